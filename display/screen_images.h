@@ -1,0 +1,29 @@
+// The seven built-in pictures and the one operation that shows them.
+#pragma once
+
+#include <cstdint>
+
+namespace vz {
+
+class Machine;
+
+// A text-mode picture: a header of three 16-bit words and the cells, character then attribute.
+struct ScreenImage {
+  uint16_t columns = 80;
+  uint16_t rows = 25;
+  uint16_t length = 4000;         // always columns x rows x 2
+  const uint8_t* cells = nullptr;  // `length` bytes, row by row from the top-left cell
+};
+
+const ScreenImage& IntroPicture();
+const ScreenImage& MenuBackdrop();
+const ScreenImage& InfoPicture();
+const ScreenImage& SlidePicture1();  // 80x50
+const ScreenImage& SlidePicture2();
+const ScreenImage& SlidePicture3();  // 80x50
+const ScreenImage& ReaderFrame();
+
+// Copies the picture's cells to the start of text memory; nothing else changes.
+void ShowImage(Machine& pc, const ScreenImage& image);
+
+}  // namespace vz

@@ -1,0 +1,39 @@
+#include "platform/clock.h"
+
+#include <thread>
+
+#include "platform/beam.h"
+
+namespace vz {
+
+namespace {
+// How far emulated time may run ahead of the wall before the machine sleeps.
+constexpr int64_t kAheadSlackNs = 2'000'000;
+}  // namespace
+
+Clock::Clock(ClockKind kind) : kind_(kind), wall_start_(std::chrono::steady_clock::now()) {}
+
+void Clock::AdvanceTo(int64_t t_ns) {
+  if (t_ns > now_ns_) now_ns_ = t_ns;
+}
+
+int64_t Clock::WallNs() const {
+  if (kind_ == ClockKind::kVirtual) return 0;
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                              wall_start_)
+      .count();
+}
+
+void Clock::Pace() {
+  if (kind_ == ClockKind::kVirtual) return;
+  const int64_t ahead = now_ns_ - WallNs();
+  if (ahead > kAheadSlackNs) std::this_thread::sleep_for(std::chrono::nanoseconds(ahead));
+}
+
+int64_t Clock::FramesBehind() const {
+  if (kind_ == ClockKind::kVirtual) return 0;
+  const int64_t behind = WallNs() - now_ns_;
+  return behind > 0 ? behind / kFrameNs : 0;
+}
+
+}  // namespace vz

@@ -1,0 +1,38 @@
+// Emulated time and how it is paced against the wall clock.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace vz {
+
+enum class ClockKind {
+  kVirtual,  // tests and headless runs: nothing ever sleeps
+  kReal,     // a person is watching: emulated time is held to the wall clock
+};
+
+// Keeps emulated time `t` and, for a real clock, paces it: sleeps while t runs ahead of the
+// wall clock, and lets t skip whole frames when the host fell behind.
+class Clock {
+ public:
+  explicit Clock(ClockKind kind);
+
+  ClockKind kind() const { return kind_; }
+  int64_t now_ns() const { return now_ns_; }
+  // Moves emulated time forward (never backward).
+  void AdvanceTo(int64_t t_ns);
+  // With a real clock: sleeps while emulated time is more than the slack ahead of the wall.
+  void Pace();
+  // With a real clock: how many whole frames emulated time lags behind the wall clock.
+  int64_t FramesBehind() const;
+  // Nanoseconds of wall time since the clock started (0 for a virtual clock).
+  int64_t WallNs() const;
+
+ private:
+  ClockKind kind_ = ClockKind::kVirtual;
+  int64_t now_ns_ = 0;
+  std::chrono::steady_clock::time_point wall_start_{};
+  friend class Machine;
+};
+
+}  // namespace vz

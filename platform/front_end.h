@@ -1,0 +1,24 @@
+// The one boundary with several implementations: what shows frames and feeds keys.
+#pragma once
+
+#include <cstdint>
+
+namespace vz {
+
+class Machine;
+struct Frame;
+
+class FrontEnd {
+ public:
+  virtual ~FrontEnd() = default;
+  // Called at every vertical retrace with the finished frame. Must never block for long: a
+  // slow output skips frames. May push keys or ask the machine to stop.
+  virtual void OnFrame(Machine& machine, const Frame& frame) = 0;
+  // Called whenever the program looks for a key (KeyWaiting, GetKey); a front end delivers
+  // what has arrived by calling machine.PushKey.
+  virtual void OnKeyRequest(Machine& machine) = 0;
+  // Whether this output can show 50 text rows; decides what the video BIOS reports.
+  virtual bool CanShow50Lines() const { return true; }
+};
+
+}  // namespace vz

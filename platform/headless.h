@@ -1,0 +1,42 @@
+// The headless front end: no output while running, keys from a script, limits on emulated time.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/front_end.h"
+#include "platform/key_script.h"
+
+namespace vz {
+
+struct HeadlessOptions {
+  KeyScript script;
+  int64_t idle_ms = 1000;  // stop this long after the last key read once the script is used up
+  int64_t max_ms = -1;     // stop at this emulated time; -1 for no limit
+};
+
+class HeadlessFrontEnd : public FrontEnd {
+ public:
+  explicit HeadlessFrontEnd(HeadlessOptions options);
+
+  void OnFrame(Machine& machine, const Frame& frame) override;
+  void OnKeyRequest(Machine& machine) override;
+
+  uint64_t frames_seen() const { return frames_seen_; }
+  bool ScriptUsedUp() const;
+
+ private:
+  void DeliverTimedKeys(Machine& machine);
+  void DeliverNextKey(Machine& machine);
+  void CheckLimits(Machine& machine);
+
+  HeadlessOptions options_;
+  std::vector<ScriptItem> sequential_;
+  std::vector<ScriptItem> timed_;
+  std::size_t next_ = 0;        // next sequential item
+  std::size_t next_timed_ = 0;  // timed keys are kept in time order
+  int64_t wait_until_ns_ = -1;  // a +N wait in progress
+  uint64_t frames_seen_ = 0;
+};
+
+}  // namespace vz

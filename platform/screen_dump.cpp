@@ -1,0 +1,50 @@
+#include "platform/screen_dump.h"
+
+#include <fstream>
+
+#include "platform/cp437.h"
+#include "platform/raster.h"
+
+namespace vz {
+
+namespace {
+bool EndsWith(const std::string& s, const std::string& suffix) {
+  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string* error) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) {
+    if (error) *error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
+std::string FrameAsText(const Frame& frame) {
+  std::string out;
+  for (int row = 1; row <= frame.rows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      AppendUtf8(out, Cp437ToUnicode(frame.Char(column, row)));
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+std::string FrameAsBin(const Frame& frame) {
+  return std::string(reinterpret_cast<const char*>(frame.cells.data()),
+                     static_cast<std::size_t>(frame.rows * kColumns * 2));
+}
+
+bool WriteScreenFile(const std::string& path, const Frame& frame, std::string* error) {
+  if (EndsWith(path, ".txt")) return WriteWholeFile(path, FrameAsText(frame), error);
+  if (EndsWith(path, ".bin")) return WriteWholeFile(path, FrameAsBin(frame), error);
+  if (EndsWith(path, ".png")) return WritePng(path, RasteriseFrame(frame), error);
+  if (error) *error = "unknown screen file type for " + path + " (use .txt, .bin or .png)";
+  return false;
+}
+
+}  // namespace vz

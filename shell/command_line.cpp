@@ -1,0 +1,51 @@
+#include "shell/command_line.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace vz {
+
+namespace {
+bool ParseMs(std::string_view s, int64_t& out) {
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && end == s.data() + s.size() && out >= 0;
+}
+}  // namespace
+
+std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, std::string* error) {
+  CommandLine cl;
+  auto fail = [&](const std::string& message) -> std::optional<CommandLine> {
+    if (error) *error = message;
+    return std::nullopt;
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    auto number = [&](int64_t& out) {
+      std::string text;
+      return value(text) && ParseMs(text, out);
+    };
+    if (arg == "--headless") {
+      cl.front_end = FrontEndKind::kHeadless;
+    } else if (arg == "--keys") {
+      if (!value(cl.keys_path)) return fail("--keys needs a script file");
+    } else if (arg == "--screen") {
+      if (!value(cl.screen_path)) return fail("--screen needs a file name");
+    } else if (arg == "--report") {
+      if (!value(cl.report_path)) return fail("--report needs a file name");
+    } else if (arg == "--idle-ms") {
+      if (!number(cl.idle_ms)) return fail("--idle-ms needs a number of milliseconds");
+    } else if (arg == "--max-ms") {
+      if (!number(cl.max_ms)) return fail("--max-ms needs a number of milliseconds");
+    } else {
+      return fail("unknown option '" + std::string(arg) + "'");
+    }
+  }
+  return cl;
+}
+
+}  // namespace vz

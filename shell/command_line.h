@@ -1,0 +1,24 @@
+// The command line: which front end, and what a headless run is given and leaves behind.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vz {
+
+enum class FrontEndKind { kTerminal, kHeadless };
+
+struct CommandLine {
+  FrontEndKind front_end = FrontEndKind::kTerminal;
+  std::string keys_path;    // --keys SCRIPT
+  std::string screen_path;  // --screen FILE (.txt, .bin, .png)
+  std::string report_path;  // --report FILE
+  int64_t idle_ms = 1000;   // --idle-ms N
+  int64_t max_ms = -1;      // --max-ms N
+};
+
+// Parses argv; on a bad command line returns nothing and sets `error` to a one-line message.
+std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, std::string* error);
+
+}  // namespace vz

@@ -1,0 +1,59 @@
+#include "shell/program.h"
+
+#include "display/screen_images.h"
+#include "platform/dos_files.h"
+#include "platform/program_end.h"
+
+namespace vz {
+
+namespace {
+// The module name as the player receives it: ten characters and a closing zero byte.
+Text MusicFileName(std::string_view name) { return Text(name) + '\0'; }
+}  // namespace
+
+Program::Program(Machine& pc, AudioSink& sink) : pc_(pc), player_(pc, sink), slots_(pc) {}
+
+void Program::CheckMusicFile() {
+  music_file_ = MusicFileName("MAGMUSIC.0");
+  if (CanOpenForReading(music_file_.c_str())) return;
+  pc_.ClearScreen();
+  pc_.ConsoleWriteLine(
+      "Cannot Find Music File! \"MAGMUSIC.0\" (MOD file) - Vortzine Will Not continue");
+  EndProgram(0);
+}
+
+void Program::SetUpSound() {
+  sound_device_ = 5;
+  sound_port_ = 260;
+  sound_irq_ = 0;
+  sound_dma_ = 0;
+  player_.PlayerDetect(sound_device_, sound_port_, sound_irq_, sound_dma_);
+  player_.PlayerLoad(music_file_.c_str());
+  player_.PlayerInit(220, sound_device_, sound_port_, sound_irq_);
+}
+
+void Program::ShowBackdrop() {
+  ShowImage(pc_, MenuBackdrop());
+  pc_.SaveScreenSlot(5);
+}
+
+void Program::Run() {
+  CheckMusicFile();
+  SetUpSound();
+  pc_.HideCursor();
+  pc_.ClearScreen();
+  ShowImage(pc_, IntroPicture());
+  while (!pc_.KeyWaiting()) player_.PlayerPoll();
+  pc_.GetKey();
+  ShowBackdrop();
+  player_.PlayerStart();
+  player_.PlayerPoll();
+  player_.PlayerSetVolume(255);
+  // The menus come next; until then the backdrop waits for keys.
+  for (;;) {
+    while (!pc_.KeyWaiting()) player_.PlayerPoll();
+    pc_.GetKey();
+  }
+}
+
+}  // namespace vz

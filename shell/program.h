@@ -1,0 +1,45 @@
+// The magazine itself: its units in start-up order, the start-up spine and the main loop.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/machine.h"
+#include "platform/music/player.h"
+#include "platform/text.h"
+
+namespace vz {
+
+class AudioSink;
+
+// The window kit's screen slots, made ready as one of the start-up units.
+struct ScreenSlotKit {
+  explicit ScreenSlotKit(Machine& pc) { pc.InitScreenSlots(); }
+};
+
+class Program {
+ public:
+  Program(Machine& pc, AudioSink& sink);
+
+  // Start-up and the main menu; leaves only by ending the program (ProgramEnd).
+  [[noreturn]] void Run();
+
+  Player& player() { return player_; }
+
+ private:
+  void CheckMusicFile();
+  void SetUpSound();
+  void ShowBackdrop();
+
+  Machine& pc_;
+  // The units, declared in the order the program initialises them.
+  Player player_;
+  ScreenSlotKit slots_;
+
+  Text music_file_;
+  uint8_t sound_device_ = 5;
+  uint16_t sound_port_ = 260;
+  uint8_t sound_irq_ = 0;
+  uint8_t sound_dma_ = 0;
+};
+
+}  // namespace vz
