@@ -8,7 +8,9 @@ namespace vz {
 
 namespace {
 // The module name as the player receives it: ten characters and a closing zero byte.
-Text MusicFileName(std::string_view name) { return Text(name) + '\0'; }
+Text MusicFileName(std::string_view name) {
+  return Text(name) + '\0';
+}
 }  // namespace
 
 Program::Program(Machine& pc, AudioSink& sink) : pc_(pc), player_(pc, sink), slots_(pc) {}
