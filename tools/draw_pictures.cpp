@@ -685,22 +685,26 @@ Canvas Slide1() {
 
 Canvas Slide2() {
   Canvas c(25);
-  // Ornaments left and right: stacked pillars of shade and diamonds.
+  // Ornaments left and right: a chain of shaded beads between two thin rails.
+  struct Stroke {
+    char key;
+    uint8_t ch;
+    uint8_t attr;
+  };
+  const Stroke strokes[] = {{'#', kFull, Attr(10)},         {'v', kLower, Attr(10)},
+                            {'^', kUpper, Attr(2)},         {']', kRightHalf, Attr(2)},
+                            {'[', kLeftHalf, Attr(2)},      {'D', kDark, Attr(10, 2)},
+                            {'M', kMedium, Attr(15, 2)},    {'|', kFull, Attr(2)},
+                            {'o', kSquare, Attr(15)},       {'.', kDot, Attr(8)}};
+  const char* const bead[] = {"  v#v  ", " ]DMD[ ", " ]DDD[ ", "  ^|^  ", "   |   ", " . o . "};
   for (int y = 1; y <= 25; ++y) {
-    const int phase = y % 4;
-    const uint8_t shade[] = {kLight, kMedium, kDark, kMedium};
+    const std::string_view row = bead[(y - 1) % 6];
     for (int side = 0; side < 2; ++side) {
-      const int base = side ? 70 : 1;
-      const auto put = [&](int dx, uint8_t ch, uint8_t attr) {
-        c.Put(side ? base + 10 - dx : base + dx - 1, y, ch, attr);
-      };
-      put(1, shade[phase], Attr(2));
-      put(2, shade[(phase + 1) % 4], Attr(10, 2));
-      put(3, kFull, Attr(y % 2 ? 10 : 2));
-      put(4, shade[(phase + 2) % 4], Attr(10, 2));
-      put(5, shade[(phase + 3) % 4], Attr(2));
-      put(7, y % 3 == 1 ? kSquare : static_cast<uint8_t>(Cp("│")[0]), Attr(y % 3 == 1 ? 15 : 2));
-      put(9, y % 2 ? kDot : ' ', Attr(8));
+      c.Put(side ? 80 : 1, y, y % 2 ? kLight : kMedium, Attr(2));
+      c.Put(side ? 71 : 10, y, Cp("│")[0], Attr(y % 6 == 0 ? 10 : 2));
+      for (std::size_t k = 0; k < row.size(); ++k)
+        for (const Stroke& st : strokes)
+          if (st.key == row[k]) c.Put((side ? 73 : 2) + static_cast<int>(k), y, st.ch, st.attr);
     }
   }
   // The centred text column.
