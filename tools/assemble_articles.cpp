@@ -26,9 +26,11 @@ int main(int argc, char** argv) {
     }
     std::ostringstream text;
     text << in.rdbuf();
-    sources.push_back(vz::ParseArticleSource(path.filename().string(), text.str(), errors));
+    vz::ArticleSource source = vz::ParseArticleSource(path.filename().string(), text.str(), errors);
+    // A file without a usable directive has no range to place; its own error says so.
+    if (source.first_line > 0) sources.push_back(std::move(source));
   }
-  if (errors.empty()) vz::CheckArticleCoverage(sources, errors);
+  vz::CheckArticleCoverage(sources, errors);
   if (!errors.empty()) {
     for (const std::string& e : errors) std::cerr << "error: " << e << "\n";
     std::filesystem::remove(output);
