@@ -538,6 +538,9 @@ void CornerMarks(Canvas& c, int x1, int y1, int x2, int y2, int colour) {
   c.Put(x2, y2 - 1, kRightHalf, a);
 }
 
+// The artist's tag in a corner, as every piece of the group carries it.
+void Tag(Canvas& c, int x, int y) { c.Write(x, y, "|8i|7w|8/|7vs", Attr(8)); }
+
 Canvas Intro() {
   Canvas c(25);
   // Starfield of dots around the logo.
@@ -570,6 +573,7 @@ Canvas Intro() {
   DotRule(c, 20, 12, 69, kCyanRamp);
   c.Centre(23, "|8·|7·|f Vortzine |8■ |7Issue |f#1 |8■ |7July |f1995 |8■ |7Velvet Static |7·|8·",
            Attr(7));
+  Tag(c, 75, 25);
   return c;
 }
 
@@ -632,6 +636,7 @@ Canvas Info() {
   c.Centre(20, "|fRoundwell |ev4.1 |6· |7written by |fVelvet Static |6· |71995", Attr(7), 15, 66);
   c.Centre(22, "|6code|e: |fIronWaltz   |6docs|e: |fGrayfern   |6tests|e: |fQuillan", Attr(7));
   DotRule(c, 24, 3, 78, kFireRamp);
+  Tag(c, 75, 25);
   return c;
 }
 
@@ -680,6 +685,7 @@ Canvas Slide1() {
   DotRule(c, 47, 4, 77, kVioletRamp);
   c.Centre(49, "|8running |7Roundwell |fv4.1 |8· |7ansi by |fIronWaltz |8of |fVelvet Static",
            Attr(7));
+  Tag(c, 75, 50);
   return c;
 }
 
@@ -758,6 +764,7 @@ Canvas Slide3() {
   TextBlock(c, 32, lines, 13, 68);
   c.Centre(46, "|6·|e· |fopen 10pm to 6am |e·|6·", Attr(7));
   DotRule(c, 50, 2, 79, kFireRamp);
+  Tag(c, 74, 49);
   return c;
 }
 
