@@ -539,7 +539,9 @@ void CornerMarks(Canvas& c, int x1, int y1, int x2, int y2, int colour) {
 }
 
 // The artist's tag in a corner, as every piece of the group carries it.
-void Tag(Canvas& c, int x, int y) { c.Write(x, y, "|8i|7w|8/|7vs", Attr(8)); }
+void Tag(Canvas& c, int x, int y) {
+  c.Write(x, y, "|8i|7w|8/|7vs", Attr(8));
+}
 
 Canvas Intro() {
   Canvas c(25);
@@ -697,11 +699,11 @@ Canvas Slide2() {
     uint8_t ch;
     uint8_t attr;
   };
-  const Stroke strokes[] = {{'#', kFull, Attr(10)},         {'v', kLower, Attr(10)},
-                            {'^', kUpper, Attr(2)},         {']', kRightHalf, Attr(2)},
-                            {'[', kLeftHalf, Attr(2)},      {'D', kDark, Attr(10, 2)},
-                            {'M', kMedium, Attr(15, 2)},    {'|', kFull, Attr(2)},
-                            {'o', kSquare, Attr(15)},       {'.', kDot, Attr(8)}};
+  const Stroke strokes[] = {{'#', kFull, Attr(10)},      {'v', kLower, Attr(10)},
+                            {'^', kUpper, Attr(2)},      {']', kRightHalf, Attr(2)},
+                            {'[', kLeftHalf, Attr(2)},   {'D', kDark, Attr(10, 2)},
+                            {'M', kMedium, Attr(15, 2)}, {'|', kFull, Attr(2)},
+                            {'o', kSquare, Attr(15)},    {'.', kDot, Attr(8)}};
   const char* const bead[] = {"  v#v  ", " ]DMD[ ", " ]DDD[ ", "  ^|^  ", "   |   ", " . o . "};
   for (int y = 1; y <= 25; ++y) {
     const std::string_view row = bead[(y - 1) % 6];
