@@ -662,14 +662,15 @@ void TextBlock(Canvas& c, int y, const std::string_view (&lines)[N], int left, i
 Canvas Slide1() {
   Canvas c(50);
   for (int x = 1; x <= 80; x += 2) c.Put(x, 1, kDot, Attr(x % 6 == 1 ? 13 : 5));
-  CornerMarks(c, 3, 3, 78, 29, 5);
-  DrawLogoCentred(c, 5, "NIGHTWIRE", VioletStyle(6, 0));
-  ShadeBar(c, 15, 6, 75, 5);
-  c.Centre(15, "|d·|f· |fb u l l e t i n   b o a r d   s y s t e m |f·|d·", Attr(15, 5));
-  DrawLogoCentred(c, 18, "BBS", VioletStyle(0, 3));
-  c.Centre(24, "|5─|d─|f┤ |fVelvet Static |dWorld Headquarters |f├|d─|5─", Attr(7));
-  c.Centre(26, "|d(|f555|d) |f013|d-|f2477", Attr(7));
-  c.Centre(27, "|5node one |d· |728800 bps   |5node two |d· |714400 bps", Attr(7));
+  // The 50-line font halves the pixels' height: the logos get twice the rows.
+  CornerMarks(c, 3, 3, 78, 30, 5);
+  DrawLogoCentred(c, 5, "NIGHTWIRE", VioletStyle(10, 0));
+  ShadeBar(c, 16, 6, 75, 5);
+  c.Centre(16, "|d·|f· |fb u l l e t i n   b o a r d   s y s t e m |f·|d·", Attr(15, 5));
+  DrawLogoCentred(c, 18, "BBS", VioletStyle(4, 3));
+  c.Centre(26, "|5─|d─|f┤ |fVelvet Static |dWorld Headquarters |f├|d─|5─", Attr(7));
+  c.Centre(28, "|d(|f555|d) |f013|d-|f2477", Attr(7));
+  c.Centre(29, "|5node one |d· |728800 bps   |5node two |d· |714400 bps", Attr(7));
   Frame(c, 8, 31, 73, 45, true, 13, 5);
   const std::string_view lines[] = {
       "^|dSysop|5: |fDarkspire      |dCo|5-|dSysops|5: |fGrayfern |5& |fIronWaltz",
@@ -742,14 +743,14 @@ Canvas Slide2() {
 Canvas Slide3() {
   Canvas c(50);
   DotRule(c, 1, 2, 79, kFireRamp);
-  DrawLogoCentred(c, 3, "DUSK", FireStyle(6, 4));
-  DrawLogoCentred(c, 13, "MACHINE", FireStyle(6, 0));
-  ShadeBar(c, 23, 3, 78, 4);
-  c.Centre(23, "|6·|e· |fthe  |edusk  |fmachine |6■ |ebbs |e·|6·", Attr(15, 4));
-  CornerMarks(c, 6, 25, 75, 48, 6);
-  c.Centre(27, "|6─|e─|f┤ |fsysop|e: |fEmberline |6■ |ecosysop|e: |fHollowmere |f├|e─|6─", Attr(7));
-  c.Centre(29, "|e(|f555|e) |f014|e-|f8812   |6· |7two lines |6· |728800 |6· |714400", Attr(7));
-  Frame(c, 12, 31, 69, 44, false, 14, 6);
+  DrawLogoCentred(c, 3, "DUSK", FireStyle(10, 4));
+  DrawLogoCentred(c, 14, "MACHINE", FireStyle(10, 0));
+  ShadeBar(c, 25, 3, 78, 4);
+  c.Centre(25, "|6·|e· |fthe  |edusk  |fmachine |6■ |ebbs |e·|6·", Attr(15, 4));
+  CornerMarks(c, 6, 27, 75, 47, 6);
+  c.Centre(29, "|6─|e─|f┤ |fsysop|e: |fEmberline |6■ |ecosysop|e: |fHollowmere |f├|e─|6─", Attr(7));
+  c.Centre(30, "|e(|f555|e) |f014|e-|f8812   |6· |7two lines |6· |728800 |6· |714400", Attr(7));
+  Frame(c, 12, 32, 69, 45, false, 14, 6);
   const std::string_view lines[] = {
       "^|cmember boards",
       "^|7Velvet Static |6· |7distro",
@@ -763,10 +764,10 @@ Canvas Slide3() {
       "^|6first call full access for ansi artists",
       "^|6bring a drawing, leave with the archive",
   };
-  TextBlock(c, 32, lines, 13, 68);
+  TextBlock(c, 33, lines, 13, 68);
   c.Centre(46, "|6·|e· |fopen 10pm to 6am |e·|6·", Attr(7));
   DotRule(c, 50, 2, 79, kFireRamp);
-  Tag(c, 74, 49);
+  Tag(c, 75, 49);
   return c;
 }
 
