@@ -50,7 +50,6 @@ int ShowPicture(const vz::CommandLine& cl) {
 }
 
 int RunHeadless(const vz::CommandLine& cl) {
-  if (!cl.picture.empty()) return ShowPicture(cl);
   vz::HeadlessOptions options;
   options.idle_ms = cl.idle_ms;
   options.max_ms = cl.max_ms;
@@ -109,6 +108,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vortzine: %s\n", error.c_str());
     return 2;
   }
+  if (!cl->picture.empty()) return ShowPicture(*cl);  // always headless
   if (cl->front_end == vz::FrontEndKind::kHeadless) return RunHeadless(*cl);
   std::fprintf(stderr, "vortzine: the terminal front end is not built yet; use --headless\n");
   return 2;

@@ -273,7 +273,10 @@ Glyph Stretch(const Glyph& g, int extra) {
     for (std::size_t y = 2; y + 2 < g.size(); ++y) straight.push_back(y);
   std::vector<int> copies(g.size(), 1);
   for (int k = 0; k < extra; ++k) {
-    const std::size_t pick = (static_cast<std::size_t>(k) * 7 + 3) % straight.size();
+    // Evenly over the straight rows, then round again.
+    const std::size_t n = straight.size(), round = static_cast<std::size_t>(k) / n;
+    const std::size_t left = std::min<std::size_t>(n, static_cast<std::size_t>(extra) - round * n);
+    const std::size_t pick = (static_cast<std::size_t>(k) % n) * n / left % n;
     ++copies[straight[pick]];
   }
   Glyph out;
