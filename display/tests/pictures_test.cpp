@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "display/screen_images.h"
 #include "platform/tests/test_machine.h"
@@ -130,8 +131,13 @@ TEST(MenuBackdrop, BarTitlesBlockFieldRuleAndAFreeMarqueeLine) {
   EXPECT_EQ(Char(image, 1, 1), 221);   // ▌
   EXPECT_EQ(Char(image, 80, 1), 222);  // ▐
   const std::string bar = RowText(image, 1);
-  for (const char* title : {"LanternBBS", "Velvet Static", "Group Reviews", "New Programs", "Exit"})
-    EXPECT_NE(bar.find(title), std::string::npos) << title;
+  // Where the menu bar draws the titles when they are not highlighted.
+  const std::pair<const char*, std::size_t> titles[] = {{"LanternBBS", 5},
+                                                        {"Velvet Static", 20},
+                                                        {"Group Reviews", 38},
+                                                        {"New Programs", 56},
+                                                        {"Exit", 72}};
+  for (const auto& [title, column] : titles) EXPECT_EQ(bar.find(title) + 1, column) << title;
   int drawn = 0;
   for (int row = 3; row <= 23; ++row)
     for (int x = 1; x <= 80; ++x) drawn += Char(image, x, row) != ' ' || Attr(image, x, row) >> 4;
