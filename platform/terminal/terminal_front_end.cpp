@@ -57,8 +57,11 @@ void WriteAll(int fd, std::string_view bytes) {
 // reach nothing else, so this is the one piece of state outside any object; it is written
 // before the handlers are installed and only read by them.
 struct CrashRestore {
-  int fd = -1;
+  int fd = -1;  // where the bytes go (never blocking, so a stuck terminal cannot hang us)
   int termios_fd = -1;
+  int lights_fd = -1;  // a virtual console whose lights we set
+  int flags_fd = -1;   // a shared description whose flags we changed, and the flags it had
+  int flags = 0;
   termios saved{};
   std::array<char, 64> bytes{};
   std::size_t length = 0;
@@ -74,6 +77,8 @@ void OnCrash(int signo) {
   if (r.fd >= 0) {
     [[maybe_unused]] const ssize_t n = ::write(r.fd, r.bytes.data(), r.length);
     ::tcsetattr(r.termios_fd, TCSANOW, &r.saved);
+    if (r.lights_fd >= 0) ::ioctl(r.lights_fd, KDSETLED, kLedsFollowKeyboard);
+    if (r.flags_fd >= 0) ::fcntl(r.flags_fd, F_SETFL, r.flags);
   }
   // The handler was installed to run once: raising again ends the process as the signal would.
   ::raise(signo);
@@ -144,7 +149,10 @@ TerminalFrontEnd::TerminalFrontEnd(TerminalOptions options)
     crash.length = bytes.size();
     crash.saved = *saved_;
     crash.termios_fd = options_.in_fd;
-    crash.fd = options_.out_fd;
+    crash.lights_fd = lights_ ? options_.out_fd : -1;
+    crash.flags_fd = own_write_fd_ ? -1 : write_fd_;
+    crash.flags = saved_out_flags_;
+    crash.fd = write_fd_;
     struct sigaction action {};
     action.sa_handler = OnCrash;
     action.sa_flags = SA_RESETHAND;
@@ -391,7 +399,8 @@ void TerminalFrontEnd::ServiceSignals(Machine& machine) {
         machine.RequestEnd(kExitCodeForSigterm);
         break;
       case SIGHUP:
-        output_dead_ = true;
+        // Usually the terminal is gone, and writing to it fails at once; if it is still there
+        // it gets its settings back like after any other end.
         machine.RequestEnd(kExitCodeForSighup);
         break;
       case SIGTSTP:

@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -155,38 +156,47 @@ TEST_F(TerminalInTmuxTest, IntroWaitsForAKeyAndCtrlCEndsWith255) {
   EXPECT_TRUE(pane.SettingsKept());
 }
 
-TEST_F(TerminalInTmuxTest, SigtermEndsWith143AndGivesTheTerminalBack) {
+TEST_F(TerminalInTmuxTest, SignalsEndTheProgramAndGiveTheTerminalBack) {
+  struct Case {
+    int signo;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {SIGTERM, 143},           // ended from outside
+      {SIGHUP, 129},            // the terminal hung up
+      {SIGINT, 255},            // Ctrl-Break, as the key
+      {SIGSEGV, 128 + SIGSEGV}  // a crash: the terminal back, then the signal's own end
+  };
   WithMusicFile();
-  TmuxPane pane(dir_);
-  pane.StartVortzine();
-  ASSERT_TRUE(pane.WaitForStart());
-  ASSERT_EQ(::kill(pane.Pid(), SIGTERM), 0);
-  EXPECT_EQ(pane.WaitForExitCode(), 143);
-  EXPECT_FALSE(pane.AlternateScreen());
-  EXPECT_EQ(pane.Show("#{cursor_flag}"), "1\n");
-  EXPECT_TRUE(pane.SettingsKept());
+  for (const Case& c : cases) {
+    TmuxPane pane(dir_);
+    pane.StartVortzine();
+    ASSERT_TRUE(pane.WaitForStart()) << strsignal(c.signo);
+    ASSERT_EQ(::kill(pane.Pid(), c.signo), 0);
+    EXPECT_EQ(pane.WaitForExitCode(), c.exit_code) << strsignal(c.signo);
+    EXPECT_FALSE(pane.AlternateScreen()) << strsignal(c.signo);
+    EXPECT_EQ(pane.Show("#{cursor_flag}"), "1\n") << strsignal(c.signo);
+    EXPECT_TRUE(pane.SettingsKept()) << strsignal(c.signo);
+    fs::remove(dir_ / "pid");
+  }
 }
 
-TEST_F(TerminalInTmuxTest, SigintIsCtrlBreak) {
+TEST_F(TerminalInTmuxTest, CtrlZSuspendsAndFgResumes) {
   WithMusicFile();
   TmuxPane pane(dir_);
-  pane.StartVortzine();
-  ASSERT_TRUE(pane.WaitForStart());
-  ASSERT_EQ(::kill(pane.Pid(), SIGINT), 0);
-  EXPECT_EQ(pane.WaitForExitCode(), 255);
-  EXPECT_TRUE(pane.SettingsKept());
-}
-
-TEST_F(TerminalInTmuxTest, CrashGivesTheTerminalBack) {
-  WithMusicFile();
-  TmuxPane pane(dir_);
-  pane.StartVortzine();
-  ASSERT_TRUE(pane.WaitForStart());
-  ASSERT_EQ(::kill(pane.Pid(), SIGSEGV), 0);
-  EXPECT_EQ(pane.WaitForExitCode(), 128 + SIGSEGV);
+  pane.Type("stty -g > before; " VORTZINE_BINARY " --colors=truecolor");
+  ASSERT_TRUE(WaitFor([&] { return pane.AlternateScreen(); }));
+  pane.Keys("C-z");
+  ASSERT_TRUE(WaitFor([&] { return pane.Text().find("Stopped") != std::string::npos; }))
+      << pane.Text();
   EXPECT_FALSE(pane.AlternateScreen());
   EXPECT_EQ(pane.Show("#{cursor_flag}"), "1\n");
-  EXPECT_TRUE(pane.SettingsKept());
+  pane.Type("stty -g > after; fg");
+  EXPECT_TRUE(WaitFor([&] { return pane.AlternateScreen(); }));
+  EXPECT_TRUE(pane.SettingsKept()) << "while stopped the shell has its own settings back";
+  EXPECT_EQ(pane.Show("#{cursor_flag}"), "0\n");
+  pane.Keys("C-c");
+  EXPECT_TRUE(WaitFor([&] { return !pane.AlternateScreen(); }));
 }
 
 TEST_F(TerminalInTmuxTest, SmallTerminalGetsAMessageUntilItGrows) {
