@@ -136,7 +136,7 @@ void CellWriter::Render(const TermScreen& next, std::string& out) {
         shown_.cursor_row != next.cursor_row) {
       MoveTo(next.cursor_column, next.cursor_row, next, out);
     }
-    if (cursor_style_ != next.cursor_style) {
+    if (next.cursor_style > 0 && cursor_style_ != next.cursor_style) {
       out += "\x1b[";
       AppendNumber(next.cursor_style, out);
       out += " q";

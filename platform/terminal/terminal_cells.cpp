@@ -86,7 +86,7 @@ void ResolveFrame(const Frame& frame, ColourDepth depth, TermScreen& out) {
   out.cursor_visible = frame.cursor_visible && frame.cursor_row <= frame.rows;
   // A cursor from the top half of the cell down is a block; the usual one (lines 6-7 in the
   // BIOS's 8-line terms) is an underline.
-  out.cursor_style = (frame.cursor_start & 0x1F) < 4 ? 2 : 4;
+  out.cursor_style = (frame.cursor_start & 0x1F) < 4 ? 1 : 3;
   const bool rasters = !frame.dac_writes.empty();
   PaletteWalk walk(frame, depth);
   TextColours top{}, middle{}, bottom{};

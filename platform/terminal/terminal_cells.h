@@ -29,7 +29,9 @@ struct TermScreen {
   int cursor_column = 1;  // 1-based, as on the emulated screen
   int cursor_row = 1;
   bool cursor_visible = false;
-  int cursor_style = 4;  // the terminal's cursor style (DECSCUSR): 2 block, 4 underline
+  // The terminal's cursor style (DECSCUSR), blinking as the VGA cursor does: 1 block,
+  // 3 underline; 0 leaves the terminal's own.
+  int cursor_style = 3;
 
   TermCell& At(int column, int row) { return cells[(row - 1) * kColumns + column - 1]; }
   const TermCell& At(int column, int row) const { return cells[(row - 1) * kColumns + column - 1]; }

@@ -94,7 +94,7 @@ TEST(CellWriterTest, CursorFollowsTheEmulatedOne) {
   s.cursor_visible = true;
   s.cursor_column = 7;
   s.cursor_row = 3;
-  EXPECT_EQ(w.Next(s), Bracketed("\x1b[3;7H\x1b[4 q\x1b[?25h"));
+  EXPECT_EQ(w.Next(s), Bracketed("\x1b[3;7H\x1b[3 q\x1b[?25h"));
   EXPECT_EQ(w.Next(s), "");
   s.cursor_column = 8;
   EXPECT_EQ(w.Next(s), Bracketed(" ")) << "one column right: rewriting the blank is shortest";
@@ -102,6 +102,9 @@ TEST(CellWriterTest, CursorFollowsTheEmulatedOne) {
   EXPECT_EQ(w.Next(s), Bracketed("\x1b[3;2H"));
   s.cursor_visible = false;
   EXPECT_EQ(w.Next(s), Bracketed("\x1b[?25l"));
+  s.cursor_visible = true;
+  s.cursor_style = 0;  // the terminal's own shape: nothing sent for it
+  EXPECT_EQ(w.Next(s), Bracketed("\x1b[?25h"));
 }
 
 TEST(CellWriterTest, CellsDrawnAwayFromTheCursorBringItBack) {

@@ -22,13 +22,13 @@ namespace {
 // A pseudo-terminal whose far end is a libvterm screen.
 class PtyScreen {
  public:
-  PtyScreen() {
+  explicit PtyScreen(int rows = 30) {
     winsize size{};
     size.ws_col = 100;
-    size.ws_row = 30;
+    size.ws_row = static_cast<unsigned short>(rows);
     EXPECT_EQ(::openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
-    vt_ = vterm_new(30, 100);
+    vt_ = vterm_new(rows, 100);
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_reset(screen_, 1);
@@ -84,8 +84,9 @@ std::string ShownRow(const Machine& pc, int row) {
 }
 
 struct PtyPc {
-  PtyPc()
-      : front(TerminalOptions{pty.slave(), pty.slave(), ColourChoice::kTrueColour}),
+  explicit PtyPc(int rows = 30)
+      : pty(rows),
+        front(TerminalOptions{pty.slave(), pty.slave(), ColourChoice::kTrueColour}),
         pc(front, MachineOptions{ClockKind::kVirtual, front.CanShow50Lines()}) {}
   void Frames(int n) { pc.Advance(int64_t{n} * kFrameNs); }
   PtyScreen pty;
@@ -106,6 +107,24 @@ TEST(TerminalPtyTest, TheTerminalShowsTheScreenInItsColours) {
   EXPECT_EQ(t.pty.Colour(3, 2, true), 0x0000AAu);
   EXPECT_EQ(t.pty.Colour(1, 1, true), 0x000000u);
   EXPECT_FALSE(t.front.CanShow50Lines()) << "30 rows cannot show 50";
+}
+
+TEST(TerminalPtyTest, FiftyLinesShowOnATallTerminal) {
+  PtyPc t(60);
+  EXPECT_TRUE(t.front.CanShow50Lines());
+  t.pc.SetTextMode(3 + 256);
+  ASSERT_EQ(t.pc.ConsoleRows(), 50);
+  t.pc.MoveCursor(1, 50);
+  t.pc.ConsoleWrite("bottom");
+  t.Frames(2);
+  t.pty.Read();
+  EXPECT_EQ(t.pty.Row(50, 6), "bottom");
+  t.pc.SetTextMode(3);
+  t.pc.ConsoleWrite("top");
+  t.Frames(2);
+  t.pty.Read();
+  EXPECT_EQ(t.pty.Row(1, 3), "top");
+  EXPECT_EQ(t.pty.Row(50, 6), "      ") << "rows below 25 are cleared when the mode changes";
 }
 
 TEST(TerminalPtyTest, KeysTypedArriveAsPcKeys) {

@@ -92,10 +92,10 @@ TEST(ResolveFrameTest, CursorShapeAndVisibility) {
   TermScreen s;
   ResolveFrame(f, ColourDepth::kTrueColour, s);
   EXPECT_TRUE(s.cursor_visible);
-  EXPECT_EQ(s.cursor_style, 2);
+  EXPECT_EQ(s.cursor_style, 1);
   f.cursor_start = 6;
   ResolveFrame(f, ColourDepth::kTrueColour, s);
-  EXPECT_EQ(s.cursor_style, 4);
+  EXPECT_EQ(s.cursor_style, 3);
   f.cursor_row = 26;  // below a 25-row screen, as after writing the last row
   ResolveFrame(f, ColourDepth::kTrueColour, s);
   EXPECT_FALSE(s.cursor_visible);
