@@ -19,16 +19,16 @@ int RunTerminal(const CommandLine& cl) {
   // The front end comes first: it blocks the signals it handles before any thread exists.
   TerminalFrontEnd front_end(TerminalOptions{0, 1, cl.colours});
   Machine pc(front_end, MachineOptions{ClockKind::kReal, front_end.CanShow50Lines()});
-  // The sound card's sink goes here once there is one; until then the music plays to nobody.
+  // The sound: the SDL audio sink takes this place. It is made after the front end, so that its
+  // thread starts with the front end's signals blocked; SDL's own signal handlers are not
+  // wanted (SDL_HINT_NO_SIGNAL_HANDLERS). Until then the music plays to nobody.
   AudioSink sink;
   int exit_code = 0;
-  {
+  try {
     Program program(pc, sink);
-    try {
-      program.Run();
-    } catch (const ProgramEnd& end) {
-      exit_code = end.exit_code;
-    }
+    program.Run();
+  } catch (const ProgramEnd& end) {
+    exit_code = end.exit_code;
   }
   front_end.Finish(pc.SnapshotFrame(), pc.dac());
   return exit_code;
