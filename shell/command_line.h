@@ -14,6 +14,7 @@ struct CommandLine {
   std::string keys_path;    // --keys SCRIPT
   std::string screen_path;  // --screen FILE (.txt, .bin, .png)
   std::string report_path;  // --report FILE
+  std::string wav_path;     // --wav FILE: what would have been heard
   int64_t idle_ms = 1000;   // --idle-ms N
   int64_t max_ms = -1;      // --max-ms N
 };
