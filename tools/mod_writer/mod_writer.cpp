@@ -3,19 +3,23 @@
 //   mod_writer SCORE OUT [--format mk|flt4|flt8|6chn|8chn|st15]
 //
 // A score is a list of statements; an indented line continues the one above (except channel
-// lines and "end" inside a pattern), and '#' starts a comment.
+// lines and "end" inside a pattern), and '#' after white space starts a comment.
 //
 //   title NAME            the song's name (20 characters at most)
 //   format KIND           mk (4 channels, "M.K."), flt4, flt8, 6chn, 8chn, st15 (15 samples)
 //   sample N NAME WAVE [key=value ...] [loop] [: data ...]
-//                         WAVE: sine square saw triangle pulse (one cycle of `cycle` bytes,
-//                         `cycles` times, optionally detuned), noise, kick, snare, hat, data
+//                         WAVE: sine square saw triangle pulse (`cycles` cycles of `cycle`
+//                         bytes; `width` % for pulse; `beat` detunes a second voice), data
+//                         (one cycle drawn as values -127 to 127 after ':'), noise (`smooth`),
+//                         kick (a sine sweeping from `start` to `end` Hz), snare (noise and a
+//                         `tone`), hat; all take `length`, `volume` (0-64), `half` (ms in which
+//                         the sound halves), `amp` and `loop`
 //   phrase NAME = TOKENS  a run of rows to use in patterns
 //   pattern N             then lines "CHANNEL = TOKENS" (64 rows per channel), then "end"
 //   order N N N ...       the song's pattern order
 //
-// Tokens, one row each: "." (nothing), "C-2" or "C#2" (a note, octaves 1-3), ":5" (sample),
-// "/A04" (effect and parameter in hex), combined as "C-2:5/A04"; "TOKEN*N" repeats a token;
+// Tokens, one row each: "." (nothing), "C-2" or "C#2" (a note, octaves 1-3), ".:5" (sample),
+// "./A04" (effect and parameter in hex), combined as "C-2:5/A04"; "TOKEN*N" repeats a token;
 // "@NAME", "@NAME+5", "@NAME-12" put in a phrase, transposed by semitones.
 #include <algorithm>
 #include <cmath>
@@ -130,7 +134,7 @@ Cell ParseCell(const std::string& token, int line) {
     if (c.sample < 1 || c.sample > 31) Fail(line, "sample out of range: " + token);
     rest = rest.substr(0, colon);
   }
-  if (!rest.empty()) c.note = ParseNote(rest, line);
+  if (!rest.empty() && rest != ".") c.note = ParseNote(rest, line);
   return c;
 }
 
@@ -219,21 +223,32 @@ Sample MakeSample(const std::vector<std::string>& w, const std::string& data, in
   std::vector<double> v;
   Noise noise;
   noise.state = static_cast<uint32_t>(get("seed", 1)) * 2654435761u + 1;
-  if (kind == "sine" || kind == "square" || kind == "saw" || kind == "triangle" ||
+  // A periodic sound: `cycles` cycles of `cycle` bytes each, drawn from a waveform or from the
+  // data values. A second voice may run `beat` cycles faster over the whole sound, so that the
+  // two beat against each other and the loop still joins up.
+  const bool drawn = kind == "data";
+  if (drawn || kind == "sine" || kind == "square" || kind == "saw" || kind == "triangle" ||
       kind == "pulse") {
-    const int cycle = static_cast<int>(get("cycle", 32));
+    const auto values = Words(data);
+    if (drawn && values.empty()) Fail(line, "a data sample needs values after ':'");
+    const int cycle = drawn ? static_cast<int>(values.size()) : static_cast<int>(get("cycle", 32));
     const int cycles = static_cast<int>(get("cycles", 1));
     const double width = get("width", 25) / 100.0;
-    const double detune = get("detune", 0) / 1200.0;  // in cents: a second voice beats with it
+    const double beat = get("beat", 0);
+    auto at = [&](double phase) {
+      if (!drawn) return Wave(kind, phase, width);
+      const double p = (phase - std::floor(phase)) * cycle;
+      return ToInt(values[static_cast<std::size_t>(p) % values.size()], line) / 127.0;
+    };
     for (int i = 0; i < cycle * cycles; ++i) {
       const double phase = static_cast<double>(i) / cycle;
-      double x = Wave(kind, phase, width);
-      if (detune != 0) x = 0.5 * (x + Wave(kind, phase * std::pow(2.0, detune * cycles), width));
+      double x = at(phase);
+      if (beat != 0) x = 0.5 * (x + at(phase * (cycles + beat) / cycles));
       v.push_back(x * envelope(i));
     }
     if (loop) {
-      // The last `cycle` bytes loop (a decaying sound holds its tail).
-      s.loop_start = detune != 0 || half_ms == 0 ? 0 : static_cast<int>(v.size()) - cycle;
+      // A steady sound loops whole; a decaying one holds its last cycle.
+      s.loop_start = half_ms == 0 ? 0 : static_cast<int>(v.size()) - cycle;
       s.loop_length = static_cast<int>(v.size()) - s.loop_start;
     }
   } else if (kind == "noise" || kind == "hat" || kind == "snare" || kind == "kick") {
@@ -263,14 +278,6 @@ Sample MakeSample(const std::vector<std::string>& w, const std::string& data, in
       v.push_back(low * envelope(i) * std::min(1.0, (length - i) / 64.0));
     }
     if (loop) s.loop_length = length;
-  } else if (kind == "data") {
-    const auto values = Words(data);
-    if (values.empty()) Fail(line, "a data sample needs values after ':'");
-    const int repeat = static_cast<int>(get("repeat", 1));
-    for (int r = 0; r < repeat; ++r) {
-      for (const std::string& x : values) v.push_back(ToInt(x, line) / 127.0);
-    }
-    if (loop) s.loop_length = static_cast<int>(v.size());
   } else {
     Fail(line, "unknown waveform " + kind);
   }
@@ -293,8 +300,13 @@ Score ReadScore(std::istream& in) {
   std::string raw;
   for (int number = 1; std::getline(in, raw); ++number) {
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    const std::size_t hash = raw.find('#');
-    if (hash != std::string::npos) raw.erase(hash);
+    // '#' after white space (or first on the line) starts a comment; in "C#2" it is a sharp.
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] == '#' && (i == 0 || raw[i - 1] == ' ' || raw[i - 1] == '\t')) {
+        raw.erase(i);
+        break;
+      }
+    }
     if (raw.find_first_not_of(" \t") == std::string::npos) continue;
     // An indented line goes on with the statement above, unless it starts a channel's rows
     // ("2 = ...") or ends a pattern.
