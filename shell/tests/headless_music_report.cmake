@@ -5,13 +5,16 @@ file(MAKE_DIRECTORY ${WORK_DIR}/good ${WORK_DIR}/missing/MAGMUSIC.0)
 file(COPY ${ISSUE_DIR}/MAGMUSIC.0 DESTINATION ${WORK_DIR}/good)
 file(WRITE ${WORK_DIR}/keys.txt "+1500 enter +2000 a")
 
-function(run_in dir out_code)
+# Both runs end with exit code 0: the idle limit, or the message at start.
+function(run_in dir)
   execute_process(
     COMMAND ${VORTZINE} --headless --keys ${WORK_DIR}/keys.txt --wav heard.wav
       --report report.json --idle-ms 1000
     WORKING_DIRECTORY ${dir}
     RESULT_VARIABLE code)
-  set(${out_code} ${code} PARENT_SCOPE)
+  if(NOT code EQUAL 0)
+    message(FATAL_ERROR "exit code ${code} in ${dir}")
+  endif()
 endfunction()
 
 function(report_field dir name out)
@@ -23,10 +26,7 @@ function(report_field dir name out)
   set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
 endfunction()
 
-run_in(${WORK_DIR}/good code)
-if(NOT code EQUAL 0)
-  message(FATAL_ERROR "exit code ${code}")
-endif()
+run_in(${WORK_DIR}/good)
 report_field(${WORK_DIR}/good audio_starved_ms starved)
 report_field(${WORK_DIR}/good audio_frames_played played)
 report_field(${WORK_DIR}/good emulated_ms ms)
@@ -44,10 +44,7 @@ if(NOT wav_bytes EQUAL wav_expected)
   message(FATAL_ERROR "heard.wav has ${wav_bytes} bytes, ${wav_expected} expected")
 endif()
 
-run_in(${WORK_DIR}/missing code)
-if(NOT code EQUAL 0)
-  message(FATAL_ERROR "exit code ${code} with MAGMUSIC.0 a directory")
-endif()
+run_in(${WORK_DIR}/missing)
 report_field(${WORK_DIR}/missing ended ended)
 report_field(${WORK_DIR}/missing audio_frames_played played)
 if(NOT ended STREQUAL "true" OR NOT played EQUAL 0)
