@@ -50,6 +50,8 @@ class SdlAudioSink : public AudioSink {
     CloseDevice();
     QuietStderr quiet;
     if (!subsystem_up_) {
+      // Signals belong to the front end.
+      SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
       if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
       subsystem_up_ = true;
     }
