@@ -39,6 +39,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
       if (!value(cl.report_path)) return fail("--report needs a file name");
     } else if (arg == "--picture") {
       if (!value(cl.picture)) return fail("--picture needs a picture name");
+    } else if (arg == "--wav") {
+      if (!value(cl.wav_path)) return fail("--wav needs a file name");
     } else if (arg == "--idle-ms") {
       if (!number(cl.idle_ms)) return fail("--idle-ms needs a number of milliseconds");
     } else if (arg == "--max-ms") {

@@ -7,7 +7,7 @@
 #include "display/screen_images.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
-#include "platform/music/audio_sink.h"
+#include "platform/music/null_audio_sink.h"
 #include "platform/program_end.h"
 #include "platform/report.h"
 #include "platform/screen_dump.h"
@@ -69,10 +69,16 @@ int RunHeadless(const vz::CommandLine& cl) {
   }
   vz::HeadlessFrontEnd front_end(std::move(options));
   vz::Machine pc(front_end, vz::MachineOptions{vz::ClockKind::kVirtual, true});
-  vz::AudioSink sink;
+  // The sink outlives the program (and its player); it is finished before the report is made.
+  auto sink = std::make_unique<vz::NullAudioSink>(pc);
+  std::string error;
+  if (!cl.wav_path.empty() && !sink->RecordTo(cl.wav_path, &error)) {
+    std::fprintf(stderr, "vortzine: %s\n", error.c_str());
+    return 2;
+  }
   vz::RunReport report;
   {
-    vz::Program program(pc, sink);
+    vz::Program program(pc, *sink);
     try {
       program.Run();
     } catch (const vz::ProgramEnd& end) {
@@ -81,6 +87,10 @@ int RunHeadless(const vz::CommandLine& cl) {
     } catch (const vz::RunStopped&) {
     }
   }
+  sink->CatchUp();
+  report.extra.emplace_back("audio_frames_played", std::to_string(sink->FramesPlayed()));
+  report.extra.emplace_back("audio_starved_ms", std::to_string(sink->StarvedMs()));
+  sink.reset();  // finishes the WAV file
   const vz::Frame last = pc.SnapshotFrame();
   report.emulated_ms = pc.NowNs() / 1'000'000;
   report.frames = front_end.frames_seen();
@@ -88,7 +98,6 @@ int RunHeadless(const vz::CommandLine& cl) {
   report.cursor_column = last.cursor_column;
   report.cursor_row = last.cursor_row;
   report.palette = pc.dac();
-  std::string error;
   if (!cl.screen_path.empty() && !vz::WriteScreenFile(cl.screen_path, last, &error)) {
     std::fprintf(stderr, "vortzine: %s\n", error.c_str());
     return 2;
