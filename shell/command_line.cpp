@@ -41,10 +41,16 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
       if (!number(cl.idle_ms)) return fail("--idle-ms needs a number of milliseconds");
     } else if (arg == "--max-ms") {
       if (!number(cl.max_ms)) return fail("--max-ms needs a number of milliseconds");
+    } else if (arg == "--type") {
+      if (!value(cl.type_path)) return fail("--type needs a file name");
+    } else if (arg == "--pipe") {
+      if (!value(cl.pipe_path)) return fail("--pipe needs a file name");
     } else {
       return fail("unknown option '" + std::string(arg) + "'");
     }
   }
+  if (!cl.type_path.empty() && !cl.pipe_path.empty())
+    return fail("--type and --pipe exclude each other");
   return cl;
 }
 

@@ -16,6 +16,8 @@ struct CommandLine {
   std::string report_path;  // --report FILE
   int64_t idle_ms = 1000;   // --idle-ms N
   int64_t max_ms = -1;      // --max-ms N
+  std::string type_path;    // --type FILE: show an ANSI file instead of the magazine
+  std::string pipe_path;    // --pipe FILE: the same through the pipe-code writer
 };
 
 // Parses argv; on a bad command line returns nothing and sets `error` to a one-line message.

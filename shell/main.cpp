@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "platform/headless.h"
@@ -12,6 +13,7 @@
 #include "platform/screen_dump.h"
 #include "shell/command_line.h"
 #include "shell/program.h"
+#include "shell/viewer.h"
 
 namespace {
 
@@ -24,7 +26,19 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
   return true;
 }
 
-int RunHeadless(const vz::CommandLine& cl) {
+// What a run shows: the magazine, or a file through the viewer (--type, --pipe).
+struct Show {
+  std::optional<vz::ViewerPath> viewer;
+  std::string bytes;
+};
+
+// Every front end runs the program through here.
+[[noreturn]] void RunShow(vz::Machine& pc, vz::Program& program, const Show& show) {
+  if (show.viewer) vz::RunViewer(pc, program, *show.viewer, show.bytes);
+  program.Run();
+}
+
+int RunHeadless(const vz::CommandLine& cl, const Show& show) {
   vz::HeadlessOptions options;
   options.idle_ms = cl.idle_ms;
   options.max_ms = cl.max_ms;
@@ -48,7 +62,7 @@ int RunHeadless(const vz::CommandLine& cl) {
   {
     vz::Program program(pc, sink);
     try {
-      program.Run();
+      RunShow(pc, program, show);
     } catch (const vz::ProgramEnd& end) {
       report.ended = true;
       report.exit_code = end.exit_code;
@@ -83,7 +97,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vortzine: %s\n", error.c_str());
     return 2;
   }
-  if (cl->front_end == vz::FrontEndKind::kHeadless) return RunHeadless(*cl);
+  Show show;
+  if (!cl->type_path.empty() || !cl->pipe_path.empty()) {
+    const bool ansi = !cl->type_path.empty();
+    const std::string& path = ansi ? cl->type_path : cl->pipe_path;
+    if (!ReadWholeFile(path, show.bytes)) {
+      std::fprintf(stderr, "vortzine: cannot read %s\n", path.c_str());
+      return 2;
+    }
+    show.viewer = ansi ? vz::ViewerPath::kAnsi : vz::ViewerPath::kPipe;
+  }
+  if (cl->front_end == vz::FrontEndKind::kHeadless) return RunHeadless(*cl, show);
   std::fprintf(stderr, "vortzine: the terminal front end is not built yet; use --headless\n");
   return 2;
 }
