@@ -49,6 +49,23 @@ std::optional<uint8_t> PipeCodeAttr(uint8_t letter) {
   return std::nullopt;
 }
 
+std::string ColourSequence(uint8_t attr) {
+  // Light grey foreground and black background need no number: the leading 0 selects them.
+  std::string sequence = "\x1b[0";
+  auto append_number = [&sequence](int n) {
+    sequence += ';';
+    sequence += std::to_string(n);
+  };
+  const int foreground = attr & 7;
+  const int background = (attr >> 4) & 7;
+  if (foreground != 7) append_number(kAnsiColourMap[foreground]);
+  if (background != 0) append_number(kAnsiColourMap[background] + 10);
+  if ((attr & 0x08) != 0) sequence += ";1";
+  if ((attr & 0x80) != 0) sequence += ";5";
+  sequence += 'm';
+  return sequence;
+}
+
 PipeWriter::PipeWriter(Machine& pc, AnsiTerminal& ansi, RemoteLink& link)
     : pc_(pc), ansi_(ansi), link_(link) {}
 
@@ -89,20 +106,8 @@ void PipeWriter::WriterLoop(std::string_view text) {
 
 void PipeWriter::SetColour(uint8_t attr) {
   pc_.SetCurrentAttr(attr);
-  // Light grey on black needs no number: the leading 0 selects it.
-  std::string sequence = "\x1b[0";
-  const int foreground = attr & 7;
-  const int background = (attr >> 4) & 7;
-  auto append_number = [&sequence](int n) {
-    sequence += ';';
-    sequence += std::to_string(n);
-  };
-  if (foreground != 7) append_number(kAnsiColourMap[foreground]);
-  if (background != 0) append_number(kAnsiColourMap[background] + 10);
-  if ((attr & 0x08) != 0) sequence += ";1";
-  if ((attr & 0x80) != 0) sequence += ";5";
-  sequence += "m";
-  WriterLoop(sequence);
+  // Through the writer loop, so that every byte reaches the emulator and the remote side.
+  WriterLoop(ColourSequence(attr));
 }
 
 void PipeWriter::EmitChar(uint8_t ch) {

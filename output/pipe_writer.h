@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace vz {
@@ -15,6 +16,9 @@ class RemoteLink;
 
 // The attribute a pipe-code letter selects, or nothing for a letter that is not a code.
 std::optional<uint8_t> PipeCodeAttr(uint8_t letter);
+// The ANSI sequence that selects the attribute: "ESC[0" and only what differs from light grey
+// on black, then "m".
+std::string ColourSequence(uint8_t attr);
 
 class PipeWriter {
  public:
