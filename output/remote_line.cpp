@@ -37,27 +37,34 @@ bool HungUp(int fd, short extra_events) {
   return (p.revents & (POLLHUP | POLLERR | POLLNVAL | extra_events)) != 0;
 }
 
-// A serial device, pseudo-terminal, pipe or file. Carrier detect comes from the modem lines
-// where the device has them; otherwise the carrier lasts until the line hangs up.
-class DeviceLine : public RemoteLineDriver {
+// A line over a descriptor: a serial device, pseudo-terminal, pipe or file, or a connected
+// socket. Carrier detect comes from the modem lines where the device has them; otherwise the
+// carrier lasts until the far end hangs up or closes.
+class DescriptorLine : public RemoteLineDriver {
  public:
-  explicit DeviceLine(int fd) : fd_(fd) {
+  explicit DescriptorLine(int fd) : fd_(fd) {
+    struct stat st {};
     int lines = 0;
-    has_modem_lines_ = fd_ >= 0 && ioctl(fd_, TIOCMGET, &lines) == 0;
+    if (fd_ >= 0 && fstat(fd_, &st) == 0 && S_ISSOCK(st.st_mode)) {
+      kind_ = Kind::kSocket;
+    } else if (fd_ >= 0 && ioctl(fd_, TIOCMGET, &lines) == 0) {
+      kind_ = Kind::kModemLines;
+    }
   }
-  ~DeviceLine() override { Deinitialise(); }
+  ~DescriptorLine() override { Deinitialise(); }
 
   void Transmit(uint8_t byte) override {
-    if (fd_ >= 0 && !lost_ && !WriteOne(fd_, byte, false)) lost_ = true;
+    if (fd_ >= 0 && !lost_ && !WriteOne(fd_, byte, kind_ == Kind::kSocket)) lost_ = true;
   }
   uint8_t RequestStatus() override {
     if (fd_ < 0 || lost_) return 0;
-    if (has_modem_lines_) {
+    if (kind_ == Kind::kModemLines) {
       int lines = 0;
       if (ioctl(fd_, TIOCMGET, &lines) != 0) return 0;
       return (lines & TIOCM_CD) != 0 ? kCarrierDetectBit : 0;
     }
-    if (HungUp(fd_, 0)) lost_ = true;
+    // A socket's peer that closed shows as POLLRDHUP; a hung-up terminal as POLLHUP.
+    if (HungUp(fd_, kind_ == Kind::kSocket ? POLLRDHUP : 0)) lost_ = true;
     return lost_ ? 0 : kCarrierDetectBit;
   }
   void Deinitialise() override {
@@ -66,32 +73,9 @@ class DeviceLine : public RemoteLineDriver {
   }
 
  private:
+  enum class Kind { kHangUp, kModemLines, kSocket };
   int fd_ = -1;
-  bool has_modem_lines_ = false;
-  bool lost_ = false;
-};
-
-// A connected stream socket: the carrier is lost when the peer closes or resets it.
-class SocketLine : public RemoteLineDriver {
- public:
-  explicit SocketLine(int fd) : fd_(fd) {}
-  ~SocketLine() override { Deinitialise(); }
-
-  void Transmit(uint8_t byte) override {
-    if (fd_ >= 0 && !lost_ && !WriteOne(fd_, byte, true)) lost_ = true;
-  }
-  uint8_t RequestStatus() override {
-    if (fd_ < 0 || lost_) return 0;
-    if (HungUp(fd_, POLLRDHUP)) lost_ = true;
-    return lost_ ? 0 : kCarrierDetectBit;
-  }
-  void Deinitialise() override {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
+  Kind kind_ = Kind::kHangUp;
   bool lost_ = false;
 };
 
@@ -104,11 +88,7 @@ std::string RemoteLineSetting(uint8_t port) {
 }
 
 std::unique_ptr<RemoteLineDriver> RemoteLineFromDescriptor(int fd) {
-  struct stat st {};
-  if (fd >= 0 && fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode)) {
-    return std::make_unique<SocketLine>(fd);
-  }
-  return std::make_unique<DeviceLine>(fd);
+  return std::make_unique<DescriptorLine>(fd);
 }
 
 std::unique_ptr<RemoteLineDriver> OpenRemoteLine(const std::string& setting) {

@@ -4,13 +4,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <pty.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <string>
+
+#include "output/tests/caller_end.h"
 
 namespace vz {
 namespace {
@@ -41,19 +42,7 @@ LineEnds Pipe() {
   return {fds[1], fds[0]};
 }
 
-// Reads what the caller has been sent, waiting up to a second for `count` bytes.
-std::string Receive(int fd, std::size_t count) {
-  std::string got;
-  while (got.size() < count) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 1000) <= 0) break;
-    char buffer[256];
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    got.append(buffer, static_cast<std::size_t>(n));
-  }
-  return got;
-}
+using testing::Receive;
 
 TEST(RemoteLine, CarrierUntilTheCallerHangsUp) {
   const struct {

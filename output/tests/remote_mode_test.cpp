@@ -1,13 +1,13 @@
 // The door build: the writer's output reaches a caller on a pseudo-terminal, and a hang-up in
 // the middle of a text ends the program with the fatal message box.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <string>
 
+#include "output/tests/caller_end.h"
 #include "output/tests/output_rig.h"
 #include "platform/program_end.h"
 
@@ -16,18 +16,8 @@ namespace {
 
 static_assert(kRemoteModeBuild, "built only with VORTZINE_REMOTE_MODE");
 
-std::string Receive(int fd, std::size_t count) {
-  std::string got;
-  while (got.size() < count) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 1000) <= 0) break;
-    char buffer[256];
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    got.append(buffer, static_cast<std::size_t>(n));
-  }
-  return got;
-}
+using testing::OutputRig;
+using testing::Receive;
 
 int caller_fd = -1;      // the caller's end, hung up by the bell hook
 std::string last_heard;  // what the caller heard before hanging up
@@ -37,7 +27,7 @@ TEST(RemoteMode, CallerOnAPseudoTerminal) {
   termios raw{};
   cfmakeraw(&raw);  // the BBS leaves the line raw
   ASSERT_EQ(openpty(&caller_fd, &door_fd, nullptr, &raw, nullptr), 0);
-  testing::OutputRig rig(OpenRemoteLine("fd:" + std::to_string(door_fd)));
+  OutputRig rig(OpenRemoteLine("fd:" + std::to_string(door_fd)));
   ASSERT_TRUE(rig.link.RemoteMode());
 
   rig.writer.WritePipeLine("|RHi");
