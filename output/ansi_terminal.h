@@ -49,7 +49,8 @@ class AnsiTerminal {
   bool BrightOn() const { return bright_on_; }
   uint16_t ScreenColumns() const { return screen_columns_; }
 
-  // Hook slots for form feed (12) and bell (7); empty unless someone installs one.
+  // FormFeedHook and BellHook: the slots called for form feed (12) and bell (7) on the text and
+  // replay paths. The magazine installs neither; while empty, both bytes do nothing there.
   Hook form_feed_hook = nullptr;
   Hook bell_hook = nullptr;
 

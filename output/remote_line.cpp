@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cstdlib>
 
 namespace vz {
@@ -45,8 +46,12 @@ class DescriptorLine : public RemoteLineDriver {
   explicit DescriptorLine(int fd) : fd_(fd) {
     struct stat st {};
     int lines = 0;
-    if (fd_ >= 0 && fstat(fd_, &st) == 0 && S_ISSOCK(st.st_mode)) {
+    const bool known = fd_ >= 0 && fstat(fd_, &st) == 0;
+    if (known && S_ISSOCK(st.st_mode)) {
       kind_ = Kind::kSocket;
+    } else if (known && S_ISFIFO(st.st_mode)) {
+      // A pipe whose reader went away must end the door with its fatal box, not kill it.
+      std::signal(SIGPIPE, SIG_IGN);
     } else if (fd_ >= 0 && ioctl(fd_, TIOCMGET, &lines) == 0) {
       kind_ = Kind::kModemLines;
     }

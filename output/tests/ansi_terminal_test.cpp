@@ -324,6 +324,22 @@ TEST(AnsiTerminal, StateAfterEachByte) {
   EXPECT_EQ(rig.ansi.ParamValue(3), 1);  // absent parameters convert to 1
 }
 
+// Column first, then row; sent to the remote side only, and only in the door build.
+TEST(AnsiTerminal, CursorPositionReport) {
+  const struct {
+    int column, row;
+    std::string report;
+  } cases[] = {{7, 12, "\x1b[7;12R"}, {80, 25, "\x1b[80;25R"}, {1, 1, "\x1b[1;1R"}};
+  for (const auto& c : cases) {
+    OutputRig rig;
+    rig.t.pc.MoveCursor(c.column, c.row);
+    rig.Feed("\x1b[6n");
+    EXPECT_EQ(rig.sent, kRemoteModeBuild ? c.report : "");
+    EXPECT_EQ(rig.t.pc.CursorColumn(), c.column);
+    EXPECT_EQ(rig.t.pc.CharAt(c.column, c.row), ' ');
+  }
+}
+
 TEST(AnsiTerminal, ResetKeepsAttributeFlagsAndSavedPosition) {
   OutputRig rig;
   rig.t.pc.MoveCursor(7, 8);
