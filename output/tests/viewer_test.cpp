@@ -26,11 +26,13 @@ std::string Temp(const std::string& name) {
 
 // Runs vortzine headless with a key script of one space; returns its exit status.
 int RunViewer(const std::string& option, const std::string& file, const std::string& screen,
-              const std::string& report) {
-  const std::string keys = Temp("keys.txt");
+              const std::string& report, const std::string& before = "",
+              const std::string& after = "") {
+  const std::string keys = screen + ".keys";  // tests run in parallel: one script each
   WriteFile(keys, "space");
-  const std::string command = std::string(VORTZINE_BINARY) + " --headless " + option + " '" + file +
-                              "' --keys " + keys + " --screen " + screen + " --report " + report;
+  const std::string command = before + VORTZINE_BINARY + " --headless " + option + " '" + file +
+                              "' --keys " + keys + " --screen " + screen + " --report " + report +
+                              after;
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -108,6 +110,23 @@ TEST(Viewer, PipeCodesStopAtTheEndOfFileMark) {
   EXPECT_EQ(cell(1, 3), "l\x0c");
   EXPECT_EQ(cell(6, 3), " \x07");
 }
+
+#ifdef VORTZINE_REMOTE_MODE
+// The door build on a line that cannot be opened: no carrier, so the first character written
+// brings up the fatal message box (2782 ms of waits) and exit code 5.
+TEST(Viewer, DoorBuildWithoutALine) {
+  const std::string file = Temp("door.txt");
+  WriteFile(file, "|WHello\r");
+  const std::string screen_path = Temp("door.txt.out.txt");
+  const std::string report_path = Temp("door.json");
+  ASSERT_EQ(RunViewer("--pipe", file, screen_path, report_path,
+                      "VORTZINE_REMOTE_LINE=/nonexistent/line ", " --idle-ms 10000"),
+            5);
+  const std::string report = ReadFile(report_path);
+  EXPECT_NE(report.find("\"emulated_ms\": 2782"), std::string::npos) << report;
+  EXPECT_NE(ReadFile(screen_path).find("User Dropped Carrier"), std::string::npos);
+}
+#endif
 
 TEST(Viewer, MissingFile) {
   const std::string command =
