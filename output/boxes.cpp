@@ -25,10 +25,6 @@ std::string Code(uint8_t scheme, int n) {
   return {'|', kColourSchemes[scheme - 1][n - 1]};
 }
 
-std::string Cells(char ch, int count) {
-  return std::string(static_cast<std::size_t>(count), ch);
-}
-
 struct Divisors {
   int d1, d2, d3;
 };
@@ -93,7 +89,8 @@ void DrawFrame(Machine& pc, PipeWriter& writer, const BoxPlace& box) {
   for (int r = 1; r <= box.height; ++r) {
     pc.MoveCursor(x, y + r);
     // The inner rows are always W + 9 wide, as the edges are from W = 4 on.
-    writer.WritePipe(Code(box.scheme, 1) + kVertical + Cells(' ', box.width + 9));
+    writer.WritePipe(Code(box.scheme, 1) + kVertical);
+    for (int i = 0; i < box.width + 9; ++i) writer.WritePipe(" ");
     writer.WritePipe(box.shadow ? right_side + kFullBlock : right_side);
   }
   pc.MoveCursor(x, y + box.height + 1);
