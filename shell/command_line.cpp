@@ -56,10 +56,16 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
       } else {
         return fail("--colors takes truecolor, 256 or auto");
       }
+    } else if (arg == "--type") {
+      if (!value(cl.type_path)) return fail("--type needs a file name");
+    } else if (arg == "--pipe") {
+      if (!value(cl.pipe_path)) return fail("--pipe needs a file name");
     } else {
       return fail("unknown option '" + std::string(arg) + "'");
     }
   }
+  if (!cl.type_path.empty() && !cl.pipe_path.empty())
+    return fail("--type and --pipe exclude each other");
   return cl;
 }
 

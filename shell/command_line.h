@@ -20,6 +20,8 @@ struct CommandLine {
   std::string wav_path;                        // --wav FILE: what would have been heard
   int64_t idle_ms = 1000;                      // --idle-ms N
   int64_t max_ms = -1;                         // --max-ms N
+  std::string type_path;                       // --type FILE: show an ANSI file instead of the magazine
+  std::string pipe_path;                       // --pipe FILE: the same through the pipe-code writer
   ColourChoice colours = ColourChoice::kAuto;  // --colors=truecolor|256|auto
 };
 

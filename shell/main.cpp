@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "display/screen_images.h"
@@ -14,6 +15,7 @@
 #include "shell/command_line.h"
 #include "shell/program.h"
 #include "shell/run_terminal.h"
+#include "shell/viewer.h"
 
 namespace {
 
@@ -50,7 +52,7 @@ int ShowPicture(const vz::CommandLine& cl) {
   return 0;
 }
 
-int RunHeadless(const vz::CommandLine& cl) {
+int RunHeadless(const vz::CommandLine& cl, const vz::Show& show) {
   vz::HeadlessOptions options;
   options.idle_ms = cl.idle_ms;
   options.max_ms = cl.max_ms;
@@ -80,7 +82,7 @@ int RunHeadless(const vz::CommandLine& cl) {
   {
     vz::Program program(pc, *sink);
     try {
-      program.Run();
+      vz::RunShow(pc, program, show);
     } catch (const vz::ProgramEnd& end) {
       report.ended = true;
       report.exit_code = end.exit_code;
@@ -119,6 +121,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!cl->picture.empty()) return ShowPicture(*cl);  // always headless
-  if (cl->front_end == vz::FrontEndKind::kHeadless) return RunHeadless(*cl);
-  return vz::RunTerminal(*cl);
+  vz::Show show;
+  if (!cl->type_path.empty() || !cl->pipe_path.empty()) {
+    const bool ansi = !cl->type_path.empty();
+    const std::string& path = ansi ? cl->type_path : cl->pipe_path;
+    if (!ReadWholeFile(path, show.bytes)) {
+      std::fprintf(stderr, "vortzine: cannot read %s\n", path.c_str());
+      return 2;
+    }
+    show.viewer = ansi ? vz::ViewerPath::kAnsi : vz::ViewerPath::kPipe;
+  }
+  if (cl->front_end == vz::FrontEndKind::kHeadless) return RunHeadless(*cl, show);
+  return vz::RunTerminal(*cl, show);
 }

@@ -8,10 +8,18 @@ namespace vz {
 
 namespace {
 // The module name as the player receives it: ten characters and a closing zero byte.
-Text MusicFileName(std::string_view name) { return Text(name) + '\0'; }
+Text MusicFileName(std::string_view name) {
+  return Text(name) + '\0';
+}
 }  // namespace
 
-Program::Program(Machine& pc, AudioSink& sink) : pc_(pc), player_(pc, sink), slots_(pc) {}
+Program::Program(Machine& pc, AudioSink& sink)
+    : pc_(pc),
+      player_(pc, sink),
+      slots_(pc),
+      remote_(pc),
+      ansi_(pc, remote_),
+      writer_(pc, ansi_, remote_) {}
 
 void Program::CheckMusicFile() {
   music_file_ = MusicFileName("MAGMUSIC.0");

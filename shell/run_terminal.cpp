@@ -11,7 +11,7 @@
 
 namespace vz {
 
-int RunTerminal(const CommandLine& cl) {
+int RunTerminal(const CommandLine& cl, const Show& show) {
   if (!IsTerminal(0) || !IsTerminal(1)) {
     std::fprintf(stderr,
                  "vortzine: standard input and output must be a terminal (or use --headless)\n");
@@ -26,7 +26,7 @@ int RunTerminal(const CommandLine& cl) {
   int exit_code = 0;
   try {
     Program program(pc, *sink);  // going out of scope stops the music
-    program.Run();
+    RunShow(pc, program, show);
   } catch (const ProgramEnd& end) {
     exit_code = end.exit_code;
   }
