@@ -13,7 +13,13 @@ Text MusicFileName(std::string_view name) {
 }
 }  // namespace
 
-Program::Program(Machine& pc, AudioSink& sink) : pc_(pc), player_(pc, sink), slots_(pc) {}
+Program::Program(Machine& pc, AudioSink& sink)
+    : pc_(pc),
+      player_(pc, sink),
+      slots_(pc),
+      remote_(pc),
+      ansi_(pc, remote_),
+      writer_(pc, ansi_, remote_) {}
 
 void Program::CheckMusicFile() {
   music_file_ = MusicFileName("MAGMUSIC.0");

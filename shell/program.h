@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+#include "output/ansi_terminal.h"
+#include "output/pipe_writer.h"
+#include "output/remote_link.h"
 #include "platform/machine.h"
 #include "platform/music/player.h"
 #include "platform/text.h"
@@ -24,6 +27,8 @@ class Program {
   [[noreturn]] void Run();
 
   Player& player() { return player_; }
+  AnsiTerminal& ansi() { return ansi_; }
+  PipeWriter& writer() { return writer_; }
 
  private:
   void CheckMusicFile();
@@ -34,6 +39,9 @@ class Program {
   // The units, declared in the order the program initialises them.
   Player player_;
   ScreenSlotKit slots_;
+  RemoteLink remote_;  // the line the emulator and the writer mirror to (door build only)
+  AnsiTerminal ansi_;  // its construction is the emulator's reset
+  PipeWriter writer_;
 
   Text music_file_;
   uint8_t sound_device_ = 5;
