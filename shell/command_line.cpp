@@ -41,6 +41,17 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
       if (!number(cl.idle_ms)) return fail("--idle-ms needs a number of milliseconds");
     } else if (arg == "--max-ms") {
       if (!number(cl.max_ms)) return fail("--max-ms needs a number of milliseconds");
+    } else if (arg.starts_with("--colors=")) {
+      const std::string_view choice = arg.substr(9);
+      if (choice == "truecolor" || choice == "24bit") {
+        cl.colours = ColourChoice::kTrueColour;
+      } else if (choice == "256") {
+        cl.colours = ColourChoice::k256;
+      } else if (choice == "auto") {
+        cl.colours = ColourChoice::kAuto;
+      } else {
+        return fail("--colors takes truecolor, 256 or auto");
+      }
     } else {
       return fail("unknown option '" + std::string(arg) + "'");
     }

@@ -12,6 +12,7 @@
 #include "platform/screen_dump.h"
 #include "shell/command_line.h"
 #include "shell/program.h"
+#include "shell/run_terminal.h"
 
 namespace {
 
@@ -84,6 +85,5 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (cl->front_end == vz::FrontEndKind::kHeadless) return RunHeadless(*cl);
-  std::fprintf(stderr, "vortzine: the terminal front end is not built yet; use --headless\n");
-  return 2;
+  return vz::RunTerminal(*cl);
 }
