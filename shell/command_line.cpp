@@ -37,6 +37,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
       if (!value(cl.screen_path)) return fail("--screen needs a file name");
     } else if (arg == "--report") {
       if (!value(cl.report_path)) return fail("--report needs a file name");
+    } else if (arg == "--picture") {
+      if (!value(cl.picture)) return fail("--picture needs a picture name");
     } else if (arg == "--idle-ms") {
       if (!number(cl.idle_ms)) return fail("--idle-ms needs a number of milliseconds");
     } else if (arg == "--max-ms") {

@@ -16,6 +16,7 @@ struct CommandLine {
   std::string keys_path;                       // --keys SCRIPT
   std::string screen_path;                     // --screen FILE (.txt, .bin, .png)
   std::string report_path;                     // --report FILE
+  std::string picture;                         // --picture NAME: show that picture alone, stop
   int64_t idle_ms = 1000;                      // --idle-ms N
   int64_t max_ms = -1;                         // --max-ms N
   ColourChoice colours = ColourChoice::kAuto;  // --colors=truecolor|256|auto

@@ -4,6 +4,7 @@
 #include <memory>
 #include <sstream>
 
+#include "display/screen_images.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
 #include "platform/music/audio_sink.h"
@@ -23,6 +24,30 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
   ss << in.rdbuf();
   out = ss.str();
   return true;
+}
+
+// Shows one built-in picture as the magazine would (50-line mode for the tall ones, cursor
+// hidden) and writes the screen out, without running the magazine.
+int ShowPicture(const vz::CommandLine& cl) {
+  const vz::ScreenImage* image = vz::PictureByName(cl.picture);
+  if (!image) {
+    std::fprintf(stderr,
+                 "vortzine: no picture '%s' (intro, backdrop, info, slide1, slide2, slide3, "
+                 "reader)\n",
+                 cl.picture.c_str());
+    return 2;
+  }
+  vz::HeadlessFrontEnd front_end(vz::HeadlessOptions{});
+  vz::Machine pc(front_end, vz::MachineOptions{vz::ClockKind::kVirtual, true});
+  if (image->rows == 50) pc.SetTextMode(3 + 256);
+  pc.HideCursor();
+  vz::ShowImage(pc, *image);
+  std::string error;
+  if (!cl.screen_path.empty() && !vz::WriteScreenFile(cl.screen_path, pc.SnapshotFrame(), &error)) {
+    std::fprintf(stderr, "vortzine: %s\n", error.c_str());
+    return 2;
+  }
+  return 0;
 }
 
 int RunHeadless(const vz::CommandLine& cl) {
@@ -84,6 +109,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vortzine: %s\n", error.c_str());
     return 2;
   }
+  if (!cl->picture.empty()) return ShowPicture(*cl);  // always headless
   if (cl->front_end == vz::FrontEndKind::kHeadless) return RunHeadless(*cl);
   return vz::RunTerminal(*cl);
 }

@@ -144,13 +144,22 @@ TEST_F(TerminalInTmuxTest, IntroWaitsForAKeyAndCtrlCEndsWith255) {
   EXPECT_FALSE(fs::exists(dir_ / "code"));
   EXPECT_EQ(pane.Text().find("$"), std::string::npos) << "the magazine covers the shell";
   pane.Keys("Space");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The bars end, the intro fades out, the backdrop is drawn and fades in (64 frames each).
+  EXPECT_TRUE(WaitFor([&] { return pane.Text().find("LanternBBS") != std::string::npos; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
   EXPECT_FALSE(fs::exists(dir_ / "code")) << "the backdrop waits too";
   pane.Keys("C-c");
   EXPECT_EQ(pane.WaitForExitCode(), 255);
   const std::string text = pane.Text();
-  // Written where the cursor stood, at the top left, and left on the normal screen.
-  EXPECT_NE(text.find("\n^C\n$"), std::string::npos) << text;
+  // Written where the cursor stood, at the top left: the screen up to the cursor row (the
+  // backdrop's first row, the bar's titles) is left on the normal screen after the "^C".
+  const auto break_at = text.find("\n^C");
+  ASSERT_NE(break_at, std::string::npos) << text;
+  const auto line_end = text.find('\n', break_at + 1);
+  ASSERT_NE(line_end, std::string::npos) << text;
+  EXPECT_NE(text.substr(break_at, line_end - break_at).find("LanternBBS"), std::string::npos)
+      << text;
+  EXPECT_EQ(text.substr(line_end, 2), "\n$") << text;
   EXPECT_FALSE(pane.AlternateScreen());
   EXPECT_EQ(pane.Show("#{cursor_flag}"), "1\n");
   EXPECT_TRUE(pane.SettingsKept());
