@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -87,6 +88,30 @@ TEST(Marquee, TextEntersAtTheLastColumn) {
     EXPECT_EQ(t.pc.AttrAt(c.last, 25), 14) << c.name;
     EXPECT_EQ(t.pc.CharAt(80, 25), ' ') << c.name;
     EXPECT_TRUE(t.pc.KeyWaiting()) << c.name << ": the key is left for the caller";
+  }
+}
+
+TEST(Marquee, KeepsToTextMemoryAndTo255Characters) {
+  {
+    DisplayPc t;
+    RunMarquee(t, 3, 1, 200, "ABC");  // the last column is 80 at most
+    EXPECT_EQ(Cells(t.pc, 25, 77, 80), " ABC");
+  }
+  for (uint8_t row : {0, 51, 255}) {
+    DisplayPc t;
+    RunMarquee(t, 3, 1, 79, "ABC");
+    t.pc.GetKey();
+    const std::vector<uint8_t> before(t.pc.TextScreen(), t.pc.TextScreen() + kTextScreenBytes);
+    t.front.key_requests = 0;
+    t.effects.Marquee(row, 1, 79, 14, 30, "XYZ");
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), t.pc.TextScreen())) << "row " << int{row};
+  }
+  {
+    // The marquee keeps its own copy of at most 255 characters: the 256th step starts again.
+    DisplayPc t;
+    const std::string text = std::string(254, '-') + "ab";
+    RunMarquee(t, 256, 1, 79, text);
+    EXPECT_EQ(Cells(t.pc, 25, 77, 79), "-a-");
   }
 }
 
