@@ -2,6 +2,7 @@
 // and keys that arrive at a chosen emulated time or at a chosen key request.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -17,6 +18,7 @@ namespace vz::testing {
 
 struct RecordedFrame {
   int64_t time_ns = 0;
+  std::array<uint8_t, kTextScreenBytes> cells{};
   Dac dac_at_start{};
   std::vector<DacWrite> dac_writes;
 };
@@ -25,7 +27,8 @@ class RecordingFrontEnd : public ManualFrontEnd {
  public:
   void OnFrame(Machine& machine, const Frame& frame) override {
     ManualFrontEnd::OnFrame(machine, frame);
-    recorded.push_back(RecordedFrame{frame.time_ns, frame.dac_at_start, frame.dac_writes});
+    recorded.push_back(
+        RecordedFrame{frame.time_ns, frame.cells, frame.dac_at_start, frame.dac_writes});
   }
   void OnKeyRequest(Machine& machine) override {
     ++key_requests;
