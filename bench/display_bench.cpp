@@ -7,10 +7,13 @@
 
 #include "display/effects.h"
 #include "display/palette.h"
+#include "output/ansi_terminal.h"
+#include "output/pipe_writer.h"
+#include "output/remote_link.h"
 #include "platform/beam.h"
 #include "platform/front_end.h"
 #include "platform/machine.h"
-#include "platform/music/audio_sink.h"
+#include "platform/music/null_audio_sink.h"
 #include "platform/music/player.h"
 
 namespace {
@@ -38,10 +41,13 @@ class QuietFrontEnd : public vz::FrontEnd {
 struct Bench {
   QuietFrontEnd front;
   vz::Machine pc{front, vz::MachineOptions{}};
-  vz::AudioSink sink;
+  vz::NullAudioSink sink{pc};
   vz::Player player{pc, sink};
   vz::Palette palette{pc, player};
-  vz::Effects effects{pc, player, palette};
+  vz::RemoteLink remote{pc};
+  vz::AnsiTerminal ansi{pc, remote};
+  vz::PipeWriter writer{pc, ansi, remote};
+  vz::Effects effects{pc, player, palette, writer};
 };
 
 void Report(const char* what, int64_t cpu_ns, int64_t emulated_ns, double units, const char* unit) {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "platform/music/audio_sink.h"
+#include "platform/music/null_audio_sink.h"
 #include "platform/program_end.h"
 #include "platform/terminal/cell_writer.h"
 #include "platform/terminal/terminal_front_end.h"
@@ -210,7 +210,7 @@ int main(int argc, char** argv) {
     vz::TerminalFrontEnd terminal(vz::TerminalOptions{slave, slave, colours});
     BenchFrontEnd bench(terminal, master, scenes);
     vz::Machine pc(bench, vz::MachineOptions{vz::ClockKind::kReal, bench.CanShow50Lines()});
-    vz::AudioSink sink;
+    vz::NullAudioSink sink(pc);  // the music is mixed as in a real run, and heard by nobody
     try {
       vz::Program program(pc, sink);
       program.Run();

@@ -1,9 +1,11 @@
 #include "display/effects.h"
 
 #include <algorithm>
+#include <array>
 
 #include "display/palette.h"
 #include "display/screen_images.h"
+#include "output/pipe_writer.h"
 #include "platform/beam.h"
 #include "platform/machine.h"
 #include "platform/music/player.h"
@@ -17,10 +19,14 @@ constexpr int kLights = 3;
 constexpr uint8_t kBarEntry = 3;
 constexpr uint16_t kBarLowestTop = 190;
 constexpr int kBarHalfLines = 64;
+// Bright white, bright cyan, cyan, blue and black, all on light grey.
+constexpr std::array<std::string_view, 5> kShimmerColours = {
+    "\x1b[0;1;47m", "\x1b[36;47m", "\x1b[0;36;47m", "\x1b[34;47m", "\x1b[30;47m",
+};
 }  // namespace
 
-Effects::Effects(Machine& pc, Player& player, Palette& palette)
-    : pc_(pc), player_(player), palette_(palette) {}
+Effects::Effects(Machine& pc, Player& player, Palette& palette, PipeWriter& writer)
+    : pc_(pc), player_(player), palette_(palette), writer_(writer) {}
 
 void Effects::WaitKey() {
   while (!pc_.KeyWaiting()) player_.PlayerPoll();
@@ -77,6 +83,14 @@ void Effects::Marquee(uint8_t row, uint8_t first, uint8_t last, uint8_t attr, ui
     if (!own.empty()) next = (next + 1) % own.size();
     player_.PlayerPoll();
   } while (!pc_.KeyWaiting());
+}
+
+void Effects::Shimmer(uint8_t column, uint8_t row, std::string_view text, int16_t pause) {
+  for (std::string_view colour : kShimmerColours) {
+    pc_.MoveCursor(column, row);
+    writer_.WritePipe(CutText(Text(colour) + Text(text)));
+    Pause(pause);
+  }
 }
 
 void Effects::RasterBarFrame(uint16_t top) {

@@ -14,7 +14,7 @@ class Player;
 
 class Effects {
  public:
-  Effects(Machine& pc, Player& player, Palette& palette);
+  Effects(Machine& pc, Player& player, Palette& palette, PipeWriter& writer);
 
   // Feeds the player until a key waits, then reads one byte of it (an extended key leaves its
   // scan code waiting).
@@ -28,8 +28,7 @@ class Effects {
   void Marquee(uint8_t row, uint8_t first, uint8_t last, uint8_t attr, uint16_t delay_ms,
                std::string_view text);
   // Writes the text at (column, row) five times through a colour ramp ending in black on grey.
-  void Shimmer(PipeWriter& writer, uint8_t column, uint8_t row, std::string_view text,
-               int16_t pause);
+  void Shimmer(uint8_t column, uint8_t row, std::string_view text, int16_t pause);
   // Shows the intro picture, flashes it in and runs the bar until a key comes; reads the key.
   void RasterBars();
 
@@ -44,6 +43,7 @@ class Effects {
   Machine& pc_;
   Player& player_;
   Palette& palette_;
+  PipeWriter& writer_;
   uint8_t light_phase_ = 0;
 };
 

@@ -19,7 +19,10 @@ Program::Program(Machine& pc, AudioSink& sink)
       slots_(pc),
       palette_(pc, player_),
       adapter_(pc),
-      effects_(pc, player_, palette_) {}
+      remote_(pc),
+      ansi_(pc, remote_),
+      writer_(pc, ansi_, remote_),
+      effects_(pc, player_, palette_, writer_) {}
 
 void Program::CheckMusicFile() {
   music_file_ = MusicFileName("MAGMUSIC.0");

@@ -6,6 +6,9 @@
 #include "display/effects.h"
 #include "display/line_modes.h"
 #include "display/palette.h"
+#include "output/ansi_terminal.h"
+#include "output/pipe_writer.h"
+#include "output/remote_link.h"
 #include "platform/machine.h"
 #include "platform/music/player.h"
 #include "platform/text.h"
@@ -29,6 +32,8 @@ class Program {
   Player& player() { return player_; }
   Palette& palette() { return palette_; }
   DisplayAdapter& adapter() { return adapter_; }
+  AnsiTerminal& ansi() { return ansi_; }
+  PipeWriter& writer() { return writer_; }
   Effects& effects() { return effects_; }
 
  private:
@@ -42,6 +47,9 @@ class Program {
   ScreenSlotKit slots_;
   Palette palette_;         // saves the palette the fades return to
   DisplayAdapter adapter_;  // must exist before any line-mode switch
+  RemoteLink remote_;       // the line the emulator and the writer mirror to (door build only)
+  AnsiTerminal ansi_;       // its construction is the emulator's reset
+  PipeWriter writer_;
 
   // The effects have no start-up step: the marquee's light phase starts at 0.
   Effects effects_;

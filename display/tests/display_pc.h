@@ -9,8 +9,11 @@
 
 #include "display/effects.h"
 #include "display/palette.h"
+#include "output/ansi_terminal.h"
+#include "output/pipe_writer.h"
+#include "output/remote_link.h"
 #include "platform/beam.h"
-#include "platform/music/audio_sink.h"
+#include "platform/music/null_audio_sink.h"
 #include "platform/music/player.h"
 #include "platform/tests/test_machine.h"
 
@@ -57,10 +60,13 @@ struct DisplayPc {
 
   RecordingFrontEnd front;
   Machine pc;
-  AudioSink sink;
+  NullAudioSink sink{pc};
   Player player{pc, sink};
   Palette palette{pc, player};
-  Effects effects{pc, player, palette};
+  RemoteLink remote{pc};
+  AnsiTerminal ansi{pc, remote};
+  PipeWriter writer{pc, ansi, remote};
+  Effects effects{pc, player, palette, writer};
 };
 
 }  // namespace vz::testing

@@ -3,26 +3,17 @@
 #include <vector>
 
 #include "display/tests/display_pc.h"
-#include "output/ansi_terminal.h"
-#include "output/pipe_writer.h"
-#include "output/remote_link.h"
 
 namespace vz {
 namespace {
 
 using testing::DisplayPc;
 
-struct ShimmerPc : DisplayPc {
-  RemoteLink remote{pc};
-  AnsiTerminal ansi{pc, remote};
-  PipeWriter writer{pc, ansi, remote};
-};
-
 TEST(Shimmer, FiveColoursEndingBlackOnGrey) {
-  ShimmerPc t;
+  DisplayPc t;
   t.pc.MoveCursor(1, 1);
   const int64_t start = t.pc.NowNs();
-  t.effects.Shimmer(t.writer, 30, 12, "Reviews", 65);
+  t.effects.Shimmer(30, 12, "Reviews", 65);
   // Each colour holds for 130 one-millisecond waits.
   EXPECT_EQ(t.pc.NowNs() - start, 5 * 130 * 1'000'000);
   for (int col = 30; col < 37; ++col) {
@@ -42,9 +33,9 @@ TEST(Shimmer, FiveColoursEndingBlackOnGrey) {
 }
 
 TEST(Shimmer, PauseOfZeroWritesAllFiveAtOnce) {
-  ShimmerPc t;
+  DisplayPc t;
   const int64_t start = t.pc.NowNs();
-  t.effects.Shimmer(t.writer, 1, 10, "X", 0);
+  t.effects.Shimmer(1, 10, "X", 0);
   EXPECT_EQ(t.pc.NowNs(), start);
   EXPECT_EQ(t.pc.AttrAt(1, 10), 0x70);
 }

@@ -4,11 +4,10 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "display/screen_images.h"
-#include "platform/music/audio_sink.h"
+#include "platform/music/null_audio_sink.h"
 #include "platform/program_end.h"
 #include "platform/tests/test_machine.h"
 #include "shell/program.h"
@@ -16,7 +15,7 @@
 namespace vz {
 namespace {
 
-// Runs the program in a directory of its own that holds an (unplayable) MAGMUSIC.0.
+// Runs the program in a directory of its own that holds the issue's MAGMUSIC.0.
 class StartUp : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -24,7 +23,8 @@ class StartUp : public ::testing::Test {
     dir_ =
         std::filesystem::temp_directory_path() / ("vortzine-startup-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
-    std::ofstream(dir_ / "MAGMUSIC.0").put('\0');
+    std::filesystem::copy_file(std::filesystem::path(VZ_ISSUE_DIR) / "MAGMUSIC.0",
+                               dir_ / "MAGMUSIC.0");
     std::filesystem::current_path(dir_);
   }
   void TearDown() override {
@@ -58,7 +58,7 @@ class NotingFrontEnd : public testing::ManualFrontEnd {
 TEST_F(StartUp, KeyDuringLoadEndsTheIntroAfterOneFrame) {
   NotingFrontEnd front;
   Machine pc(front, MachineOptions{});
-  AudioSink sink;
+  NullAudioSink sink{pc};
   front.pending.push_back(CharKey(' '));  // pressed while the music loads
   Program program(pc, sink);
   front.program = &program;
