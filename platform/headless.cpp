@@ -54,12 +54,14 @@ void HeadlessFrontEnd::DeliverNextKey(Machine& machine) {
   }
 }
 
-void HeadlessFrontEnd::CheckLimits(Machine& machine) {
+void HeadlessFrontEnd::CheckTimeLimit(Machine& machine) {
+  if (options_.max_ms >= 0 && machine.NowNs() >= options_.max_ms * kNsPerMs) machine.RequestStop();
+}
+
+void HeadlessFrontEnd::CheckIdle(Machine& machine) {
   const int64_t now = machine.NowNs();
-  if (options_.max_ms >= 0 && now >= options_.max_ms * kNsPerMs) {
-    machine.RequestStop();
-    return;
-  }
+  // Only a program that is looking for a key can be idle: a fade or a volume ramp that runs
+  // past the limit is still busy.
   if (ScriptUsedUp() && machine.KeysBuffered() == 0 &&
       now - machine.LastKeyReadNs() >= options_.idle_ms * kNsPerMs) {
     machine.RequestStop();
@@ -69,13 +71,14 @@ void HeadlessFrontEnd::CheckLimits(Machine& machine) {
 void HeadlessFrontEnd::OnFrame(Machine& machine, const Frame&) {
   ++frames_seen_;
   DeliverTimedKeys(machine);
-  CheckLimits(machine);
+  CheckTimeLimit(machine);
 }
 
 void HeadlessFrontEnd::OnKeyRequest(Machine& machine) {
   DeliverTimedKeys(machine);
   DeliverNextKey(machine);
-  CheckLimits(machine);
+  CheckTimeLimit(machine);
+  CheckIdle(machine);
 }
 
 }  // namespace vz

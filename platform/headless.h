@@ -11,7 +11,9 @@ namespace vz {
 
 struct HeadlessOptions {
   KeyScript script;
-  int64_t idle_ms = 1000;  // stop this long after the last key read once the script is used up
+  // Once the script is used up, a program that looks for a key this long after it last read one
+  // is idle and the run stops.
+  int64_t idle_ms = 1000;
   int64_t max_ms = -1;     // stop at this emulated time; -1 for no limit
 };
 
@@ -28,7 +30,8 @@ class HeadlessFrontEnd : public FrontEnd {
  private:
   void DeliverTimedKeys(Machine& machine);
   void DeliverNextKey(Machine& machine);
-  void CheckLimits(Machine& machine);
+  void CheckTimeLimit(Machine& machine);
+  void CheckIdle(Machine& machine);
 
   HeadlessOptions options_;
   std::vector<ScriptItem> sequential_;
