@@ -45,7 +45,10 @@ void ArticleReader::ShowReaderFrame() {
 
 void ArticleReader::ReadFailed(int error) {
   // The run-time library's report for an I/O error after the file has opened.
-  pc_.ConsoleWriteLine("Runtime error " + std::to_string(error) + " at 0001:02A7.");
+  std::string report = "Runtime error ";
+  report += std::to_string(error);
+  report += " at 0001:02A7.";
+  pc_.ConsoleWriteLine(report);
   player_.PlayerStop();
   player_.PlayerFree();
   EndProgram(error);
@@ -53,7 +56,7 @@ void ArticleReader::ReadFailed(int error) {
 
 void ArticleReader::LoadArticleLines(DosTextFile& file, int16_t first, int16_t last) {
   line_count_ = 0;
-  for (int i = 1; i <= kArticleCapacity; ++i) article_lines_[i] = " ";
+  for (int i = 1; i <= kArticleCapacity; ++i) article_lines_[i].assign(1, ' ');
   for (int skip = 1; skip < first; ++skip) {
     player_.PlayerPoll();
     file.ReadLine(0);
@@ -94,7 +97,9 @@ void ArticleReader::DrawText() {
     const Text& line = article_lines_[top_line_ + k];
     pc_.SetForeground(kRowColours[k]);
     // Each entry fills its row exactly, so the output runs on at column 1 of the next row.
-    pc_.ConsoleWrite(line + std::string(80 - line.size(), ' '));
+    std::string row = line;
+    row.resize(80, ' ');
+    pc_.ConsoleWrite(row);
   }
   redraw_ = false;
 }

@@ -16,7 +16,7 @@ constexpr uint8_t kMarqueeAttr = 14;    // yellow on black
 constexpr int kMarqueeDelayMs = 30;
 constexpr int kItems = 5;
 // Box heights: the section's item count plus 2.
-constexpr int kSectionBoxHeight[] = {0, 6, 8, 7, 5};
+constexpr uint8_t kSectionBoxHeight[] = {0, 6, 8, 7, 5};
 const std::string kBlankLine(79, ' ');
 }  // namespace
 
@@ -53,7 +53,9 @@ void Program::OpenSection(int item) {
   pc_.ConsoleWrite(kBlankLine);
   for (int i = 1; i <= 66; ++i) {
     player_.PlayerPoll();
-    boxes_.DrawBox(40 - i / 2, 8, i + 1, kSectionBoxHeight[item], 1, false);
+    const BoxPlace box{static_cast<uint8_t>(40 - i / 2), 8, static_cast<uint8_t>(i + 1),
+                       kSectionBoxHeight[item], 1, false};
+    DrawBox(pc_, writer_, player_, box);
     if (item >= 2) player_.PlayerPoll();
   }
   SectionMenu(item);
