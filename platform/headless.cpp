@@ -59,11 +59,15 @@ void HeadlessFrontEnd::CheckTimeLimit(Machine& machine) {
 }
 
 void HeadlessFrontEnd::CheckIdle(Machine& machine) {
+  // Idle time counts from the program's first look for a key after it last read one: a fade,
+  // a volume ramp or the fatal box before that look is still work, not waiting.
   const int64_t now = machine.NowNs();
-  // Only a program that is looking for a key can be idle: a fade or a volume ramp that runs
-  // past the limit is still busy.
+  if (machine.LastKeyReadNs() != last_read_seen_ns_) {
+    last_read_seen_ns_ = machine.LastKeyReadNs();
+    waiting_since_ns_ = now;
+  }
   if (ScriptUsedUp() && machine.KeysBuffered() == 0 &&
-      now - machine.LastKeyReadNs() >= options_.idle_ms * kNsPerMs) {
+      now - waiting_since_ns_ >= options_.idle_ms * kNsPerMs) {
     machine.RequestStop();
   }
 }

@@ -39,6 +39,8 @@ class HeadlessFrontEnd : public FrontEnd {
   std::size_t next_ = 0;        // next sequential item
   std::size_t next_timed_ = 0;  // timed keys are kept in time order
   int64_t wait_until_ns_ = -1;  // a +N wait in progress
+  int64_t last_read_seen_ns_ = -1;
+  int64_t waiting_since_ns_ = 0;  // the first look for a key after the last one was read
   uint64_t frames_seen_ = 0;
 };
 
