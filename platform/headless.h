@@ -14,7 +14,7 @@ struct HeadlessOptions {
   // Once the script is used up, a program that looks for a key this long after it last read one
   // is idle and the run stops.
   int64_t idle_ms = 1000;
-  int64_t max_ms = -1;     // stop at this emulated time; -1 for no limit
+  int64_t max_ms = -1;  // stop at this emulated time; -1 for no limit
 };
 
 class HeadlessFrontEnd : public FrontEnd {

@@ -54,7 +54,7 @@ void Program::OpenSection(int item) {
   for (int i = 1; i <= 66; ++i) {
     player_.PlayerPoll();
     const BoxPlace box{static_cast<uint8_t>(40 - i / 2), 8, static_cast<uint8_t>(i + 1),
-                       kSectionBoxHeight[item], 1, false};
+                       kSectionBoxHeight[item],          1, false};
     DrawBox(pc_, writer_, player_, box);
     if (item >= 2) player_.PlayerPoll();
   }

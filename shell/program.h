@@ -89,6 +89,8 @@ class Program {
 };
 
 // The module name as the player receives it: ten characters and a closing zero byte.
-inline Text MusicFileName(std::string_view name) { return Text(name) + '\0'; }
+inline Text MusicFileName(std::string_view name) {
+  return Text(name) + '\0';
+}
 
 }  // namespace vz

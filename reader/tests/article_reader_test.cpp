@@ -77,7 +77,10 @@ TEST(ArticleLoading, LineEndsLimitsAndRanges) {
       {"a range past the end", "a\r\nb\r\n", 5, 6, {""}},
       {"last before first", "a\r\nb\r\nc\r\n", 2, 1, {"b"}},
       {"an empty file", "", 1, 3, {""}},
-      {"a long line keeps 79", std::string(100, 'x') + "\r\nnext\r\n", 1, 2,
+      {"a long line keeps 79",
+       std::string(100, 'x') + "\r\nnext\r\n",
+       1,
+       2,
        {std::string(79, 'x'), "next"}},
   };
   for (const Case& c : cases) {
@@ -107,8 +110,8 @@ TEST(ReaderStatus, PercentAndBar) {
     uint16_t top, count, percent;
     int16_t bar;
   } cases[] = {
-      {1, 13, 100, 52}, {1, 14, 92, 48}, {2, 14, 100, 52}, {1, 11, 0, 0},
-      {1, 1, 0, 0},     {1, 23, 56, 29}, {1, 12, 100, 52},  // 12 lines show whole
+      {1, 13, 100, 52}, {1, 14, 92, 48},     {2, 14, 100, 52}, {1, 11, 0, 0},
+      {1, 1, 0, 0},     {1, 23, 56, 29},     {1, 12, 100, 52},  // 12 lines show whole
       {1, 200, 6, 3},   {188, 200, 100, 52},
   };
   for (const Case& c : cases) {
@@ -137,8 +140,7 @@ TEST(Viewer, ScrollsOneLineAtATimeAndStopsAtBothEnds) {
       {"100%", bar52},  // down at the end: nothing
       {"92% ", bar48},  // up
       {"92% ", bar48},  // Enter, a letter and PgDn do nothing
-      {"92% ", bar48},
-      {"92% ", bar48},
+      {"92% ", bar48}, {"92% ", bar48},
   };
   for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(Fields(rig.front.seen[i]), expected[i]) << i;
   // Escape fades out with the screen cleared and the palette black.

@@ -28,23 +28,129 @@ struct BarRow {
 };
 
 // Row 1 as each bar leaves it: glyphs and colours column by column.
-const BarRow kBarRows[] = {
-    {1,
-     "\xDD" " \xDE" "\xFA" "LanternBBS\xFA" "\xDD" "\xB1" " \xFA" "Velvet Static\xFA" "   \xFA" "Group Reviews\xFA" "   \xFA" "New Programs\xFA" "  \xFA" "Exit\xFA" "   \xDE" "",
-     {{1, 2, 0x7F}, {3, 3, 0x0F}, {4, 15, 0x70}, {16, 16, 0x08}, {17, 17, 0x07}, {18, 18, 0x77}, {19, 79, 0x70}, {80, 80, 0x78}}},
-    {2,
-     "\xDD" "   LanternBBS\xFA" "  \xDE" "\xFA" "Velvet Static\xFA" "\xDD" "\xB1" " \xFA" "Group Reviews\xFA" "   \xFA" "New Programs\xFA" "  \xFA" "Exit\xFA" "   \xDE" "",
-     {{1, 4, 0x7F}, {5, 17, 0x70}, {18, 18, 0x0F}, {19, 33, 0x70}, {34, 34, 0x08}, {35, 35, 0x07}, {36, 36, 0x77}, {37, 79, 0x70}, {80, 80, 0x78}}},
-    {3,
-     "\xDD" "   LanternBBS\xFA" "   \xFA" "Velvet Static\xFA" "  \xDE" "\xFA" "Group Reviews\xFA" "\xDD" "\xB1" " \xFA" "New Programs\xFA" "  \xFA" "Exit\xFA" "   \xDE" "",
-     {{1, 4, 0x7F}, {5, 35, 0x70}, {36, 36, 0x0F}, {37, 51, 0x70}, {52, 52, 0x08}, {53, 53, 0x07}, {54, 54, 0x77}, {55, 79, 0x70}, {80, 80, 0x78}}},
-    {4,
-     "\xDD" "   LanternBBS\xFA" "   \xFA" "Velvet Static\xFA" "   \xFA" "Group Reviews\xFA" "  \xDE" "\xFA" "New Programs\xFA" "\xDD" "\xB1" "\xFA" "Exit\xFA" "   \xDE" "",
-     {{1, 4, 0x7F}, {5, 53, 0x70}, {54, 54, 0x0F}, {55, 68, 0x70}, {69, 69, 0x08}, {70, 70, 0x07}, {71, 79, 0x70}, {80, 80, 0x78}}},
-    {5,
-     "\xDD" "   LanternBBS\xFA" "   \xFA" "Velvet Static\xFA" "   \xFA" "Group Reviews\xFA" "   \xFA" "New Programs\xFA" " \xDE" "\xFA" "Exit\xFA" "\xDD" "\xB1" " \xDE" "",
-     {{1, 4, 0x7F}, {5, 69, 0x70}, {70, 70, 0x0F}, {71, 76, 0x70}, {77, 77, 0x08}, {78, 78, 0x07}, {79, 79, 0x77}, {80, 80, 0x78}}}
-};
+const BarRow kBarRows[] = {{1,
+                            "\xDD"
+                            " \xDE"
+                            "\xFA"
+                            "LanternBBS\xFA"
+                            "\xDD"
+                            "\xB1"
+                            " \xFA"
+                            "Velvet Static\xFA"
+                            "   \xFA"
+                            "Group Reviews\xFA"
+                            "   \xFA"
+                            "New Programs\xFA"
+                            "  \xFA"
+                            "Exit\xFA"
+                            "   \xDE"
+                            "",
+                            {{1, 2, 0x7F},
+                             {3, 3, 0x0F},
+                             {4, 15, 0x70},
+                             {16, 16, 0x08},
+                             {17, 17, 0x07},
+                             {18, 18, 0x77},
+                             {19, 79, 0x70},
+                             {80, 80, 0x78}}},
+                           {2,
+                            "\xDD"
+                            "   LanternBBS\xFA"
+                            "  \xDE"
+                            "\xFA"
+                            "Velvet Static\xFA"
+                            "\xDD"
+                            "\xB1"
+                            " \xFA"
+                            "Group Reviews\xFA"
+                            "   \xFA"
+                            "New Programs\xFA"
+                            "  \xFA"
+                            "Exit\xFA"
+                            "   \xDE"
+                            "",
+                            {{1, 4, 0x7F},
+                             {5, 17, 0x70},
+                             {18, 18, 0x0F},
+                             {19, 33, 0x70},
+                             {34, 34, 0x08},
+                             {35, 35, 0x07},
+                             {36, 36, 0x77},
+                             {37, 79, 0x70},
+                             {80, 80, 0x78}}},
+                           {3,
+                            "\xDD"
+                            "   LanternBBS\xFA"
+                            "   \xFA"
+                            "Velvet Static\xFA"
+                            "  \xDE"
+                            "\xFA"
+                            "Group Reviews\xFA"
+                            "\xDD"
+                            "\xB1"
+                            " \xFA"
+                            "New Programs\xFA"
+                            "  \xFA"
+                            "Exit\xFA"
+                            "   \xDE"
+                            "",
+                            {{1, 4, 0x7F},
+                             {5, 35, 0x70},
+                             {36, 36, 0x0F},
+                             {37, 51, 0x70},
+                             {52, 52, 0x08},
+                             {53, 53, 0x07},
+                             {54, 54, 0x77},
+                             {55, 79, 0x70},
+                             {80, 80, 0x78}}},
+                           {4,
+                            "\xDD"
+                            "   LanternBBS\xFA"
+                            "   \xFA"
+                            "Velvet Static\xFA"
+                            "   \xFA"
+                            "Group Reviews\xFA"
+                            "  \xDE"
+                            "\xFA"
+                            "New Programs\xFA"
+                            "\xDD"
+                            "\xB1"
+                            "\xFA"
+                            "Exit\xFA"
+                            "   \xDE"
+                            "",
+                            {{1, 4, 0x7F},
+                             {5, 53, 0x70},
+                             {54, 54, 0x0F},
+                             {55, 68, 0x70},
+                             {69, 69, 0x08},
+                             {70, 70, 0x07},
+                             {71, 79, 0x70},
+                             {80, 80, 0x78}}},
+                           {5,
+                            "\xDD"
+                            "   LanternBBS\xFA"
+                            "   \xFA"
+                            "Velvet Static\xFA"
+                            "   \xFA"
+                            "Group Reviews\xFA"
+                            "   \xFA"
+                            "New Programs\xFA"
+                            " \xDE"
+                            "\xFA"
+                            "Exit\xFA"
+                            "\xDD"
+                            "\xB1"
+                            " \xDE"
+                            "",
+                            {{1, 4, 0x7F},
+                             {5, 69, 0x70},
+                             {70, 70, 0x0F},
+                             {71, 76, 0x70},
+                             {77, 77, 0x08},
+                             {78, 78, 0x07},
+                             {79, 79, 0x77},
+                             {80, 80, 0x78}}}};
 
 std::string Keys(const std::string& before, int rights) {
   std::string keys = before;
@@ -75,8 +181,8 @@ TEST(MainMenu, ArrowsAndCapitalLettersWrapAround) {
     const char* keys;
     int item;
   } cases[] = {
-      {"space left", 5}, {"space right right right right right", 1},
-      {"space M M", 3},  {"space K", 5},
+      {"space left", 5},         {"space right right right right right", 1},
+      {"space M M", 3},          {"space K", 5},
       {"space m k esc f1 x", 1}, {"space right esc", 2},
   };
   for (const Case& c : cases) {
@@ -111,21 +217,29 @@ TEST(MainMenu, MarqueeScrollsTheItemsTextInFromColumn79) {
   }
 }
 
-// Titles black on light grey; the current one bright cyan on cyan from column 12.
+// Titles black on light grey; the current one bright cyan on cyan from column 12. Around an
+// unlit title the box face shows: its light grey blocks, or the spaces of a full-width form.
 void ExpectSection(Session& s, int section, int current) {
   const auto items = SectionItems(section);
   for (std::size_t n = 0; n < items.size(); ++n) {
     const SectionItem& item = items[n];
     SCOPED_TRACE(std::string(item.title));
     const int row = item.row;
-    const int last = item.column + static_cast<int>(item.title.size()) - 1;
-    EXPECT_EQ(s.Row(row, item.column, last), item.title);
+    const int title_to = item.column + static_cast<int>(item.title.size()) - 1;
+    EXPECT_EQ(s.Row(row, item.column, title_to), item.title);
     const bool lit = static_cast<int>(n) + 1 == current;
-    const int lit_to = 12 + item.spaces_before + static_cast<int>(item.title.size()) +
-                       item.highlight_after - 1;
+    const int lit_to = title_to + item.highlight_after;
     for (int c = 12; c <= 72; ++c) {
-      const uint8_t want = lit && c <= lit_to ? 0x3B : 0x70;
-      EXPECT_EQ(s.Attr(c, row), want) << "row " << row << " column " << c;
+      const uint8_t ch = s.pc().CharAt(c, row);
+      const uint8_t attr = s.Attr(c, row);
+      if (lit && c <= lit_to) {
+        EXPECT_EQ(attr, 0x3B) << "row " << row << " column " << c;
+      } else if (c >= item.column && c <= title_to) {
+        EXPECT_EQ(attr, 0x70) << "row " << row << " column " << c;
+      } else {
+        EXPECT_TRUE((ch == 0xDB && attr == 0x07) || (ch == ' ' && attr == 0x70))
+            << "row " << row << " column " << c << ": " << int(ch) << "/" << int(attr);
+      }
     }
   }
 }

@@ -19,8 +19,8 @@
 namespace vz::testing {
 
 struct SessionFiles {
-  bool music = true;     // MAGMUSIC.0 and MAGMUSIC.1 of the issue
-  bool articles = true;  // the issue's VORTZINE.DAT
+  bool music = true;          // MAGMUSIC.0 and MAGMUSIC.1 of the issue
+  bool articles = true;       // the issue's VORTZINE.DAT
   std::string articles_text;  // when not empty, VORTZINE.DAT holds this instead
 };
 
