@@ -1,4 +1,4 @@
-# Run when installing: the man page and the desktop entry, made for the prefix installed to.
+# Run when installing: the man page, the desktop entry and its icon, made for the prefix installed to.
 set(VZ_INSTALLED_ISSUE_DIR "${CMAKE_INSTALL_PREFIX}/${VZ_ISSUE_INSTALL_DIR}")
 file(MAKE_DIRECTORY "${VZ_WORK_DIR}")
 
@@ -11,3 +11,7 @@ configure_file("${VZ_SOURCE_DIR}/packaging/vortzine.desktop.in" "${VZ_WORK_DIR}/
   @ONLY)
 file(INSTALL "${VZ_WORK_DIR}/vortzine.desktop"
   DESTINATION "${CMAKE_INSTALL_PREFIX}/${VZ_DATADIR}/applications")
+
+if(EXISTS "${VZ_ICON}")
+  file(INSTALL "${VZ_ICON}" DESTINATION "${CMAKE_INSTALL_PREFIX}/${VZ_DATADIR}/pixmaps")
+endif()

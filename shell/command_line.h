@@ -14,19 +14,20 @@ enum class FrontEndKind { kTerminal, kHeadless };
 
 struct CommandLine {
   FrontEndKind front_end = FrontEndKind::kTerminal;
-  std::string keys_path;    // --keys SCRIPT
-  std::string screen_path;  // --screen FILE (.txt, .bin, .png)
-  std::string report_path;  // --report FILE
-  std::string picture;      // --picture NAME: show that picture alone, stop
-  std::string wav_path;     // --wav FILE: what would have been heard
-  int64_t idle_ms = 1000;   // --idle-ms N
-  int64_t max_ms = -1;      // --max-ms N
-  std::string type_path;    // --type FILE: show an ANSI file instead of the magazine
-  std::string pipe_path;    // --pipe FILE: the same through the pipe-code writer
+  std::string keys_path;                       // --keys SCRIPT
+  std::string screen_path;                     // --screen FILE (.txt, .bin, .png)
+  std::string report_path;                     // --report FILE
+  std::string picture;                         // --picture NAME: show that picture alone, stop
+  std::string wav_path;                        // --wav FILE: what would have been heard
+  int64_t idle_ms = 1000;                      // --idle-ms N
+  int64_t max_ms = -1;                         // --max-ms N
+  std::string type_path;                       // --type FILE: show an ANSI file instead of the magazine
+  std::string pipe_path;                       // --pipe FILE: the same through the pipe-code writer
   ColourChoice colours = ColourChoice::kAuto;  // --colors=truecolor|256|auto
-  std::string issue_dir;                       // --issue DIR: run the magazine from DIR
-  bool help = false;                           // --help: print the usage and stop
-  bool version = false;                        // --version: print the version and stop
+
+  std::string issue_dir;  // --issue DIR: run the magazine from DIR
+  bool help = false;      // --help: print the usage and stop
+  bool version = false;   // --version: print the version and stop
 };
 
 // Parses argv; on a bad command line returns nothing and sets `error` to a one-line message.
