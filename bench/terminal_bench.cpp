@@ -200,8 +200,10 @@ int main(int argc, char** argv) {
   });
 
   const std::vector<Scene> scenes = {
-      {"intro (waiting for a key)", "", seconds * 1000},
-      {"menu backdrop (waiting)", " ", seconds * 1000},
+      {"intro (raster bars)", "", seconds * 1000},
+      // The key ends the bars; fade out, backdrop, fade in: 128 frames.
+      {"fades to the backdrop", " ", 1830},
+      {"menu backdrop (waiting)", "", seconds * 1000},
   };
   std::vector<SceneFigures> figures;
   {

@@ -78,15 +78,19 @@ TEST(MusicSession, SilentIntroThenMusicWithoutStarving) {
   EXPECT_FALSE(r.ended);
   EXPECT_GE(r.emulated_ms, 7000);
   const WavSound& w = r.heard;
-  ASSERT_EQ(w.Frames(), MsToFrames(w, r.emulated_ms));
-  // The intro waits for its key in silence; the music starts after the backdrop.
-  EXPECT_EQ(Loudness(w, 0, MsToFrames(w, 1990)), 0);
-  for (int64_t second = 3; second < 7; ++second) {
+  // The report's milliseconds are whole ones; the fades end on frame boundaries between them.
+  ASSERT_GE(w.Frames(), MsToFrames(w, r.emulated_ms));
+  ASSERT_LE(w.Frames(), MsToFrames(w, r.emulated_ms + 1));
+  // The intro waits for its key in silence: the fade and the flash before the bars (1.8 s), the
+  // bars until the key 2 s after they first look for one, the fades to the backdrop (1.8 s).
+  // The music starts after those, at about 5.7 s.
+  EXPECT_EQ(Loudness(w, 0, MsToFrames(w, 5600)), 0);
+  for (int64_t second = 6; second < 8; ++second) {
     EXPECT_GT(Loudness(w, MsToFrames(w, second * 1000), MsToFrames(w, (second + 1) * 1000)), 500)
         << "second " << second;
   }
   EXPECT_EQ(r.starved_ms, 0);
-  EXPECT_NEAR(static_cast<double>(r.frames_played), 22.0 * (r.emulated_ms - 2000), 22.0 * 60);
+  EXPECT_NEAR(static_cast<double>(r.frames_played), 22.0 * (r.emulated_ms - 5664), 22.0 * 60);
 }
 
 TEST(MusicSession, KeysWhileTheBackdropWaitsDoNotStarveTheMusic) {

@@ -144,7 +144,9 @@ TEST_F(TerminalInTmuxTest, IntroWaitsForAKeyAndCtrlCEndsWith255) {
   EXPECT_FALSE(fs::exists(dir_ / "code"));
   EXPECT_EQ(pane.Text().find("$"), std::string::npos) << "the magazine covers the shell";
   pane.Keys("Space");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The bars end, the intro fades out, the backdrop is drawn and fades in (64 frames each).
+  EXPECT_TRUE(WaitFor([&] { return pane.Text().find("LanternBBS") != std::string::npos; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
   EXPECT_FALSE(fs::exists(dir_ / "code")) << "the backdrop waits too";
   pane.Keys("C-c");
   EXPECT_EQ(pane.WaitForExitCode(), 255);
