@@ -13,6 +13,7 @@
 #include "platform/report.h"
 #include "platform/screen_dump.h"
 #include "shell/command_line.h"
+#include "shell/help_text.h"
 #include "shell/program.h"
 #include "shell/run_terminal.h"
 #include "shell/viewer.h"
@@ -26,6 +27,15 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
   ss << in.rdbuf();
   out = ss.str();
   return true;
+}
+
+// --help and --version go to standard output; a failed write is an error, as in GNU programs.
+int PrintText(const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "vortzine: write error\n");
+    return 2;
+  }
+  return 0;
 }
 
 // Shows one built-in picture as the magazine would (50-line mode for the tall ones, cursor
@@ -117,6 +127,13 @@ int main(int argc, char** argv) {
   std::string error;
   auto cl = vz::ParseCommandLine(argc, argv, &error);
   if (!cl) {
+    std::fprintf(stderr, "vortzine: %s\nTry 'vortzine --help' for more information.\n",
+                 error.c_str());
+    return 2;
+  }
+  if (cl->help) return PrintText(vz::HelpText());
+  if (cl->version) return PrintText(vz::VersionText());
+  if (!vz::EnterIssueDirectory(*cl, &error)) {
     std::fprintf(stderr, "vortzine: %s\n", error.c_str());
     return 2;
   }
