@@ -10,29 +10,36 @@ namespace {
 constexpr int kEndOfText = 26;
 constexpr int kDiskReadError = 100;
 
-bool IsDirectory(int fd) {
+bool IsPlainFile(int fd) {
   struct stat st {};
-  return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 }  // namespace
 
+int OpenDataFile(const char* name) {
+  // Without O_NONBLOCK the open of a pipe would wait for a writer before the check can refuse it.
+  const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (!IsPlainFile(fd) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 bool CanOpenForReading(const char* name) {
-  const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+  const int fd = OpenDataFile(name);
   if (fd < 0) return false;
-  const bool ok = !IsDirectory(fd);
   ::close(fd);
-  return ok;
+  return true;
 }
 
 bool DosTextFile::Open(const char* name) {
   Close();
   error_ = 0;
-  const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+  const int fd = OpenDataFile(name);
   if (fd < 0) return false;
-  if (IsDirectory(fd)) {
-    ::close(fd);
-    return false;
-  }
   file_ = ::fdopen(fd, "rb");
   if (!file_) ::close(fd);
   return file_ != nullptr;

@@ -7,7 +7,12 @@
 
 namespace vz {
 
-// Whether a file of that name can be opened for reading. A directory cannot, as under DOS.
+// Opens a data file for reading and returns its descriptor, or -1. Only a plain file opens: a
+// directory cannot, as under DOS, and neither can a pipe, a device or a socket (a pipe with no
+// writer would hold the program in the open, a device such as /dev/zero never ends).
+int OpenDataFile(const char* name);
+
+// Whether a file of that name can be opened for reading (as OpenDataFile opens it).
 bool CanOpenForReading(const char* name);
 
 // A text file read line by line as the run-time library reads one: a line ends with a carriage

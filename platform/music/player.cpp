@@ -2,15 +2,17 @@
 // the sink takes the finished slices.
 #include "platform/music/player.h"
 
+#include <unistd.h>
 #include <xmp.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_files.h"
 #include "platform/machine.h"
 #include "platform/music/audio_sink.h"
 
@@ -91,20 +93,21 @@ void ReadLettered(std::string_view text, bool bare_port, uint16_t& port, uint8_t
   }
 }
 
+// Reads a whole module file. Only a plain file of some bytes that reads to its end without an
+// error is a module; a directory, a pipe or a device is not.
 bool ReadModuleFile(const char* name, std::vector<uint8_t>& bytes) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return false;
+  const int fd = OpenDataFile(name);
+  if (fd < 0) return false;
   bytes.clear();
   char buffer[65536];
-  while (in) {
-    in.read(buffer, sizeof buffer);
-    const std::streamsize got = in.gcount();
-    if (got <= 0) break;
-    if (bytes.size() + static_cast<std::size_t>(got) > kMaxModuleBytes) return false;
+  ssize_t got = 0;
+  while ((got = ::read(fd, buffer, sizeof buffer)) != 0) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 || bytes.size() + static_cast<std::size_t>(got) > kMaxModuleBytes) break;
     bytes.insert(bytes.end(), buffer, buffer + got);
   }
-  // A directory opens but cannot be read: it is no module.
-  return in.eof() && !bytes.empty();
+  ::close(fd);
+  return got == 0 && !bytes.empty();
 }
 
 bool IsModSignature(const uint8_t* sig) {

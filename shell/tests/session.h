@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,12 +23,33 @@ struct SessionFiles {
   bool music = true;          // MAGMUSIC.0 and MAGMUSIC.1 of the issue
   bool articles = true;       // the issue's VORTZINE.DAT
   std::string articles_text;  // when not empty, VORTZINE.DAT holds this instead
+  // Runs in the session's directory before the program starts: damaged or odd files.
+  std::function<void(const TempDir&)> prepare;
+  // Runs whenever the program looks for a key: changes to the files while it runs.
+  std::function<void(Machine&, const TempDir&)> on_key_request;
+};
+
+// The headless front end, with a look at the machine each time the program looks for a key.
+class HookedFrontEnd : public FrontEnd {
+ public:
+  HookedFrontEnd(HeadlessOptions options, std::function<void(Machine&)> hook)
+      : headless_(std::move(options)), hook_(std::move(hook)) {}
+  void OnFrame(Machine& machine, const Frame& frame) override { headless_.OnFrame(machine, frame); }
+  void OnKeyRequest(Machine& machine) override {
+    if (hook_) hook_(machine);
+    headless_.OnKeyRequest(machine);
+  }
+
+ private:
+  HeadlessFrontEnd headless_;
+  std::function<void(Machine&)> hook_;
 };
 
 class Session {
  public:
   Session(const std::string& keys, const SessionFiles& files = {}, int64_t idle_ms = 1000)
-      : front_(Options(keys, idle_ms)), pc_(front_, MachineOptions{ClockKind::kVirtual, true}) {
+      : front_(Options(keys, idle_ms), Hook(files.on_key_request)),
+        pc_(front_, MachineOptions{ClockKind::kVirtual, true}) {
     if (files.music) {
       Copy("MAGMUSIC.0");
       Copy("MAGMUSIC.1");
@@ -37,6 +59,7 @@ class Session {
     } else if (files.articles) {
       Copy("VORTZINE.DAT");
     }
+    if (files.prepare) files.prepare(dir_);
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(dir_.path());
     {
@@ -48,6 +71,7 @@ class Session {
         } catch (const ProgramEnd& end) {
           ended_ = true;
           exit_code_ = end.exit_code;
+          playing_at_end_ = program.player().Playing();
         } catch (const RunStopped&) {
         }
       }
@@ -61,6 +85,9 @@ class Session {
   bool ended() const { return ended_; }
   int exit_code() const { return exit_code_; }
   int64_t starved_ms() const { return starved_ms_; }
+  // Whether the music still played when the program ended.
+  bool playing_at_end() const { return playing_at_end_; }
+  const TempDir& dir() const { return dir_; }
   int64_t emulated_ms() const { return pc_.NowNs() / 1'000'000; }
 
   // The characters of a row, from column `from` to `to`.
@@ -82,14 +109,19 @@ class Session {
     options.max_ms = 30 * 60 * 1000;  // a runaway session stops after half an hour
     return options;
   }
+  std::function<void(Machine&)> Hook(std::function<void(Machine&, const TempDir&)> hook) {
+    if (!hook) return nullptr;
+    return [this, hook = std::move(hook)](Machine& pc) { hook(pc, dir_); };
+  }
   void Copy(const char* name) {
     std::filesystem::copy_file(std::string(VZ_ISSUE_DIR) + "/" + name, dir_.File(name));
   }
 
-  TempDir dir_;
-  HeadlessFrontEnd front_;
+  TempDir dir_;  // made before the front end, whose hook sees it
+  HookedFrontEnd front_;
   Machine pc_;
   bool ended_ = false;
+  bool playing_at_end_ = false;
   int exit_code_ = -1;
   int64_t starved_ms_ = 0;
 };
