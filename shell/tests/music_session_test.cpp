@@ -1,9 +1,12 @@
 // Whole-program runs on emulated time with the headless front end and the null sink, as
 // `vortzine --headless --wav` runs them: what is heard at start-up, and bad music files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 
@@ -139,6 +142,72 @@ TEST(MusicSession, AnUnplayableModuleLeavesTheMagazineRunningInSilence) {
     EXPECT_EQ(r.starved_ms, 0);
     EXPECT_EQ(Loudness(r.heard, 0, r.heard.Frames()), 0);
   }
+}
+
+// The slideshow's three pictures, each shown for four seconds, then the section menu again:
+// MAGMUSIC.1 plays from about 12 s to 29 s, MAGMUSIC.0 again from about 31 s on.
+constexpr const char* kSlideshow =
+    "+500 space right enter down down down enter +4000 space +4000 space +4000 space";
+
+TEST(MusicSession, SlideshowWithAnUnplayableModuleIsSilentAndBringsTheMusicBack) {
+  const std::vector<uint8_t> good = testing::ReadBytes(std::string(VZ_ISSUE_DIR) + "/MAGMUSIC.1");
+  std::vector<uint8_t> noise(5000);
+  std::mt19937 random(11);
+  for (uint8_t& b : noise) b = static_cast<uint8_t>(random());
+  const std::string text = "This is the slideshow's music, honest.\r\n";
+  const struct {
+    const char* what;
+    std::function<void(const TempDir&)> make;
+  } cases[] = {
+      {"missing", [](const TempDir&) {}},
+      {"empty", [](const TempDir& d) { testing::WriteBytes(d.File("MAGMUSIC.1"), {}); }},
+      {"cut in the patterns",
+       [&](const TempDir& d) {
+         testing::WriteBytes(d.File("MAGMUSIC.1"), {good.begin(), good.begin() + 3000});
+       }},
+      {"random bytes", [&](const TempDir& d) { testing::WriteBytes(d.File("MAGMUSIC.1"), noise); }},
+      {"a text file",
+       [&](const TempDir& d) {
+         std::vector<uint8_t> bytes;
+         for (int i = 0; i < 100; ++i) bytes.insert(bytes.end(), text.begin(), text.end());
+         testing::WriteBytes(d.File("MAGMUSIC.1"), bytes);
+       }},
+      {"a pipe",
+       [](const TempDir& d) { ASSERT_EQ(::mkfifo(d.File("MAGMUSIC.1").c_str(), 0600), 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    CopyModule(dir);
+    c.make(dir);
+    const SessionResult r = RunSession(dir, kSlideshow, 4000);
+    EXPECT_FALSE(r.ended);
+    EXPECT_GE(r.emulated_ms, 36'000);
+    EXPECT_EQ(r.starved_ms, 0);
+    const WavSound& w = r.heard;
+    EXPECT_GT(Loudness(w, MsToFrames(w, 5000), MsToFrames(w, 9000)), 500) << "MAGMUSIC.0 first";
+    EXPECT_EQ(Loudness(w, MsToFrames(w, 12'000), MsToFrames(w, 28'000)), 0) << "the slides";
+    EXPECT_GT(Loudness(w, MsToFrames(w, 32'000), w.Frames()), 500) << "MAGMUSIC.0 again";
+  }
+}
+
+TEST(MusicSession, ABackgroundModuleThatIsNoModuleLeavesTheMagazineSilent) {
+  TempDir dir;
+  std::ofstream(dir.File("MAGMUSIC.0")) << "Not a module at all, only words.\r\n";
+  const SessionResult r = RunSession(dir, "+1000 enter +1000 a", 1000);
+  EXPECT_FALSE(r.ended);
+  EXPECT_EQ(r.frames_played, 0);
+  EXPECT_EQ(Loudness(r.heard, 0, r.heard.Frames()), 0);
+}
+
+TEST(MusicSession, ABackgroundModuleThatIsAPipeStopsTheMagazineAtStart) {
+  // A pipe with no writer would hold the program in the open for ever.
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.File("MAGMUSIC.0").c_str(), 0600), 0);
+  const SessionResult r = RunSession(dir, "", 1000);
+  EXPECT_TRUE(r.ended);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.first_row.substr(0, 23), "Cannot Find Music File!");
 }
 
 }  // namespace
