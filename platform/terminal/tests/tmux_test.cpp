@@ -220,6 +220,79 @@ TEST_F(TerminalInTmuxTest, SmallTerminalGetsAMessageUntilItGrows) {
   EXPECT_EQ(pane.WaitForExitCode(), 255);
 }
 
+// Resizes the pane through sizes larger, taller (room for 50 lines), too small and odd, and
+// back to 100x30.
+void ResizeAround(TmuxPane& pane) {
+  for (const char* size : {"-x 120 -y 50", "-x 60 -y 20", "-x 81 -y 26", "-x 100 -y 30"}) {
+    pane.Tmux(std::string("resize-window ") + size);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+}
+
+TEST_F(TerminalInTmuxTest, ResizedOnEveryScreenItRedrawsAndRunsOn) {
+  for (const char* name : {"MAGMUSIC.0", "MAGMUSIC.1", "VORTZINE.DAT"}) {
+    fs::copy_file(fs::path(VZ_ISSUE_DIR) / name, dir_ / name);
+  }
+  TmuxPane pane(dir_);
+  pane.StartVortzine();
+  ASSERT_TRUE(pane.WaitForStart());
+  // A still screen comes back exactly as it was; the menu's marquee moves on meanwhile.
+  const auto still_screen_survives = [&](const char* what) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the fade in is over
+    const std::string before = pane.Text();
+    ResizeAround(pane);
+    EXPECT_TRUE(WaitFor([&] { return pane.Text() == before; }, 3000)) << what << ":\n"
+                                                                      << before << "\nnow:\n"
+                                                                      << pane.Text();
+    EXPECT_FALSE(fs::exists(dir_ / "code")) << what;
+  };
+  const auto shows = [&](const char* text) {
+    return WaitFor([&] { return pane.Text().find(text) != std::string::npos; });
+  };
+  ResizeAround(pane);  // the intro's raster bars
+  EXPECT_FALSE(fs::exists(dir_ / "code")) << "intro";
+  pane.Keys("Space");
+  ASSERT_TRUE(shows("LanternBBS"));
+  ResizeAround(pane);
+  EXPECT_TRUE(shows("LanternBBS")) << "main menu";
+  pane.Keys("Right Enter");
+  ASSERT_TRUE(shows("When did it all start?"));
+  pane.Keys("Enter");
+  ASSERT_TRUE(shows("%"));
+  still_screen_survives("reader");
+  pane.Keys("Escape");
+  ASSERT_TRUE(shows("When did it all start?"));
+  pane.Keys("Down Down Down Enter");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the music's ramp down
+  still_screen_survives("first slide");
+  pane.Keys("Space");
+  still_screen_survives("second slide");
+  pane.Keys("Space Space");
+  EXPECT_TRUE(shows("When did it all start?")) << pane.Text();
+  pane.Keys("C-c");
+  EXPECT_EQ(pane.WaitForExitCode(), 255);
+  EXPECT_TRUE(pane.SettingsKept());
+}
+
+TEST_F(TerminalInTmuxTest, ATerminalClosedUnderTheProgramEndsIt) {
+  WithMusicFile();
+  pid_t pid = 0;
+  {
+    TmuxPane pane(dir_);
+    pane.StartVortzine();
+    ASSERT_TRUE(pane.WaitForStart());
+    pid = pane.Pid();
+  }  // the server goes, and with it the pane's terminal
+  // Gone, or a zombie no one reaps (inside a container the first process may not).
+  const auto ended = [&] {
+    if (::kill(pid, 0) != 0) return true;
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t paren = stat.rfind(')');
+    return paren != std::string::npos && stat.size() > paren + 2 && stat[paren + 2] == 'Z';
+  };
+  EXPECT_TRUE(WaitFor(ended, 5000)) << "process " << pid << " still runs";
+}
+
 TEST_F(TerminalInTmuxTest, NotATerminalIsRefusedInOneLine) {
   int status = 0;
   const std::string out =
