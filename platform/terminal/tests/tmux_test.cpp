@@ -293,6 +293,33 @@ TEST_F(TerminalInTmuxTest, ATerminalClosedUnderTheProgramEndsIt) {
   EXPECT_TRUE(WaitFor(ended, 5000)) << "process " << pid << " still runs";
 }
 
+TEST_F(TerminalInTmuxTest, WithoutASoundDeviceOrWithOneThatFailsTheMagazineRunsSilently) {
+  fs::copy_file(fs::path(VZ_ISSUE_DIR) / "MAGMUSIC.0", dir_ / "MAGMUSIC.0");
+  const char* cases[] = {
+      "SDL_AUDIODRIVER=dummy",           // a device that plays nothing
+      "SDL_AUDIODRIVER=no-such-driver",  // no device at all
+      // A device whose every write fails, as when the sound server goes away mid-run.
+      "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/full",
+  };
+  for (const char* env : cases) {
+    SCOPED_TRACE(env);
+    TmuxPane pane(dir_);
+    pane.Type(std::string("export ") + env);
+    pane.StartVortzine();
+    ASSERT_TRUE(pane.WaitForStart());
+    pane.Keys("Space");
+    // The music starts once the backdrop is in; the menu runs on with it.
+    EXPECT_TRUE(WaitFor([&] { return pane.Text().find("LanternBBS") != std::string::npos; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    pane.Keys("Right");
+    EXPECT_TRUE(WaitFor([&] { return pane.Text().find("Velvet Static") != std::string::npos; }));
+    EXPECT_FALSE(fs::exists(dir_ / "code"));
+    pane.Keys("C-c");
+    EXPECT_EQ(pane.WaitForExitCode(), 255);
+    fs::remove(dir_ / "pid");
+  }
+}
+
 TEST_F(TerminalInTmuxTest, NotATerminalIsRefusedInOneLine) {
   int status = 0;
   const std::string out =
