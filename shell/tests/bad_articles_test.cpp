@@ -160,8 +160,8 @@ TEST(BadArticleFile, WhatCannotBeOpenedEndsWithTheMissingFileMessage) {
 }
 
 TEST(BadArticleFile, AFileWithoutReadPermissionEndsWithTheMissingFileMessage) {
-  // The superuser reads a file whatever its permissions say (tests run as root in CI); there
-  // the cases above stand for every other failed open.
+  // The superuser reads a file whatever its permissions say (tests run as root in CI); the
+  // test unreadable_articles runs the real program as nobody for this case.
   if (::geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
   SessionFiles files;
   files.prepare = [](const TempDir& d) {
