@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +62,10 @@ class TmuxPane {
     Tmux("new-session -d -x 100 -y 30 -c " + Quote(dir.string()) +
          " 'env -i PATH=/usr/bin:/bin HOME=/tmp TERM=screen LANG=C.UTF-8 bash --norc --noprofile'");
     Type("PS1='$ '");
+    // The door build's tests give the program a line that never drops carrier; so does the pane.
+    if (const char* line = std::getenv("VORTZINE_REMOTE_LINE")) {
+      Type("export VORTZINE_REMOTE_LINE=" + Quote(line));
+    }
   }
   ~TmuxPane() { Tmux("kill-server"); }
 
