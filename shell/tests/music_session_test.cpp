@@ -200,14 +200,31 @@ TEST(MusicSession, ABackgroundModuleThatIsNoModuleLeavesTheMagazineSilent) {
   EXPECT_EQ(Loudness(r.heard, 0, r.heard.Frames()), 0);
 }
 
-TEST(MusicSession, ABackgroundModuleThatIsAPipeStopsTheMagazineAtStart) {
-  // A pipe with no writer would hold the program in the open for ever.
-  TempDir dir;
-  ASSERT_EQ(::mkfifo(dir.File("MAGMUSIC.0").c_str(), 0600), 0);
-  const SessionResult r = RunSession(dir, "", 1000);
-  EXPECT_TRUE(r.ended);
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.first_row.substr(0, 23), "Cannot Find Music File!");
+TEST(MusicSession, ABackgroundModuleThatCannotBeOpenedStopsTheMagazineAtStart) {
+  const struct {
+    const char* what;
+    std::function<void(const TempDir&)> make;
+  } cases[] = {
+      {"missing", [](const TempDir&) {}},
+      {"a dangling link",
+       [](const TempDir& d) {
+         std::filesystem::create_symlink(d.File("gone"), d.File("MAGMUSIC.0"));
+       }},
+      // A pipe with no writer would hold the program in the open for ever.
+      {"a pipe",
+       [](const TempDir& d) { ASSERT_EQ(::mkfifo(d.File("MAGMUSIC.0").c_str(), 0600), 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    c.make(dir);
+    const SessionResult r = RunSession(dir, "", 1000);
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.first_row,
+              "Cannot Find Music File! \"MAGMUSIC.0\" (MOD file) - Vortzine Will Not continue    ");
+    EXPECT_EQ(r.frames_played, 0);
+  }
 }
 
 }  // namespace
