@@ -1,7 +1,9 @@
 #include "platform/headless.h"
 
 #include <algorithm>
+#include <ctime>
 
+#include "platform/cast_recorder.h"
 #include "platform/machine.h"
 
 namespace vz {
@@ -19,6 +21,7 @@ void Press(Machine& machine, const ScriptKey& key) {
 }  // namespace
 
 HeadlessFrontEnd::HeadlessFrontEnd(HeadlessOptions options) : options_(std::move(options)) {
+  if (options_.cast) options_.cast->Start(CastHeader{kColumns, 25, std::time(nullptr)});
   for (const ScriptItem& item : options_.script.items) {
     (item.kind == ScriptItem::Kind::kTimedKey ? timed_ : sequential_).push_back(item);
   }
@@ -68,8 +71,24 @@ void HeadlessFrontEnd::CheckIdle(Machine& machine) {
   }
 }
 
-void HeadlessFrontEnd::OnFrame(Machine& machine, const Frame&) {
+void HeadlessFrontEnd::RecordFrame(const Frame& frame) {
+  if (!options_.cast) return;
+  cast_rows_ = std::max(cast_rows_, frame.rows);
+  ResolveFrame(frame, ColourDepth::kTrueColour, cast_screen_);
+  cast_bytes_.clear();
+  cast_writer_.Render(cast_screen_, cast_bytes_);
+  options_.cast->Output(frame.time_ns, cast_bytes_);
+}
+
+void HeadlessFrontEnd::FinishCast(const Frame& last) {
+  if (!options_.cast) return;
+  RecordFrame(last);
+  options_.cast->SetHeight(cast_rows_);
+}
+
+void HeadlessFrontEnd::OnFrame(Machine& machine, const Frame& frame) {
   ++frames_seen_;
+  RecordFrame(frame);
   DeliverTimedKeys(machine);
   CheckTimeLimit(machine);
 }

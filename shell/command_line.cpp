@@ -41,6 +41,10 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
       if (!value(cl.picture)) return fail("--picture needs a picture name");
     } else if (arg == "--wav") {
       if (!value(cl.wav_path)) return fail("--wav needs a file name");
+    } else if (arg == "--record") {
+      if (!value(cl.record_path)) return fail("--record needs a file name");
+    } else if (arg == "--export-pictures") {
+      if (!value(cl.export_dir)) return fail("--export-pictures needs a directory");
     } else if (arg == "--idle-ms") {
       if (!number(cl.idle_ms)) return fail("--idle-ms needs a number of milliseconds");
     } else if (arg == "--max-ms") {

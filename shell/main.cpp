@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "display/screen_images.h"
+#include "platform/cast_recorder.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
 #include "platform/music/null_audio_sink.h"
@@ -69,11 +70,19 @@ int RunHeadless(const vz::CommandLine& cl, const vz::Show& show) {
     }
     options.script = std::move(*script);
   }
+  vz::CastRecorder cast;
+  std::string error;
+  if (!cl.record_path.empty()) {
+    if (!cast.Create(cl.record_path, &error)) {
+      std::fprintf(stderr, "vortzine: %s\n", error.c_str());
+      return 2;
+    }
+    options.cast = &cast;
+  }
   vz::HeadlessFrontEnd front_end(std::move(options));
   vz::Machine pc(front_end, vz::MachineOptions{vz::ClockKind::kVirtual, true});
   // The sink outlives the program (and its player); it is finished before the report is made.
   auto sink = std::make_unique<vz::NullAudioSink>(pc);
-  std::string error;
   if (!cl.wav_path.empty() && !sink->RecordTo(cl.wav_path, &error)) {
     std::fprintf(stderr, "vortzine: %s\n", error.c_str());
     return 2;
@@ -94,6 +103,8 @@ int RunHeadless(const vz::CommandLine& cl, const vz::Show& show) {
   report.extra.emplace_back("audio_starved_ms", std::to_string(sink->StarvedMs()));
   sink.reset();  // finishes the WAV file
   const vz::Frame last = pc.SnapshotFrame();
+  front_end.FinishCast(last);
+  cast.Close();
   report.emulated_ms = pc.NowNs() / 1'000'000;
   report.frames = front_end.frames_seen();
   report.rows = last.rows;
