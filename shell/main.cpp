@@ -5,6 +5,7 @@
 #include <optional>
 #include <sstream>
 
+#include "display/picture_export.h"
 #include "display/screen_images.h"
 #include "platform/cast_recorder.h"
 #include "platform/headless.h"
@@ -34,10 +35,10 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
 int ShowPicture(const vz::CommandLine& cl) {
   const vz::ScreenImage* image = vz::PictureByName(cl.picture);
   if (!image) {
-    std::fprintf(stderr,
-                 "vortzine: no picture '%s' (intro, backdrop, info, slide1, slide2, slide3, "
-                 "reader)\n",
-                 cl.picture.c_str());
+    std::string names;
+    for (std::string_view name : vz::PictureNames())
+      names += (names.empty() ? "" : ", ") + std::string(name);
+    std::fprintf(stderr, "vortzine: no picture '%s' (%s)\n", cl.picture.c_str(), names.c_str());
     return 2;
   }
   vz::HeadlessFrontEnd front_end(vz::HeadlessOptions{});
@@ -132,6 +133,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!cl->picture.empty()) return ShowPicture(*cl);  // always headless
+  if (!cl->export_dir.empty()) {
+    if (vz::ExportPictures(cl->export_dir, &error)) return 0;
+    std::fprintf(stderr, "vortzine: %s\n", error.c_str());
+    return 2;
+  }
   vz::Show show;
   if (!cl->type_path.empty() || !cl->pipe_path.empty()) {
     const bool ansi = !cl->type_path.empty();
