@@ -54,7 +54,11 @@ bool ExportPictures(const std::string& dir, std::string* error) {
       if (error) *error = "cannot write " + bin.string();
       return false;
     }
-    std::filesystem::path png = bin;
+  }
+  // The pictures as the VGA showed them, once every .BIN is out.
+  for (std::string_view name : PictureNames()) {
+    const ScreenImage& image = *PictureByName(name);
+    std::filesystem::path png = std::filesystem::path(dir) / CreditsOf(image).file_name;
     png.replace_extension(".PNG");
     if (!WritePng(png.string(), RasteriseFrame(PictureFrame(image)), error)) return false;
   }
