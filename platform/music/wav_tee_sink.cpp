@@ -17,6 +17,8 @@ WavTeeSink::WavTeeSink(AudioSink& device, const Machine& machine, int rate_hz)
 
 WavTeeSink::~WavTeeSink() {
   CatchUp();
+  // The device is closing: what it still held back is not heard, and the timeline ends now.
+  WriteSilenceUpTo(NowFrames());
   wav_.Close();
 }
 
@@ -27,9 +29,10 @@ bool WavTeeSink::RecordTo(const std::string& wav_path, std::string* error) {
 bool WavTeeSink::Open(int rate_hz) {
   CatchUp();
   // One rate for the whole timeline (and the file): the magazine's own.
-  open_ = rate_hz == rate_hz_;
-  device_open_ = open_ && device_.Open(rate_hz);
-  return open_;
+  if (rate_hz != rate_hz_) return false;
+  open_ = true;
+  device_open_ = device_.Open(rate_hz);
+  return true;
 }
 
 void WavTeeSink::Hear(int64_t frames) {
@@ -42,8 +45,19 @@ void WavTeeSink::Hear(int64_t frames) {
   taken_total_ += frames;
 }
 
+int64_t WavTeeSink::NowFrames() const {
+  return (machine_.NowNs() - origin_ns_) * rate_hz_ / 1'000'000'000;
+}
+
+void WavTeeSink::WriteSilenceUpTo(int64_t frame) {
+  const int64_t silent = frame - heard_frames_;
+  if (silent <= 0) return;
+  wav_.WriteSilence(silent);
+  heard_frames_ += silent;
+}
+
 void WavTeeSink::CatchUp() {
-  const int64_t now_frames = (machine_.NowNs() - origin_ns_) * rate_hz_ / 1'000'000'000;
+  const int64_t now_frames = NowFrames();
   if (device_open_) {
     Hear(queued_total_ - device_.FramesQueued() - taken_total_);
   } else if (running_) {
@@ -51,11 +65,7 @@ void WavTeeSink::CatchUp() {
     Hear(now_frames - heard_frames_);
   }
   const int64_t slack = device_open_ && running_ ? rate_hz_ * kDeviceSlackMs / 1000 : 0;
-  const int64_t silent = now_frames - slack - heard_frames_;
-  if (silent > 0) {
-    wav_.WriteSilence(silent);
-    heard_frames_ += silent;
-  }
+  WriteSilenceUpTo(now_frames - slack);
 }
 
 int64_t WavTeeSink::FramesQueued() {

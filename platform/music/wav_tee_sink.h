@@ -37,6 +37,8 @@ class WavTeeSink : public AudioSink {
 
  private:
   void Hear(int64_t frames);
+  int64_t NowFrames() const;
+  void WriteSilenceUpTo(int64_t frame);
 
   AudioSink& device_;
   const Machine& machine_;

@@ -14,7 +14,7 @@
 #include "platform/raster.h"
 #include "platform/sauce.h"
 #include "platform/terminal/terminal_cells.h"
-#include "shell/tests/json_value.h"
+#include "platform/tests/json_value.h"
 
 namespace vz {
 namespace {
