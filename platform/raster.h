@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -31,5 +32,7 @@ void RasteriseFrameInto(const Frame& frame, RgbImage& image);
 bool CursorScanLines(uint8_t start, uint8_t end, int cell_height, int& first, int& last);
 
 bool WritePng(const std::string& path, const RgbImage& image, std::string* error);
+// The same into a file already open for writing (left open).
+bool WritePngTo(std::FILE* file, const RgbImage& image, std::string* error);
 
 }  // namespace vz

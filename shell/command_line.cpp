@@ -31,6 +31,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
     };
     if (arg == "--headless") {
       cl.front_end = FrontEndKind::kHeadless;
+    } else if (arg == "--window") {
+      cl.front_end = FrontEndKind::kWindow;
     } else if (arg == "--keys") {
       if (!value(cl.keys_path)) return fail("--keys needs a script file");
     } else if (arg == "--screen") {

@@ -12,6 +12,7 @@
 #include "platform/screen_dump.h"
 #include "shell/command_line.h"
 #include "shell/program.h"
+#include "shell/run_window.h"
 
 namespace {
 
@@ -84,6 +85,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (cl->front_end == vz::FrontEndKind::kHeadless) return RunHeadless(*cl);
+  if (cl->front_end == vz::FrontEndKind::kWindow) {
+    vz::AudioSink sink;
+    return vz::RunWindow(*cl, sink);
+  }
   std::fprintf(stderr, "vortzine: the terminal front end is not built yet; use --headless\n");
   return 2;
 }

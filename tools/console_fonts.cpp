@@ -55,20 +55,6 @@ uint32_t ReadLe32(const std::vector<uint8_t>& b, std::size_t at) {
          static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
 
-// Decodes one UTF-8 code point at `at`, moving `at` past it; nothing for a malformed sequence.
-std::optional<char32_t> NextUtf8(const std::vector<uint8_t>& b, std::size_t end, std::size_t& at) {
-  const uint8_t lead = b[at];
-  int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : 3;
-  char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
-  if (at + 1 + extra > end) return std::nullopt;
-  ++at;
-  for (; extra > 0; --extra, ++at) {
-    if ((b[at] & 0xC0) != 0x80) return std::nullopt;
-    cp = cp << 6 | (b[at] & 0x3F);
-  }
-  return cp;
-}
-
 bool ParsePsf1(const std::vector<uint8_t>& b, PsfFont& font, std::string& error) {
   const uint8_t mode = b[2];
   font.width = 8;
@@ -131,7 +117,8 @@ bool ParsePsf2(const std::vector<uint8_t>& b, PsfFont& font, std::string& error)
         ++at;
         continue;
       }
-      const auto cp = NextUtf8(b, b.size(), at);
+      const std::string_view rest(reinterpret_cast<const char*>(b.data()), b.size());
+      const auto cp = vz::NextUtf8(rest, at);
       if (!cp) return (error = "bad UTF-8 in PSF2 Unicode table", false);
       if (!in_sequences) font.glyph_for_code_point.emplace(*cp, static_cast<int>(glyph));
     }

@@ -1,0 +1,14 @@
+// Running the magazine in a window: the program on its own thread, the window on this one.
+#pragma once
+
+#include "shell/command_line.h"
+
+namespace vz {
+
+class AudioSink;
+
+// Opens the window, runs the program on a real clock and returns its exit code; says so in one
+// line on stderr and returns 1 when there is no display.
+int RunWindow(const CommandLine& command_line, AudioSink& sink);
+
+}  // namespace vz
