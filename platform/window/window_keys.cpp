@@ -9,57 +9,26 @@ namespace vz {
 
 namespace {
 
+// The keys without a character, with their twins on the keypad (used with Num Lock off).
+struct ExtendedKeyName {
+  SDL_Keycode key;
+  SDL_Keycode keypad;
+  uint8_t scan;
+};
+constexpr ExtendedKeyName kExtendedKeys[] = {
+    {SDLK_UP, SDLK_KP_8, scan::kUp},       {SDLK_DOWN, SDLK_KP_2, scan::kDown},
+    {SDLK_LEFT, SDLK_KP_4, scan::kLeft},   {SDLK_RIGHT, SDLK_KP_6, scan::kRight},
+    {SDLK_HOME, SDLK_KP_7, scan::kHome},   {SDLK_END, SDLK_KP_1, scan::kEnd},
+    {SDLK_PAGEUP, SDLK_KP_9, scan::kPgUp}, {SDLK_PAGEDOWN, SDLK_KP_3, scan::kPgDn},
+    {SDLK_INSERT, SDLK_KP_0, scan::kIns},  {SDLK_DELETE, SDLK_KP_PERIOD, scan::kDel},
+};
+
 std::optional<uint8_t> ExtendedScan(SDL_Keycode key, bool num_lock) {
-  switch (key) {
-    case SDLK_UP:
-      return scan::kUp;
-    case SDLK_DOWN:
-      return scan::kDown;
-    case SDLK_LEFT:
-      return scan::kLeft;
-    case SDLK_RIGHT:
-      return scan::kRight;
-    case SDLK_HOME:
-      return scan::kHome;
-    case SDLK_END:
-      return scan::kEnd;
-    case SDLK_PAGEUP:
-      return scan::kPgUp;
-    case SDLK_PAGEDOWN:
-      return scan::kPgDn;
-    case SDLK_INSERT:
-      return scan::kIns;
-    case SDLK_DELETE:
-      return scan::kDel;
-    default:
-      break;
-  }
   if (key >= SDLK_F1 && key <= SDLK_F10) return static_cast<uint8_t>(scan::kF1 + (key - SDLK_F1));
-  if (num_lock) return std::nullopt;  // the keypad types digits, through text input
-  switch (key) {
-    case SDLK_KP_8:
-      return scan::kUp;
-    case SDLK_KP_2:
-      return scan::kDown;
-    case SDLK_KP_4:
-      return scan::kLeft;
-    case SDLK_KP_6:
-      return scan::kRight;
-    case SDLK_KP_7:
-      return scan::kHome;
-    case SDLK_KP_1:
-      return scan::kEnd;
-    case SDLK_KP_9:
-      return scan::kPgUp;
-    case SDLK_KP_3:
-      return scan::kPgDn;
-    case SDLK_KP_0:
-      return scan::kIns;
-    case SDLK_KP_PERIOD:
-      return scan::kDel;
-    default:
-      return std::nullopt;
+  for (const ExtendedKeyName& k : kExtendedKeys) {
+    if (key == k.key || (!num_lock && key == k.keypad)) return k.scan;
   }
+  return std::nullopt;
 }
 
 // Unicode back to code page 437, for the 253 bytes that have a glyph of their own.
