@@ -115,6 +115,8 @@ struct WindowFrontEnd::Sdl {
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The last one out lets SDL close what it holds besides (its D-Bus connection, say).
+    if (SDL_WasInit(0) == 0) SDL_Quit();
   }
 
   void SetTitle(const std::string& text) {

@@ -1,6 +1,7 @@
 // The window on a virtual X server: keys typed through the X server reach the emulated PC, and
 // the window's F12 picture is the rasteriser's picture of the same screen. Skipped without Xvfb
 // or xdotool.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -29,6 +30,13 @@
 #include "platform/screen_dump.h"
 #include "platform/window/window_front_end.h"
 
+// The leak checker of the sanitizer build: Mesa's software GL driver and libdbus keep a few
+// allocations until the process ends. Mesa's driver is unloaded before the check runs, so the
+// suite keeps it loaded (see SetUpTestSuite) for these names to match.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:swrast_dri.so\nleak:libGLX_mesa.so\nleak:libEGL_mesa.so\nleak:libdbus-1.so\n";
+}
+
 namespace vz {
 namespace {
 
@@ -50,8 +58,13 @@ struct Child {
     for (char** e = environ; *e; ++e) {
       const std::string entry = *e;
       const std::string name = entry.substr(0, entry.find('='));
-      if (!environment.count(name)) env_strings.push_back(entry);
+      if (!environment.count(name) && name != "ASAN_OPTIONS") env_strings.push_back(entry);
     }
+    // The program's process shows the same driver allocations at exit, with the driver gone;
+    // its leaks are checked in this process instead.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env_strings.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
+                          "detect_leaks=0");
     for (const auto& [name, value] : environment) {
       if (!value.empty()) env_strings.push_back(name + "=" + value);  // empty: left out
     }
@@ -124,6 +137,10 @@ class WindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!OnPath("Xvfb") || !OnPath("xdotool")) return;
+    for (const char* driver : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                               "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so"}) {
+      if (fs::exists(driver)) dlopen(driver, RTLD_NOW | RTLD_NODELETE);
+    }
     int pipe_fds[2];
     if (pipe(pipe_fds) != 0) return;
     server_pid_ = fork();
