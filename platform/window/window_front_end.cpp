@@ -55,6 +55,32 @@ std::string TitleFor(uint8_t keyboard_flags) {
   return "Vortzine  " + light(0x20, "Num") + light(0x40, "Caps") + light(0x10, "Scroll");
 }
 
+// Whether the blink phase shows anywhere: a visible cursor or a cell with the blink bit.
+bool BlinkShows(const Frame& frame, std::size_t shown_bytes) {
+  if (frame.cursor_visible) return true;
+  for (std::size_t at = 1; at < shown_bytes; at += 2) {
+    if (frame.cells[at] & 0x80) return true;
+  }
+  return false;
+}
+
+// Whether two frames look the same on the monitor (most frames of a waiting menu do).
+bool LookAlike(const Frame& a, const Frame& b) {
+  auto same_writes = [](const DacWrite& x, const DacWrite& y) {
+    return x.first_line == y.first_line && x.index == y.index && x.colour == y.colour;
+  };
+  const std::size_t shown_bytes =
+      static_cast<std::size_t>(std::clamp(a.rows, 0, kMaxRows)) * kColumns * 2;
+  return a.rows == b.rows && a.font_height == b.font_height &&
+         a.cursor_visible == b.cursor_visible && a.cursor_column == b.cursor_column &&
+         a.cursor_row == b.cursor_row && a.cursor_start == b.cursor_start &&
+         a.cursor_end == b.cursor_end && a.dac_at_start == b.dac_at_start &&
+         std::equal(a.dac_writes.begin(), a.dac_writes.end(), b.dac_writes.begin(),
+                    b.dac_writes.end(), same_writes) &&
+         std::memcmp(a.cells.data(), b.cells.data(), shown_bytes) == 0 &&
+         (a.blink_on == b.blink_on || !BlinkShows(a, shown_bytes));
+}
+
 bool IsModifierOrLock(SDL_Scancode code) {
   return (code >= SDL_SCANCODE_LCTRL && code <= SDL_SCANCODE_RGUI) ||
          code == SDL_SCANCODE_CAPSLOCK || code == SDL_SCANCODE_NUMLOCKCLEAR ||
@@ -375,10 +401,13 @@ void WindowFrontEnd::RunEventLoop() {
       }
     }
     if (fresh) {
+      const bool changed = !LookAlike(*fresh, sdl.shown);
       sdl.shown = std::move(*fresh);
       sdl.SetTitle(TitleFor(sdl.shown.keyboard_flags));
-      sdl.Show(sdl.shown);
-      repaint = false;
+      if (changed) {
+        sdl.Show(sdl.shown);
+        repaint = false;
+      }
     }
     if (repaint) {
       sdl.Present();
