@@ -1,6 +1,7 @@
 // The window on a virtual X server: keys typed through the X server reach the emulated PC, and
 // the window's F12 picture is the rasteriser's picture of the same screen. Skipped without Xvfb
 // or xdotool.
+#include <SDL.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -249,6 +250,10 @@ TEST_F(WindowTest, KeysReachTheMachineAndF12SavesTheScreen) {
             Xdotool("key F12") &&
             WaitFor([] { return fs::exists("vortzine-0002.png"); }, milliseconds(5000));
     closed = Xdotool("key q");
+    // Should a step have failed, the window still goes: as if its close button were pressed.
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
   });
   window->RunEventLoop();
   typist.join();
