@@ -48,11 +48,13 @@ SDL_Rect FitShownScreen(int output_w, int output_h) {
   return SDL_Rect{(output_w - w) / 2, (output_h - h) / 2, w, h};
 }
 
+// "Vortzine   Num [ ]  Caps [*]  Scroll [ ]": the keyboard lights, in plain ASCII so that
+// every window manager shows them.
 std::string TitleFor(uint8_t keyboard_flags) {
   auto light = [keyboard_flags](uint8_t bit, const char* name) {
-    return std::string((keyboard_flags & bit) ? "  \u25CF " : "  \u25CB ") + name;
+    return std::string("  ") + name + ((keyboard_flags & bit) ? " [*]" : " [ ]");
   };
-  return "Vortzine  " + light(0x20, "Num") + light(0x40, "Caps") + light(0x10, "Scroll");
+  return "Vortzine " + light(0x20, "Num") + light(0x40, "Caps") + light(0x10, "Scroll");
 }
 
 // Whether the blink phase shows anywhere: a visible cursor or a cell with the blink bit.

@@ -203,8 +203,9 @@ class WindowTest : public ::testing::Test {
   static inline std::string display_;
 };
 
-// Writes the codes of every key it reads until Ctrl-Break ends it.
+// Lights Caps Lock, then writes the codes of every key it reads until Ctrl-Break ends it.
 void EchoKeys(Machine& pc) {
+  pc.SetKeyboardFlags(0x40);  // Caps Lock's light
   pc.HideCursor();
   pc.ConsoleWrite("keys:");
   for (;;) {
@@ -240,7 +241,8 @@ TEST_F(WindowTest, KeysReachTheMachineAndF12SavesTheScreen) {
   });
   bool typed = false, shots = false, closed = false;
   std::thread typist([&] {
-    typed = FocusWindow("Vortzine") &&
+    // The title shows the lights: the window is up once it shows Caps Lock's.
+    typed = FocusWindow("Caps \\[\\*\\]") &&
             Xdotool(
                 "key --delay 30 H i Up Return Escape F1 F10 End Next KP_Home BackSpace "
                 "ctrl+a ctrl+c");
