@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace vz {
 
@@ -11,10 +12,11 @@ class Machine;
 struct ScreenImage {
   uint16_t columns = 80;
   uint16_t rows = 25;
-  uint16_t length = 4000;         // always columns x rows x 2
+  uint16_t length = 4000;          // always columns x rows x 2
   const uint8_t* cells = nullptr;  // `length` bytes, row by row from the top-left cell
 };
 
+// Built from the .BIN sources in display/pictures when the program is made.
 const ScreenImage& IntroPicture();
 const ScreenImage& MenuBackdrop();
 const ScreenImage& InfoPicture();
@@ -22,6 +24,10 @@ const ScreenImage& SlidePicture1();  // 80x50
 const ScreenImage& SlidePicture2();
 const ScreenImage& SlidePicture3();  // 80x50
 const ScreenImage& ReaderFrame();
+
+// The picture of that short name (intro, backdrop, info, slide1, slide2, slide3, reader), or
+// nothing; for showing one picture on its own.
+const ScreenImage* PictureByName(std::string_view name);
 
 // Copies the picture's cells to the start of text memory; nothing else changes.
 void ShowImage(Machine& pc, const ScreenImage& image);

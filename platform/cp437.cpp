@@ -54,6 +54,14 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+std::optional<uint8_t> UnicodeToCp437(char32_t code_point) {
+  if (code_point == 0x20) return uint8_t{0x20};
+  for (size_t byte = 1; byte < kCp437.size(); ++byte) {
+    if (kCp437[byte] == code_point) return static_cast<uint8_t>(byte);
+  }
+  return std::nullopt;
+}
+
 std::string Cp437ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() * 3);

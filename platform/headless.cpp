@@ -54,14 +54,20 @@ void HeadlessFrontEnd::DeliverNextKey(Machine& machine) {
   }
 }
 
-void HeadlessFrontEnd::CheckLimits(Machine& machine) {
+void HeadlessFrontEnd::CheckTimeLimit(Machine& machine) {
+  if (options_.max_ms >= 0 && machine.NowNs() >= options_.max_ms * kNsPerMs) machine.RequestStop();
+}
+
+void HeadlessFrontEnd::CheckIdle(Machine& machine) {
+  // Idle time counts from the program's first look for a key after it last read one: a fade,
+  // a volume ramp or the fatal box before that look is still work, not waiting.
   const int64_t now = machine.NowNs();
-  if (options_.max_ms >= 0 && now >= options_.max_ms * kNsPerMs) {
-    machine.RequestStop();
-    return;
+  if (machine.LastKeyReadNs() != last_read_seen_ns_) {
+    last_read_seen_ns_ = machine.LastKeyReadNs();
+    waiting_since_ns_ = now;
   }
   if (ScriptUsedUp() && machine.KeysBuffered() == 0 &&
-      now - machine.LastKeyReadNs() >= options_.idle_ms * kNsPerMs) {
+      now - waiting_since_ns_ >= options_.idle_ms * kNsPerMs) {
     machine.RequestStop();
   }
 }
@@ -69,13 +75,14 @@ void HeadlessFrontEnd::CheckLimits(Machine& machine) {
 void HeadlessFrontEnd::OnFrame(Machine& machine, const Frame&) {
   ++frames_seen_;
   DeliverTimedKeys(machine);
-  CheckLimits(machine);
+  CheckTimeLimit(machine);
 }
 
 void HeadlessFrontEnd::OnKeyRequest(Machine& machine) {
   DeliverTimedKeys(machine);
   DeliverNextKey(machine);
-  CheckLimits(machine);
+  CheckTimeLimit(machine);
+  CheckIdle(machine);
 }
 
 }  // namespace vz

@@ -11,7 +11,9 @@ namespace vz {
 
 struct HeadlessOptions {
   KeyScript script;
-  int64_t idle_ms = 1000;  // stop this long after the last key read once the script is used up
+  // Once the script is used up, a program that looks for a key this long after it last read one
+  // is idle and the run stops.
+  int64_t idle_ms = 1000;
   int64_t max_ms = -1;     // stop at this emulated time; -1 for no limit
 };
 
@@ -28,7 +30,8 @@ class HeadlessFrontEnd : public FrontEnd {
  private:
   void DeliverTimedKeys(Machine& machine);
   void DeliverNextKey(Machine& machine);
-  void CheckLimits(Machine& machine);
+  void CheckTimeLimit(Machine& machine);
+  void CheckIdle(Machine& machine);
 
   HeadlessOptions options_;
   std::vector<ScriptItem> sequential_;
@@ -36,6 +39,8 @@ class HeadlessFrontEnd : public FrontEnd {
   std::size_t next_ = 0;        // next sequential item
   std::size_t next_timed_ = 0;  // timed keys are kept in time order
   int64_t wait_until_ns_ = -1;  // a +N wait in progress
+  int64_t last_read_seen_ns_ = -1;
+  int64_t waiting_since_ns_ = 0;  // the first look for a key after the last one was read
   uint64_t frames_seen_ = 0;
 };
 

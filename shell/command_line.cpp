@@ -39,14 +39,35 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
       if (!value(cl.screen_path)) return fail("--screen needs a file name");
     } else if (arg == "--report") {
       if (!value(cl.report_path)) return fail("--report needs a file name");
+    } else if (arg == "--picture") {
+      if (!value(cl.picture)) return fail("--picture needs a picture name");
+    } else if (arg == "--wav") {
+      if (!value(cl.wav_path)) return fail("--wav needs a file name");
     } else if (arg == "--idle-ms") {
       if (!number(cl.idle_ms)) return fail("--idle-ms needs a number of milliseconds");
     } else if (arg == "--max-ms") {
       if (!number(cl.max_ms)) return fail("--max-ms needs a number of milliseconds");
+    } else if (arg.starts_with("--colors=")) {
+      const std::string_view choice = arg.substr(9);
+      if (choice == "truecolor" || choice == "24bit") {
+        cl.colours = ColourChoice::kTrueColour;
+      } else if (choice == "256") {
+        cl.colours = ColourChoice::k256;
+      } else if (choice == "auto") {
+        cl.colours = ColourChoice::kAuto;
+      } else {
+        return fail("--colors takes truecolor, 256 or auto");
+      }
+    } else if (arg == "--type") {
+      if (!value(cl.type_path)) return fail("--type needs a file name");
+    } else if (arg == "--pipe") {
+      if (!value(cl.pipe_path)) return fail("--pipe needs a file name");
     } else {
       return fail("unknown option '" + std::string(arg) + "'");
     }
   }
+  if (!cl.type_path.empty() && !cl.pipe_path.empty())
+    return fail("--type and --pipe exclude each other");
   return cl;
 }
 

@@ -2,17 +2,21 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
+#include "display/screen_images.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
-#include "platform/music/audio_sink.h"
+#include "platform/music/null_audio_sink.h"
 #include "platform/program_end.h"
 #include "platform/report.h"
 #include "platform/screen_dump.h"
 #include "shell/command_line.h"
 #include "shell/program.h"
+#include "shell/run_terminal.h"
 #include "shell/run_window.h"
+#include "shell/viewer.h"
 
 namespace {
 
@@ -25,7 +29,31 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
   return true;
 }
 
-int RunHeadless(const vz::CommandLine& cl) {
+// Shows one built-in picture as the magazine would (50-line mode for the tall ones, cursor
+// hidden) and writes the screen out, without running the magazine.
+int ShowPicture(const vz::CommandLine& cl) {
+  const vz::ScreenImage* image = vz::PictureByName(cl.picture);
+  if (!image) {
+    std::fprintf(stderr,
+                 "vortzine: no picture '%s' (intro, backdrop, info, slide1, slide2, slide3, "
+                 "reader)\n",
+                 cl.picture.c_str());
+    return 2;
+  }
+  vz::HeadlessFrontEnd front_end(vz::HeadlessOptions{});
+  vz::Machine pc(front_end, vz::MachineOptions{vz::ClockKind::kVirtual, true});
+  if (image->rows == 50) pc.SetTextMode(3 + 256);
+  pc.HideCursor();
+  vz::ShowImage(pc, *image);
+  std::string error;
+  if (!cl.screen_path.empty() && !vz::WriteScreenFile(cl.screen_path, pc.SnapshotFrame(), &error)) {
+    std::fprintf(stderr, "vortzine: %s\n", error.c_str());
+    return 2;
+  }
+  return 0;
+}
+
+int RunHeadless(const vz::CommandLine& cl, const vz::Show& show) {
   vz::HeadlessOptions options;
   options.idle_ms = cl.idle_ms;
   options.max_ms = cl.max_ms;
@@ -44,18 +72,28 @@ int RunHeadless(const vz::CommandLine& cl) {
   }
   vz::HeadlessFrontEnd front_end(std::move(options));
   vz::Machine pc(front_end, vz::MachineOptions{vz::ClockKind::kVirtual, true});
-  vz::AudioSink sink;
+  // The sink outlives the program (and its player); it is finished before the report is made.
+  auto sink = std::make_unique<vz::NullAudioSink>(pc);
+  std::string error;
+  if (!cl.wav_path.empty() && !sink->RecordTo(cl.wav_path, &error)) {
+    std::fprintf(stderr, "vortzine: %s\n", error.c_str());
+    return 2;
+  }
   vz::RunReport report;
   {
-    vz::Program program(pc, sink);
+    vz::Program program(pc, *sink);
     try {
-      program.Run();
+      vz::RunShow(pc, program, show);
     } catch (const vz::ProgramEnd& end) {
       report.ended = true;
       report.exit_code = end.exit_code;
     } catch (const vz::RunStopped&) {
     }
   }
+  sink->CatchUp();
+  report.extra.emplace_back("audio_frames_played", std::to_string(sink->FramesPlayed()));
+  report.extra.emplace_back("audio_starved_ms", std::to_string(sink->StarvedMs()));
+  sink.reset();  // finishes the WAV file
   const vz::Frame last = pc.SnapshotFrame();
   report.emulated_ms = pc.NowNs() / 1'000'000;
   report.frames = front_end.frames_seen();
@@ -63,7 +101,6 @@ int RunHeadless(const vz::CommandLine& cl) {
   report.cursor_column = last.cursor_column;
   report.cursor_row = last.cursor_row;
   report.palette = pc.dac();
-  std::string error;
   if (!cl.screen_path.empty() && !vz::WriteScreenFile(cl.screen_path, last, &error)) {
     std::fprintf(stderr, "vortzine: %s\n", error.c_str());
     return 2;
@@ -84,11 +121,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vortzine: %s\n", error.c_str());
     return 2;
   }
-  if (cl->front_end == vz::FrontEndKind::kHeadless) return RunHeadless(*cl);
-  if (cl->front_end == vz::FrontEndKind::kWindow) {
-    vz::AudioSink sink;
-    return vz::RunWindow(*cl, sink);
+  if (!cl->picture.empty()) return ShowPicture(*cl);  // always headless
+  vz::Show show;
+  if (!cl->type_path.empty() || !cl->pipe_path.empty()) {
+    const bool ansi = !cl->type_path.empty();
+    const std::string& path = ansi ? cl->type_path : cl->pipe_path;
+    if (!ReadWholeFile(path, show.bytes)) {
+      std::fprintf(stderr, "vortzine: cannot read %s\n", path.c_str());
+      return 2;
+    }
+    show.viewer = ansi ? vz::ViewerPath::kAnsi : vz::ViewerPath::kPipe;
   }
-  std::fprintf(stderr, "vortzine: the terminal front end is not built yet; use --headless\n");
-  return 2;
+  if (cl->front_end == vz::FrontEndKind::kHeadless) return RunHeadless(*cl, show);
+  if (cl->front_end == vz::FrontEndKind::kWindow) return vz::RunWindow(*cl, show);
+  return vz::RunTerminal(*cl, show);
 }

@@ -8,10 +8,21 @@ namespace vz {
 
 namespace {
 // The module name as the player receives it: ten characters and a closing zero byte.
-Text MusicFileName(std::string_view name) { return Text(name) + '\0'; }
+Text MusicFileName(std::string_view name) {
+  return Text(name) + '\0';
+}
 }  // namespace
 
-Program::Program(Machine& pc, AudioSink& sink) : pc_(pc), player_(pc, sink), slots_(pc) {}
+Program::Program(Machine& pc, AudioSink& sink)
+    : pc_(pc),
+      player_(pc, sink),
+      slots_(pc),
+      palette_(pc, player_),
+      adapter_(pc),
+      remote_(pc),
+      ansi_(pc, remote_),
+      writer_(pc, ansi_, remote_),
+      effects_(pc, player_, palette_, writer_) {}
 
 void Program::CheckMusicFile() {
   music_file_ = MusicFileName("MAGMUSIC.0");
@@ -42,10 +53,12 @@ void Program::Run() {
   SetUpSound();
   pc_.HideCursor();
   pc_.ClearScreen();
-  ShowImage(pc_, IntroPicture());
-  while (!pc_.KeyWaiting()) player_.PlayerPoll();
-  pc_.GetKey();
+  palette_.FadeOut(0);
+  // The intro runs silently: the music starts once the backdrop is in.
+  effects_.RasterBars();
+  palette_.FadeOut(0);
   ShowBackdrop();
+  palette_.FadeIn(0);
   player_.PlayerStart();
   player_.PlayerPoll();
   player_.PlayerSetVolume(255);

@@ -3,6 +3,12 @@
 
 #include <cstdint>
 
+#include "display/effects.h"
+#include "display/line_modes.h"
+#include "display/palette.h"
+#include "output/ansi_terminal.h"
+#include "output/pipe_writer.h"
+#include "output/remote_link.h"
 #include "platform/machine.h"
 #include "platform/music/player.h"
 #include "platform/text.h"
@@ -24,6 +30,11 @@ class Program {
   [[noreturn]] void Run();
 
   Player& player() { return player_; }
+  Palette& palette() { return palette_; }
+  DisplayAdapter& adapter() { return adapter_; }
+  AnsiTerminal& ansi() { return ansi_; }
+  PipeWriter& writer() { return writer_; }
+  Effects& effects() { return effects_; }
 
  private:
   void CheckMusicFile();
@@ -34,6 +45,14 @@ class Program {
   // The units, declared in the order the program initialises them.
   Player player_;
   ScreenSlotKit slots_;
+  Palette palette_;         // saves the palette the fades return to
+  DisplayAdapter adapter_;  // must exist before any line-mode switch
+  RemoteLink remote_;       // the line the emulator and the writer mirror to (door build only)
+  AnsiTerminal ansi_;       // its construction is the emulator's reset
+  PipeWriter writer_;
+
+  // The effects have no start-up step: the marquee's light phase starts at 0.
+  Effects effects_;
 
   Text music_file_;
   uint8_t sound_device_ = 5;

@@ -2,30 +2,34 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <thread>
 
 #include "platform/machine.h"
+#include "platform/music/sdl_audio_sink.h"
 #include "platform/program_end.h"
 #include "platform/window/window_front_end.h"
 #include "shell/program.h"
 
 namespace vz {
 
-int RunWindow(const CommandLine&, AudioSink& sink) {
+int RunWindow(const CommandLine&, const Show& show) {
   std::string error;
+  // The window comes first: SDL then turns the session's quit signals into a closed window.
   const auto window = WindowFrontEnd::Open(&error);
   if (!window) {
     std::fprintf(stderr, "vortzine: %s\n", error.c_str());
     return 1;
   }
+  std::unique_ptr<AudioSink> sink = MakeSdlAudioSink();
   int exit_code = 0;
   std::exception_ptr failure;
   // SDL wants its window handled on the thread that made it, so the program moves instead.
   std::thread machine_thread([&] {
-    Machine pc(*window, MachineOptions{ClockKind::kReal, true});
+    Machine pc(*window, MachineOptions{ClockKind::kReal, window->CanShow50Lines()});
     try {
-      Program program(pc, sink);
-      program.Run();
+      Program program(pc, *sink);  // going out of scope stops the music
+      RunShow(pc, program, show);
     } catch (const ProgramEnd& end) {
       exit_code = end.exit_code;
     } catch (const RunStopped&) {
@@ -36,6 +40,7 @@ int RunWindow(const CommandLine&, AudioSink& sink) {
   });
   window->RunEventLoop();
   machine_thread.join();
+  sink.reset();  // closes the sound device before the window lets SDL go
   if (failure) std::rethrow_exception(failure);
   return exit_code;
 }

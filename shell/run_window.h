@@ -2,13 +2,12 @@
 #pragma once
 
 #include "shell/command_line.h"
+#include "shell/viewer.h"
 
 namespace vz {
 
-class AudioSink;
-
-// Opens the window, runs the program on a real clock and returns its exit code; says so in one
-// line on stderr and returns 1 when there is no display.
-int RunWindow(const CommandLine& command_line, AudioSink& sink);
+// Opens the window, runs the program on a real clock with the host's sound, and returns its
+// exit code; says so in one line on stderr and returns 1 when there is no display.
+int RunWindow(const CommandLine& cl, const Show& show);
 
 }  // namespace vz

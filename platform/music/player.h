@@ -1,41 +1,59 @@
-// The MOD music player kit: the operations the magazine calls, over libxmp.
+// The MOD music player kit: the operations the magazine calls, over libxmp. Every call is
+// harmless in any state: out of order, or after a module failed to load, it does nothing.
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <memory>
 
 namespace vz {
 
 class Machine;
 class AudioSink;
 
+// The sound device the environment asks for: ULTRASND (code 4), BLASTER (3), DAC (2), tried in
+// that order; with none set, the PC speaker (1). Values the variable does not give stay as they
+// were. Empty strings count as unset, as DOS has no empty variables. Null means unset.
+void DetectSoundDevice(const char* ultrasnd, const char* blaster, const char* dac, uint8_t& device,
+                       uint16_t& port, uint8_t& irq, uint8_t& dma);
+
+// Sound is prepared in slices of this many milliseconds, at most this many ahead.
+inline constexpr int kSliceMs = 10;
+inline constexpr int kSlicesAhead = 5;
+
 class Player {
  public:
   Player(Machine& machine, AudioSink& sink);
-  ~Player();
+  ~Player();  // stops the music and releases the module
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
 
-  // Chooses a device from ULTRASND, BLASTER and DAC (codes 4, 3, 2; 1 with none set).
+  // Chooses a device from ULTRASND, BLASTER and DAC (codes 4, 3, 2; 1 with none set). Every
+  // device plays through the host's output.
   void PlayerDetect(uint8_t& device, uint16_t& port, uint8_t& irq, uint8_t& dma);
-  // Reads a module into memory; `name` is zero-terminated. Results are ignored by the magazine.
+  // Reads a module into memory; `name` is zero-terminated. A module already loaded is released.
   bool PlayerLoad(const char* name);
+  // Prepares the output for the loaded module; the rate is in hundreds of hertz (220: 22000 Hz).
   bool PlayerInit(int rate_hundreds_hz, uint8_t device, uint16_t port, uint8_t irq);
+  // Playback from the start of the module at the current volume.
   void PlayerStart();
-  void PlayerSetVolume(int volume);  // 0-255; -1 means 255
+  // Master volume 0-255 (-1 means 255) from the next slice prepared; kept across loads.
+  void PlayerSetVolume(int volume);
+  // The output falls silent; the module stays loaded.
   void PlayerStop();
+  // Releases the module; another PlayerLoad may follow.
   void PlayerFree();
   // Prepares as much sound as the output has used up, at most five slices ahead; never waits.
-  // Leaves interrupts enabled.
+  // Holds interrupts off while it mixes and leaves them enabled.
   void PlayerPoll();
 
   bool Playing() const;
+  int Volume() const;
 
  private:
   struct State;
   Machine& machine_;
   AudioSink& sink_;
-  State* state_ = nullptr;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace vz

@@ -1,8 +1,5 @@
 #include "platform/window/window_keys.h"
 
-#include <array>
-#include <map>
-
 #include "platform/cp437.h"
 
 namespace vz {
@@ -29,20 +26,6 @@ std::optional<uint8_t> ExtendedScan(SDL_Keycode key, bool num_lock) {
     if (key == k.key || (!num_lock && key == k.keypad)) return k.scan;
   }
   return std::nullopt;
-}
-
-// Unicode back to code page 437, for the 253 bytes that have a glyph of their own.
-std::optional<uint8_t> UnicodeAsCp437(char32_t code_point) {
-  static const std::map<char32_t, uint8_t> table = [] {
-    std::map<char32_t, uint8_t> t;
-    for (int byte = 1; byte < 256; ++byte) {
-      t.emplace(Cp437ToUnicode(static_cast<uint8_t>(byte)), static_cast<uint8_t>(byte));
-    }
-    return t;
-  }();
-  const auto it = table.find(code_point);
-  if (it == table.end()) return std::nullopt;
-  return it->second;
 }
 
 }  // namespace
@@ -79,7 +62,7 @@ std::vector<uint8_t> TextAsCp437(std::string_view utf8) {
     if (!cp) continue;
     if (*cp >= 0x20 && *cp < 0x7F) {
       bytes.push_back(static_cast<uint8_t>(*cp));
-    } else if (const auto byte = UnicodeAsCp437(*cp); byte && *byte >= 0x80) {
+    } else if (const auto byte = UnicodeToCp437(*cp); byte && *byte >= 0x80) {
       bytes.push_back(*byte);
     }
   }

@@ -1,4 +1,4 @@
-// bench_raster: what rasterising one 720x400 frame costs on one core. Prints figures; the target
+// raster_bench: what rasterising one 720x400 frame costs on one core. Prints figures; the target
 // is well under a millisecond a frame, so that a 70 Hz window leaves the machine its time.
 #include <algorithm>
 #include <chrono>

@@ -1,0 +1,236 @@
+// The real program in a real terminal: tmux runs it in a pane, keys go in with send-keys and the
+// screen comes back with capture-pane, colours and all.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::string RunCommand(const std::string& command, int* status = nullptr) {
+  std::string out;
+  FILE* p = ::popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  std::array<char, 4096> buffer{};
+  std::size_t n = 0;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), p)) > 0) out.append(buffer.data(), n);
+  const int rc = ::pclose(p);
+  if (status) *status = rc;
+  return out;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool WaitFor(const std::function<bool()>& done, int timeout_ms = 10'000) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (std::chrono::steady_clock::now() < until) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return done();
+}
+
+// One tmux server of our own with one 100x30 pane running a plain shell in a scratch folder.
+class TmuxPane {
+ public:
+  explicit TmuxPane(const fs::path& dir) : dir_(dir) {
+    socket_ = "vz-terminal-test-" + std::to_string(::getpid()) + "-" + std::to_string(++count_);
+    Tmux("new-session -d -x 100 -y 30 -c " + Quote(dir.string()) +
+         " 'env -i PATH=/usr/bin:/bin HOME=/tmp TERM=screen LANG=C.UTF-8 bash --norc --noprofile'");
+    Type("PS1='$ '");
+  }
+  ~TmuxPane() { Tmux("kill-server"); }
+
+  std::string Tmux(const std::string& args, int* status = nullptr) {
+    return RunCommand("tmux -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null", status);
+  }
+  void Type(const std::string& line) {
+    Tmux("send-keys -l " + Quote(line) + " \\; send-keys Enter");
+  }
+  void Keys(const std::string& keys) { Tmux("send-keys " + keys); }
+  std::string Screen() { return Tmux("capture-pane -p -e"); }
+  std::string Text() { return Tmux("capture-pane -p"); }
+  std::string Show(const std::string& format) { return Tmux("display -p " + Quote(format)); }
+  bool AlternateScreen() { return Show("#{alternate_on}") == "1\n"; }
+
+  // Runs vortzine in the pane, keeping the terminal settings before and after it, its process
+  // id and its exit code in files of the scratch folder.
+  void StartVortzine(const std::string& args = "--colors=truecolor") {
+    fs::remove(dir_ / "code");
+    Type("stty -g > before; sh -c 'echo $$ > pid; exec \"$0\" \"$@\"' " VORTZINE_BINARY " " + args +
+         "; echo $? > code.tmp; stty -g > after; mv code.tmp code");
+  }
+  bool WaitForStart() {
+    return WaitFor([&] { return fs::exists(dir_ / "pid") && AlternateScreen(); });
+  }
+  int WaitForExitCode() {
+    if (!WaitFor([&] { return fs::exists(dir_ / "code"); })) return -1;
+    return std::stoi(ReadFile(dir_ / "code"));
+  }
+  pid_t Pid() { return static_cast<pid_t>(std::stoi(ReadFile(dir_ / "pid"))); }
+  bool SettingsKept() { return ReadFile(dir_ / "before") == ReadFile(dir_ / "after"); }
+
+ private:
+  fs::path dir_;
+  std::string socket_;
+  static inline int count_ = 0;
+};
+
+class TerminalInTmuxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    int status = 0;
+    RunCommand("tmux -V", &status);
+    if (status != 0) GTEST_SKIP() << "tmux is not installed";
+    std::string pattern = (fs::temp_directory_path() / "vz-tmux-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+  void WithMusicFile() { std::ofstream(dir_ / "MAGMUSIC.0").put('\0'); }
+
+  fs::path dir_;
+};
+
+TEST_F(TerminalInTmuxTest, MissingMusicFileMessageStaysOnTheNormalScreen) {
+  TmuxPane pane(dir_);
+  pane.StartVortzine();
+  EXPECT_EQ(pane.WaitForExitCode(), 0);
+  const std::string screen = pane.Screen();
+  EXPECT_NE(screen.find("\x1b[38;2;170;170;170m\x1b[48;2;0;0;0m"
+                        "Cannot Find Music File! \"MAGMUSIC.0\" (MOD file) - Vortzine Will Not "
+                        "continue"),
+            std::string::npos)
+      << screen;
+  EXPECT_FALSE(pane.AlternateScreen());
+  EXPECT_EQ(pane.Show("#{cursor_flag}"), "1\n");
+  EXPECT_TRUE(pane.SettingsKept());
+}
+
+TEST_F(TerminalInTmuxTest, IntroWaitsForAKeyAndCtrlCEndsWith255) {
+  WithMusicFile();
+  TmuxPane pane(dir_);
+  pane.StartVortzine();
+  ASSERT_TRUE(pane.WaitForStart());
+  // The intro waits: the program keeps running with the cursor hidden on the second screen.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(pane.AlternateScreen());
+  EXPECT_EQ(pane.Show("#{cursor_flag}"), "0\n");
+  EXPECT_FALSE(fs::exists(dir_ / "code"));
+  EXPECT_EQ(pane.Text().find("$"), std::string::npos) << "the magazine covers the shell";
+  pane.Keys("Space");
+  // The bars end, the intro fades out, the backdrop is drawn and fades in (64 frames each).
+  EXPECT_TRUE(WaitFor([&] { return pane.Text().find("LanternBBS") != std::string::npos; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  EXPECT_FALSE(fs::exists(dir_ / "code")) << "the backdrop waits too";
+  pane.Keys("C-c");
+  EXPECT_EQ(pane.WaitForExitCode(), 255);
+  const std::string text = pane.Text();
+  // Written where the cursor stood, at the top left: the screen up to the cursor row (the
+  // backdrop's first row, the bar's titles) is left on the normal screen after the "^C".
+  const auto break_at = text.find("\n^C");
+  ASSERT_NE(break_at, std::string::npos) << text;
+  const auto line_end = text.find('\n', break_at + 1);
+  ASSERT_NE(line_end, std::string::npos) << text;
+  EXPECT_NE(text.substr(break_at, line_end - break_at).find("LanternBBS"), std::string::npos)
+      << text;
+  EXPECT_EQ(text.substr(line_end, 2), "\n$") << text;
+  EXPECT_FALSE(pane.AlternateScreen());
+  EXPECT_EQ(pane.Show("#{cursor_flag}"), "1\n");
+  EXPECT_TRUE(pane.SettingsKept());
+}
+
+TEST_F(TerminalInTmuxTest, SignalsEndTheProgramAndGiveTheTerminalBack) {
+  struct Case {
+    int signo;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {SIGTERM, 143},           // ended from outside
+      {SIGHUP, 129},            // the terminal hung up
+      {SIGINT, 255},            // Ctrl-Break, as the key
+      {SIGSEGV, 128 + SIGSEGV}  // a crash: the terminal back, then the signal's own end
+  };
+  WithMusicFile();
+  for (const Case& c : cases) {
+    TmuxPane pane(dir_);
+    pane.StartVortzine();
+    ASSERT_TRUE(pane.WaitForStart()) << strsignal(c.signo);
+    ASSERT_EQ(::kill(pane.Pid(), c.signo), 0);
+    EXPECT_EQ(pane.WaitForExitCode(), c.exit_code) << strsignal(c.signo);
+    EXPECT_FALSE(pane.AlternateScreen()) << strsignal(c.signo);
+    EXPECT_EQ(pane.Show("#{cursor_flag}"), "1\n") << strsignal(c.signo);
+    EXPECT_TRUE(pane.SettingsKept()) << strsignal(c.signo);
+    fs::remove(dir_ / "pid");
+  }
+}
+
+TEST_F(TerminalInTmuxTest, CtrlZSuspendsAndFgResumes) {
+  WithMusicFile();
+  TmuxPane pane(dir_);
+  pane.Type("stty -g > before; " VORTZINE_BINARY " --colors=truecolor");
+  ASSERT_TRUE(WaitFor([&] { return pane.AlternateScreen(); }));
+  pane.Keys("C-z");
+  ASSERT_TRUE(WaitFor([&] { return pane.Text().find("Stopped") != std::string::npos; }))
+      << pane.Text();
+  EXPECT_FALSE(pane.AlternateScreen());
+  EXPECT_EQ(pane.Show("#{cursor_flag}"), "1\n");
+  pane.Type("stty -g > after; fg");
+  EXPECT_TRUE(WaitFor([&] { return pane.AlternateScreen(); }));
+  EXPECT_TRUE(pane.SettingsKept()) << "while stopped the shell has its own settings back";
+  EXPECT_EQ(pane.Show("#{cursor_flag}"), "0\n");
+  pane.Keys("C-c");
+  EXPECT_TRUE(WaitFor([&] { return !pane.AlternateScreen(); }));
+}
+
+TEST_F(TerminalInTmuxTest, SmallTerminalGetsAMessageUntilItGrows) {
+  WithMusicFile();
+  TmuxPane pane(dir_);
+  pane.StartVortzine();
+  ASSERT_TRUE(pane.WaitForStart());
+  pane.Tmux("resize-window -x 60 -y 20");
+  EXPECT_TRUE(WaitFor([&] {
+    return pane.Text().find("Vortzine needs an 80x25 terminal - this one is 60x20") !=
+           std::string::npos;
+  })) << pane.Text();
+  pane.Tmux("resize-window -x 100 -y 30");
+  EXPECT_TRUE(WaitFor([&] { return pane.Text().find("Vortzine needs") == std::string::npos; }))
+      << pane.Text();
+  pane.Keys("C-c");
+  EXPECT_EQ(pane.WaitForExitCode(), 255);
+}
+
+TEST_F(TerminalInTmuxTest, NotATerminalIsRefusedInOneLine) {
+  int status = 0;
+  const std::string out =
+      RunCommand(std::string(VORTZINE_BINARY) + " </dev/null 2>&1 | cat", &status);
+  EXPECT_NE(out.find("must be a terminal"), std::string::npos) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
+}
+
+}  // namespace

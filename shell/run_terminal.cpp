@@ -1,0 +1,38 @@
+#include "shell/run_terminal.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/machine.h"
+#include "platform/music/sdl_audio_sink.h"
+#include "platform/program_end.h"
+#include "platform/terminal/terminal_front_end.h"
+#include "shell/program.h"
+
+namespace vz {
+
+int RunTerminal(const CommandLine& cl, const Show& show) {
+  if (!IsTerminal(0) || !IsTerminal(1)) {
+    std::fprintf(stderr,
+                 "vortzine: standard input and output must be a terminal (or use --headless)\n");
+    return 2;
+  }
+  // The front end comes first: it blocks the signals it handles before any thread exists.
+  TerminalFrontEnd front_end(TerminalOptions{0, 1, cl.colours});
+  Machine pc(front_end, MachineOptions{ClockKind::kReal, front_end.CanShow50Lines()});
+  // The sound, on the host's device. It is made after the front end, so that its thread starts
+  // with the front end's signals blocked; it asks SDL for no signal handlers of its own.
+  std::unique_ptr<AudioSink> sink = MakeSdlAudioSink();
+  int exit_code = 0;
+  try {
+    Program program(pc, *sink);  // going out of scope stops the music
+    RunShow(pc, program, show);
+  } catch (const ProgramEnd& end) {
+    exit_code = end.exit_code;
+  }
+  sink.reset();  // closes the sound device on every way out
+  front_end.Finish(pc.SnapshotFrame(), pc.dac());
+  return exit_code;
+}
+
+}  // namespace vz

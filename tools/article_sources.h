@@ -1,0 +1,37 @@
+// The article sources of an issue and VORTZINE.DAT assembled from them.
+//
+// One UTF-8 source file holds one range of lines of VORTZINE.DAT. Its first line is
+// "@range FIRST LAST" (an article: its first and last lines hold text) or
+// "@filler FIRST LAST" (a header, separator or banner: any line may be blank); the
+// LAST - FIRST + 1 lines after it are the range's lines, LF-terminated.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vz {
+
+// The widest line the article viewer shows.
+inline constexpr int kArticleColumns = 79;
+
+struct ArticleSource {
+  std::string name;                // the file name, for messages
+  int first_line = 0;              // in VORTZINE.DAT, 1-based, included
+  int last_line = 0;               // included
+  bool filler = false;             // blank first and last lines allowed
+  std::vector<std::string> lines;  // code page 437 bytes, no line ends
+};
+
+// Reads one source file. Every fault is appended to errors as "name:line: message";
+// the result is usable only when no error was added.
+ArticleSource ParseArticleSource(std::string_view name, std::string_view text,
+                                 std::vector<std::string>& errors);
+
+// Sorts the sources by first line and checks that they cover lines 1..N once each.
+void CheckArticleCoverage(std::vector<ArticleSource>& sources, std::vector<std::string>& errors);
+
+// The bytes of VORTZINE.DAT: every line of the sorted sources, each ended by CR LF.
+std::string AssembleArticleFile(const std::vector<ArticleSource>& sources);
+
+}  // namespace vz
