@@ -16,6 +16,7 @@
 #include "shell/help_text.h"
 #include "shell/program.h"
 #include "shell/run_terminal.h"
+#include "shell/run_window.h"
 #include "shell/viewer.h"
 
 namespace {
@@ -156,5 +157,6 @@ int main(int argc, char** argv) {
   vz::KeyScript script;
   if (!LoadKeyScript(*cl, script)) return 2;
   if (cl->front_end == vz::FrontEndKind::kHeadless) return RunHeadless(*cl, show, script);
+  if (cl->front_end == vz::FrontEndKind::kWindow) return vz::RunWindow(*cl, show, script);
   return vz::RunTerminal(*cl, show, script);
 }
