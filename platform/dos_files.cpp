@@ -6,13 +6,77 @@
 
 namespace vz {
 
+namespace {
+constexpr int kEndOfText = 26;
+constexpr int kDiskReadError = 100;
+
+bool IsDirectory(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+}
+}  // namespace
+
 bool CanOpenForReading(const char* name) {
   const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  struct stat st {};
-  const bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+  const bool ok = !IsDirectory(fd);
   ::close(fd);
   return ok;
+}
+
+bool DosTextFile::Open(const char* name) {
+  Close();
+  error_ = 0;
+  const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  if (IsDirectory(fd)) {
+    ::close(fd);
+    return false;
+  }
+  file_ = ::fdopen(fd, "rb");
+  if (!file_) ::close(fd);
+  return file_ != nullptr;
+}
+
+void DosTextFile::Close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+}
+
+int DosTextFile::Peek() {
+  if (!file_ || error_) return EOF;
+  const int c = std::fgetc(file_);
+  if (c == EOF) {
+    if (std::ferror(file_)) error_ = kDiskReadError;
+    return EOF;
+  }
+  std::ungetc(c, file_);
+  return c;
+}
+
+int DosTextFile::Next() {
+  const int c = Peek();
+  if (c != EOF && c != kEndOfText) std::fgetc(file_);
+  return c;
+}
+
+bool DosTextFile::Eof() {
+  const int c = Peek();
+  return c == EOF || c == kEndOfText;
+}
+
+std::string DosTextFile::ReadLine(std::size_t keep) {
+  std::string line;
+  for (;;) {
+    const int c = Next();
+    if (c == EOF || c == kEndOfText) break;
+    if (c == '\r') {
+      if (Peek() == '\n') Next();
+      break;
+    }
+    if (line.size() < keep) line += static_cast<char>(c);
+  }
+  return line;
 }
 
 }  // namespace vz

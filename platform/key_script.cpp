@@ -68,6 +68,12 @@ std::optional<KeyScript> ParseKeyScript(std::string_view text, std::string* erro
   while (pos < text.size()) {
     while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
     if (pos >= text.size()) break;
+    if (text[pos] == '#' &&
+        (pos + 1 >= text.size() || std::isspace(static_cast<unsigned char>(text[pos + 1])))) {
+      // A comment runs to the end of the line.
+      while (pos < text.size() && text[pos] != '\n') ++pos;
+      continue;
+    }
     std::size_t end = pos;
     while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) ++end;
     const std::string_view word = text.substr(pos, end - pos);

@@ -1,7 +1,9 @@
 #include "shell/command_line.h"
 
 #include <charconv>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 namespace vz {
 
@@ -29,8 +31,16 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
       std::string text;
       return value(text) && ParseMs(text, out);
     };
-    if (arg == "--headless") {
+    if (arg == "--help") {
+      cl.help = true;
+      return cl;
+    } else if (arg == "--version") {
+      cl.version = true;
+      return cl;
+    } else if (arg == "--headless") {
       cl.front_end = FrontEndKind::kHeadless;
+    } else if (arg == "--window") {
+      cl.front_end = FrontEndKind::kWindow;
     } else if (arg == "--keys") {
       if (!value(cl.keys_path)) return fail("--keys needs a script file");
     } else if (arg == "--screen") {
@@ -64,6 +74,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
       if (!value(cl.type_path)) return fail("--type needs a file name");
     } else if (arg == "--pipe") {
       if (!value(cl.pipe_path)) return fail("--pipe needs a file name");
+    } else if (arg == "--issue") {
+      if (!value(cl.issue_dir) || cl.issue_dir.empty()) return fail("--issue needs a directory");
     } else {
       return fail("unknown option '" + std::string(arg) + "'");
     }
@@ -71,6 +83,24 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
   if (!cl.type_path.empty() && !cl.pipe_path.empty())
     return fail("--type and --pipe exclude each other");
   return cl;
+}
+
+bool EnterIssueDirectory(CommandLine& cl, std::string* error) {
+  if (cl.issue_dir.empty()) return true;
+  std::error_code ec;
+  for (std::string* path : {&cl.keys_path, &cl.screen_path, &cl.report_path, &cl.wav_path,
+                            &cl.record_path, &cl.export_dir, &cl.type_path, &cl.pipe_path}) {
+    if (path->empty()) continue;
+    const std::filesystem::path absolute = std::filesystem::absolute(*path, ec);
+    if (ec) break;
+    *path = absolute.string();
+  }
+  if (!ec) std::filesystem::current_path(cl.issue_dir, ec);
+  if (ec) {
+    if (error) *error = "cannot use issue directory " + cl.issue_dir + ": " + ec.message();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace vz

@@ -1,4 +1,5 @@
-// The command line: which front end, and what a headless run is given and leaves behind.
+// The command line: which front end, where the issue is, and what a headless run is given and
+// leaves behind.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 
 namespace vz {
 
-enum class FrontEndKind { kTerminal, kHeadless };
+enum class FrontEndKind { kTerminal, kHeadless, kWindow };
 
 struct CommandLine {
   FrontEndKind front_end = FrontEndKind::kTerminal;
@@ -25,9 +26,19 @@ struct CommandLine {
   std::string type_path;    // --type FILE: show an ANSI file instead of the magazine
   std::string pipe_path;    // --pipe FILE: the same through the pipe-code writer
   ColourChoice colours = ColourChoice::kAuto;  // --colors=truecolor|256|auto
+
+  std::string issue_dir;  // --issue DIR: run the magazine from DIR
+  bool help = false;      // --help: print the usage and stop
+  bool version = false;   // --version: print the version and stop
 };
 
 // Parses argv; on a bad command line returns nothing and sets `error` to a one-line message.
+// --help and --version end the parsing where they stand, as GNU programs do.
 std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, std::string* error);
+
+// With --issue: makes the files named on the command line absolute (they stay where the user
+// meant them) and changes into the issue directory. On failure returns false and sets `error`
+// to a one-line message.
+bool EnterIssueDirectory(CommandLine& cl, std::string* error);
 
 }  // namespace vz

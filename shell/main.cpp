@@ -15,8 +15,10 @@
 #include "platform/report.h"
 #include "platform/screen_dump.h"
 #include "shell/command_line.h"
+#include "shell/help_text.h"
 #include "shell/program.h"
 #include "shell/run_terminal.h"
+#include "shell/run_window.h"
 #include "shell/viewer.h"
 
 namespace {
@@ -28,6 +30,15 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
   ss << in.rdbuf();
   out = ss.str();
   return true;
+}
+
+// --help and --version go to standard output; a failed write is an error, as in GNU programs.
+int PrintText(const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "vortzine: write error\n");
+    return 2;
+  }
+  return 0;
 }
 
 // Shows one built-in picture as the magazine would (50-line mode for the tall ones, cursor
@@ -54,23 +65,28 @@ int ShowPicture(const vz::CommandLine& cl) {
   return 0;
 }
 
-int RunHeadless(const vz::CommandLine& cl, const vz::Show& show) {
+// The --keys script, or an empty one; a script that cannot be read is a one-line error.
+bool LoadKeyScript(const vz::CommandLine& cl, vz::KeyScript& script) {
+  if (cl.keys_path.empty()) return true;
+  std::string text, error;
+  if (!ReadWholeFile(cl.keys_path, text)) {
+    std::fprintf(stderr, "vortzine: cannot read key script %s\n", cl.keys_path.c_str());
+    return false;
+  }
+  auto parsed = vz::ParseKeyScript(text, &error);
+  if (!parsed) {
+    std::fprintf(stderr, "vortzine: %s: %s\n", cl.keys_path.c_str(), error.c_str());
+    return false;
+  }
+  script = std::move(*parsed);
+  return true;
+}
+
+int RunHeadless(const vz::CommandLine& cl, const vz::Show& show, const vz::KeyScript& script) {
   vz::HeadlessOptions options;
   options.idle_ms = cl.idle_ms;
   options.max_ms = cl.max_ms;
-  if (!cl.keys_path.empty()) {
-    std::string text, error;
-    if (!ReadWholeFile(cl.keys_path, text)) {
-      std::fprintf(stderr, "vortzine: cannot read key script %s\n", cl.keys_path.c_str());
-      return 2;
-    }
-    auto script = vz::ParseKeyScript(text, &error);
-    if (!script) {
-      std::fprintf(stderr, "vortzine: %s: %s\n", cl.keys_path.c_str(), error.c_str());
-      return 2;
-    }
-    options.script = std::move(*script);
-  }
+  options.script = script;
   vz::CastRecorder cast;
   std::string error;
   if (!cl.record_path.empty()) {
@@ -129,6 +145,13 @@ int main(int argc, char** argv) {
   std::string error;
   auto cl = vz::ParseCommandLine(argc, argv, &error);
   if (!cl) {
+    std::fprintf(stderr, "vortzine: %s\nTry 'vortzine --help' for more information.\n",
+                 error.c_str());
+    return 2;
+  }
+  if (cl->help) return PrintText(vz::HelpText());
+  if (cl->version) return PrintText(vz::VersionText());
+  if (!vz::EnterIssueDirectory(*cl, &error)) {
     std::fprintf(stderr, "vortzine: %s\n", error.c_str());
     return 2;
   }
@@ -148,6 +171,9 @@ int main(int argc, char** argv) {
     }
     show.viewer = ansi ? vz::ViewerPath::kAnsi : vz::ViewerPath::kPipe;
   }
-  if (cl->front_end == vz::FrontEndKind::kHeadless) return RunHeadless(*cl, show);
-  return vz::RunTerminal(*cl, show);
+  vz::KeyScript script;
+  if (!LoadKeyScript(*cl, script)) return 2;
+  if (cl->front_end == vz::FrontEndKind::kHeadless) return RunHeadless(*cl, show, script);
+  if (cl->front_end == vz::FrontEndKind::kWindow) return vz::RunWindow(*cl, show, script);
+  return vz::RunTerminal(*cl, show, script);
 }

@@ -6,18 +6,12 @@
 
 namespace vz {
 
-namespace {
-// The module name as the player receives it: ten characters and a closing zero byte.
-Text MusicFileName(std::string_view name) {
-  return Text(name) + '\0';
-}
-}  // namespace
-
 Program::Program(Machine& pc, AudioSink& sink)
     : pc_(pc),
       player_(pc, sink),
       slots_(pc),
       palette_(pc, player_),
+      reader_(pc, player_, palette_),
       adapter_(pc),
       remote_(pc),
       ansi_(pc, remote_),
@@ -62,11 +56,8 @@ void Program::Run() {
   player_.PlayerStart();
   player_.PlayerPoll();
   player_.PlayerSetVolume(255);
-  // The menus come next; until then the backdrop waits for keys.
-  for (;;) {
-    while (!pc_.KeyWaiting()) player_.PlayerPoll();
-    pc_.GetKey();
-  }
+  ShowMainMenu(1);
+  MainMenuLoop();
 }
 
 }  // namespace vz

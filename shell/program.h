@@ -12,10 +12,13 @@
 #include "platform/machine.h"
 #include "platform/music/player.h"
 #include "platform/text.h"
+#include "reader/article_reader.h"
+#include "shell/menu_texts.h"
 
 namespace vz {
 
 class AudioSink;
+struct ScreenImage;
 
 // The window kit's screen slots, made ready as one of the start-up units.
 struct ScreenSlotKit {
@@ -37,15 +40,36 @@ class Program {
   Effects& effects() { return effects_; }
 
  private:
+  // Start-up.
   void CheckMusicFile();
   void SetUpSound();
   void ShowBackdrop();
+
+  // The main menu bar.
+  void ShowMainMenu(int item);
+  [[noreturn]] void MainMenuLoop();
+  void OpenSection(int item);
+  [[noreturn]] void ExitPage();
+  void RampVolumeDown();
+
+  // The section menus.
+  void SectionMenu(int section);
+  void MoveHighlight(int section, int new_item, int old_item);
+  void LeaveSection();
+  void RunItem(const SectionItem& item);
+
+  // The special pages.
+  void Slideshow();
+  void InfoPage();
+  void SwitchMusic(std::string_view file_name);
+  void ShowSlide(const ScreenImage& picture);
 
   Machine& pc_;
   // The units, declared in the order the program initialises them.
   Player player_;
   ScreenSlotKit slots_;
   Palette palette_;         // saves the palette the fades return to
+  ArticleReader reader_;    // nothing to do at start
   DisplayAdapter adapter_;  // must exist before any line-mode switch
   RemoteLink remote_;       // the line the emulator and the writer mirror to (door build only)
   AnsiTerminal ansi_;       // its construction is the emulator's reset
@@ -59,6 +83,14 @@ class Program {
   uint16_t sound_port_ = 260;
   uint8_t sound_irq_ = 0;
   uint8_t sound_dma_ = 0;
+
+  int main_menu_item_ = 1;     // the highlighted main-menu item, kept while a section is open
+  bool section_done_ = false;  // Escape ends the running section menu
 };
+
+// The module name as the player receives it: ten characters and a closing zero byte.
+inline Text MusicFileName(std::string_view name) {
+  return Text(name) + '\0';
+}
 
 }  // namespace vz

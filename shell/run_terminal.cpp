@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/cast_recorder.h"
+#include "platform/key_feeder.h"
 #include "platform/machine.h"
 #include "platform/music/sdl_audio_sink.h"
 #include "platform/music/wav_tee_sink.h"
@@ -13,7 +14,7 @@
 
 namespace vz {
 
-int RunTerminal(const CommandLine& cl, const Show& show) {
+int RunTerminal(const CommandLine& cl, const Show& show, const KeyScript& script) {
   if (!IsTerminal(0) || !IsTerminal(1)) {
     std::fprintf(stderr,
                  "vortzine: standard input and output must be a terminal (or use --headless)\n");
@@ -28,16 +29,16 @@ int RunTerminal(const CommandLine& cl, const Show& show) {
   }
   // The front end comes first: it blocks the signals it handles before any thread exists.
   TerminalFrontEnd front_end(TerminalOptions{0, 1, cl.colours, cast.IsOpen() ? &cast : nullptr});
-  Machine pc(front_end, MachineOptions{ClockKind::kReal, front_end.CanShow50Lines()});
+  ScriptedFrontEnd scripted(front_end, script);
+  Machine pc(scripted, MachineOptions{ClockKind::kReal, front_end.CanShow50Lines()});
   // The sound, on the host's device. It is made after the front end, so that its thread starts
   // with the front end's signals blocked; it asks SDL for no signal handlers of its own.
   std::unique_ptr<AudioSink> device = MakeSdlAudioSink();
   // With --wav what is heard also goes to the file, as it plays.
   std::unique_ptr<WavTeeSink> tee;
   if (!cl.wav_path.empty()) {
-    tee = std::make_unique<WavTeeSink>(*device, pc);
-    if (!tee->RecordTo(cl.wav_path, &error)) {
-      tee.reset();
+    tee = WavTeeSink::Make(*device, pc, cl.wav_path, &error);
+    if (!tee) {
       device.reset();
       front_end.Finish(pc.SnapshotFrame(), pc.dac());
       std::fprintf(stderr, "vortzine: %s\n", error.c_str());

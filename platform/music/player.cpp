@@ -262,7 +262,10 @@ void Player::PlayerPoll() {
     const int slice_frames = static_cast<int>(s.slice.size() / 2);
     const int64_t queued = sink_.FramesQueued();
     const int64_t room = int64_t{kSlicesAhead} * slice_frames - queued;
-    const int64_t count = std::clamp<int64_t>(room / slice_frames, 0, kSlicesAhead);
+    // A slice the output has started on counts as used up, so that five whole slices always
+    // wait behind the one playing: the longest regular gap between polls is about 50 ms.
+    const int64_t count =
+        std::clamp<int64_t>((room + slice_frames - 1) / slice_frames, 0, kSlicesAhead);
     for (int64_t n = 0; n < count; ++n) {
       const int bytes = static_cast<int>(s.slice.size() * sizeof(int16_t));
       if (xmp_play_buffer(s.xmp, s.slice.data(), bytes, 0) != 0) {

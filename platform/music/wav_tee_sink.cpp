@@ -26,6 +26,13 @@ bool WavTeeSink::RecordTo(const std::string& wav_path, std::string* error) {
   return wav_.Create(wav_path, rate_hz_, error);
 }
 
+std::unique_ptr<WavTeeSink> WavTeeSink::Make(AudioSink& device, const Machine& machine,
+                                             const std::string& wav_path, std::string* error) {
+  auto tee = std::make_unique<WavTeeSink>(device, machine);
+  if (!tee->RecordTo(wav_path, error)) return nullptr;
+  return tee;
+}
+
 bool WavTeeSink::Open(int rate_hz) {
   CatchUp();
   // One rate for the whole timeline (and the file): the magazine's own.

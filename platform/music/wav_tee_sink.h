@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ class WavTeeSink : public AudioSink {
   ~WavTeeSink() override;
 
   bool RecordTo(const std::string& wav_path, std::string* error);
+  // A tee recording into `wav_path`, or null (with `error` set) when the file cannot be made.
+  static std::unique_ptr<WavTeeSink> Make(AudioSink& device, const Machine& machine,
+                                          const std::string& wav_path, std::string* error);
 
   bool Open(int rate_hz) override;
   int64_t FramesQueued() override;

@@ -39,6 +39,10 @@ TEST(KeyScript, WaitsAndTimedKeys) {
   EXPECT_FALSE(ParseKeyScript("enter +x", &error));
   EXPECT_NE(error.find("+x"), std::string::npos);
   EXPECT_FALSE(ParseKeyScript("@12:nokey", &error));
+  // A lone # starts a comment; "#" next to other characters is a word (and # alone a key is not).
+  auto commented = ParseKeyScript("enter # the intro\n#\tall of it\nesc", &error);
+  ASSERT_TRUE(commented) << error;
+  EXPECT_EQ(commented->items.size(), 2u);
 }
 
 }  // namespace

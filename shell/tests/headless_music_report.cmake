@@ -3,7 +3,7 @@
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR}/good ${WORK_DIR}/missing/MAGMUSIC.0)
 file(COPY ${ISSUE_DIR}/MAGMUSIC.0 DESTINATION ${WORK_DIR}/good)
-file(WRITE ${WORK_DIR}/keys.txt "+1500 enter +2000 a")
+file(WRITE ${WORK_DIR}/keys.txt "+1500 space +2000 a")
 
 # Both runs end with exit code 0: the idle limit, or the message at start.
 function(run_in dir)
@@ -34,9 +34,9 @@ if(NOT starved EQUAL 0)
   message(FATAL_ERROR "the music starved for ${starved} ms")
 endif()
 # The music starts after the intro's key and the fades to the backdrop; "a" comes 2 s later and
-# the run stops 1 s after that: 3 s of music.
+# the run stops 1 s after the marquee next looks for a key: a little over 3 s of music.
 math(EXPR low "2900 * 22")
-math(EXPR high "3100 * 22")
+math(EXPR high "3200 * 22")
 if(played LESS low OR played GREATER high)
   message(FATAL_ERROR "${played} frames played, ${low}-${high} expected")
 endif()

@@ -83,7 +83,8 @@ TEST_F(StartUp, KeyDuringLoadEndsTheIntroAfterOneFrame) {
   EXPECT_TRUE(program.player().Playing());
 
   EXPECT_EQ(pc.dac(), program.palette().SavedPalette());
-  EXPECT_EQ(std::memcmp(pc.TextScreen(), MenuBackdrop().cells, MenuBackdrop().length), 0);
+  // The backdrop, under the menu bar on row 1 and the marquee on row 25.
+  EXPECT_EQ(std::memcmp(pc.TextScreen() + 160, MenuBackdrop().cells + 160, 23 * 160), 0);
   EXPECT_FALSE(pc.GetCursorShape().Visible());
   EXPECT_EQ(AdapterRows(program.adapter()), 25);
 }

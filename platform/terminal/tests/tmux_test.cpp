@@ -151,15 +151,10 @@ TEST_F(TerminalInTmuxTest, IntroWaitsForAKeyAndCtrlCEndsWith255) {
   pane.Keys("C-c");
   EXPECT_EQ(pane.WaitForExitCode(), 255);
   const std::string text = pane.Text();
-  // Written where the cursor stood, at the top left: the screen up to the cursor row (the
-  // backdrop's first row, the bar's titles) is left on the normal screen after the "^C".
-  const auto break_at = text.find("\n^C");
-  ASSERT_NE(break_at, std::string::npos) << text;
-  const auto line_end = text.find('\n', break_at + 1);
-  ASSERT_NE(line_end, std::string::npos) << text;
-  EXPECT_NE(text.substr(break_at, line_end - break_at).find("LanternBBS"), std::string::npos)
-      << text;
-  EXPECT_EQ(text.substr(line_end, 2), "\n$") << text;
+  // Written where the cursor stood, after the marquee's blanks at the bottom right: the caret
+  // lands in column 80 of row 25 and scrolls the screen, the C starts the next line, and the
+  // last screen, the marquee's text on its second-last row, is left on the normal screen.
+  EXPECT_NE(text.find("Lante^\nC\n$"), std::string::npos) << text;
   EXPECT_FALSE(pane.AlternateScreen());
   EXPECT_EQ(pane.Show("#{cursor_flag}"), "1\n");
   EXPECT_TRUE(pane.SettingsKept());

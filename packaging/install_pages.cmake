@@ -1,0 +1,17 @@
+# Run when installing: the man page, the desktop entry and its icon, made for the prefix installed to.
+set(VZ_INSTALLED_ISSUE_DIR "${CMAKE_INSTALL_PREFIX}/${VZ_ISSUE_INSTALL_DIR}")
+file(MAKE_DIRECTORY "${VZ_WORK_DIR}")
+
+configure_file("${VZ_SOURCE_DIR}/man/vortzine.6.in" "${VZ_WORK_DIR}/vortzine.6" @ONLY)
+file(REMOVE "${VZ_WORK_DIR}/vortzine.6.gz")
+execute_process(COMMAND gzip -9n "${VZ_WORK_DIR}/vortzine.6" COMMAND_ERROR_IS_FATAL ANY)
+file(INSTALL "${VZ_WORK_DIR}/vortzine.6.gz" DESTINATION "${CMAKE_INSTALL_PREFIX}/${VZ_MANDIR}/man6")
+
+configure_file("${VZ_SOURCE_DIR}/packaging/vortzine.desktop.in" "${VZ_WORK_DIR}/vortzine.desktop"
+  @ONLY)
+file(INSTALL "${VZ_WORK_DIR}/vortzine.desktop"
+  DESTINATION "${CMAKE_INSTALL_PREFIX}/${VZ_DATADIR}/applications")
+
+if(EXISTS "${VZ_ICON}")
+  file(INSTALL "${VZ_ICON}" DESTINATION "${CMAKE_INSTALL_PREFIX}/${VZ_DATADIR}/pixmaps")
+endif()

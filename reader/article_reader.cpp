@@ -1,0 +1,153 @@
+#include "reader/article_reader.h"
+
+#include <string>
+
+#include "display/palette.h"
+#include "display/screen_images.h"
+#include "platform/dos_files.h"
+#include "platform/machine.h"
+#include "platform/music/player.h"
+#include "platform/program_end.h"
+
+namespace vz {
+
+namespace {
+constexpr const char* kArticleFile = "VORTZINE.DAT";
+constexpr uint8_t kBarCell = 254;  // ■
+constexpr int kBarColumn = 22;
+constexpr int kBarWidth = 52;
+constexpr int kPercentColumn = 15;
+constexpr int kStatusRow = 10;
+constexpr int kFirstTextRow = 12;
+// Text rows fade from blue at the edges to white in the middle.
+constexpr std::array<uint8_t, kViewerRows> kRowColours = {1,  9,  11, 15, 15, 15, 15,
+                                                          15, 15, 15, 11, 9,  1};
+}  // namespace
+
+uint16_t ReaderPercent(uint16_t top_line, uint16_t line_count) {
+  if (line_count < 12) return 0;
+  const uint16_t p =
+      static_cast<uint16_t>(static_cast<uint16_t>((top_line + 12) * 100) / line_count);
+  return p > 100 ? 100 : p;
+}
+
+int16_t ReaderBarCells(uint16_t percent) {
+  return static_cast<int16_t>(static_cast<int16_t>(percent * 28) / 53);
+}
+
+ArticleReader::ArticleReader(Machine& pc, Player& player, Palette& palette)
+    : pc_(pc), player_(player), palette_(palette) {}
+
+void ArticleReader::ShowReaderFrame() {
+  ShowImage(pc_, ReaderFrame());
+  palette_.FlashIn(50, 50, 50, 0);
+}
+
+void ArticleReader::ReadFailed(int error) {
+  // The run-time library's report for an I/O error after the file has opened.
+  std::string report = "Runtime error ";
+  report += std::to_string(error);
+  report += " at 0001:02A7.";
+  pc_.ConsoleWriteLine(report);
+  player_.PlayerStop();
+  player_.PlayerFree();
+  EndProgram(error);
+}
+
+void ArticleReader::LoadArticleLines(DosTextFile& file, int16_t first, int16_t last) {
+  line_count_ = 0;
+  for (int i = 1; i <= kArticleCapacity; ++i) article_lines_[i].assign(1, ' ');
+  for (int skip = 1; skip < first; ++skip) {
+    player_.PlayerPoll();
+    file.ReadLine(0);
+    if (file.error()) ReadFailed(file.error());
+  }
+  for (;;) {
+    player_.PlayerPoll();
+    ++line_count_;
+    article_lines_[line_count_] = file.ReadLine(kArticleLineWidth);
+    if (file.error()) ReadFailed(file.error());
+    // A range longer than the buffer keeps its first 200 lines.
+    if (file.Eof() || static_cast<int32_t>(line_count_) > static_cast<int32_t>(last) - first ||
+        line_count_ == kArticleCapacity) {
+      break;
+    }
+  }
+}
+
+void ArticleReader::DrawStatus() {
+  const uint16_t p = ReaderPercent(top_line_, line_count_);
+  pc_.MoveCursor(kPercentColumn, kStatusRow);
+  pc_.ConsoleWrite("    ");
+  pc_.SetForeground(15);
+  pc_.MoveCursor(kPercentColumn, kStatusRow);
+  pc_.ConsoleWrite(std::to_string(p));
+  pc_.SetForeground(7);
+  pc_.ConsoleWrite("%");
+  pc_.MoveCursor(kBarColumn, kStatusRow);
+  pc_.ConsoleWrite(std::string(kBarWidth, ' '));
+  pc_.MoveCursor(kBarColumn, kStatusRow);
+  pc_.ConsoleWrite(
+      std::string(static_cast<std::size_t>(ReaderBarCells(p)), static_cast<char>(kBarCell)));
+}
+
+void ArticleReader::DrawText() {
+  pc_.MoveCursor(1, kFirstTextRow);
+  for (int k = 0; k < kViewerRows; ++k) {
+    const Text& line = article_lines_[top_line_ + k];
+    pc_.SetForeground(kRowColours[k]);
+    // Each entry fills its row exactly, so the output runs on at column 1 of the next row.
+    std::string row = line;
+    row.resize(80, ' ');
+    pc_.ConsoleWrite(row);
+  }
+  redraw_ = false;
+}
+
+bool ArticleReader::HandleKey() {
+  switch (pc_.GetKey()) {
+    case 0: {
+      const uint16_t before = top_line_;
+      const uint8_t scan_code = pc_.GetKey();
+      if (scan_code == 72 && top_line_ > 1) --top_line_;
+      if (scan_code == 80 && line_count_ > 12 && top_line_ < line_count_ - 12) ++top_line_;
+      if (top_line_ != before) redraw_ = true;
+      return false;
+    }
+    case 27:
+      palette_.FadeOut(2);
+      pc_.ClearScreen();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void ArticleReader::ReadArticle(int16_t first, int16_t last) {
+  pc_.SetBackground(0);
+  palette_.FadeOut(10);
+  pc_.ClearScreen();
+  ShowReaderFrame();
+  DosTextFile file;
+  if (!file.Open(kArticleFile)) {
+    pc_.ClearScreen();
+    pc_.ConsoleWriteLine("Fatal Error: Vortzine.dat NOT FOUND! Cannot Continue");
+    player_.PlayerStop();
+    player_.PlayerFree();
+    EndProgram(0);
+  }
+  line_count_ = 0;
+  LoadArticleLines(file, first, last);
+  file.Close();
+  bool quit = false;
+  redraw_ = true;
+  top_line_ = 1;
+  while (!quit) {
+    DrawStatus();
+    if (redraw_) DrawText();
+    while (!pc_.KeyWaiting()) player_.PlayerPoll();
+    quit = HandleKey();
+  }
+}
+
+}  // namespace vz

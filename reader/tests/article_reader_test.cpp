@@ -1,0 +1,181 @@
+#include "reader/article_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "display/palette.h"
+#include "platform/dos_files.h"
+#include "platform/front_end.h"
+#include "platform/machine.h"
+#include "platform/music/null_audio_sink.h"
+#include "platform/music/player.h"
+#include "platform/music/tests/music_test_support.h"
+#include "platform/program_end.h"
+
+namespace vz {
+namespace {
+
+using testing::TempDir;
+
+// Feeds keys one at a time while the viewer waits, and notes the status line each time.
+class ViewerFrontEnd : public FrontEnd {
+ public:
+  void OnFrame(Machine&, const Frame&) override {}
+  void OnKeyRequest(Machine& pc) override {
+    if (pc.KeysBuffered() != 0 || keys.empty()) return;
+    std::string status;
+    for (int c = 15; c <= 73; ++c) status += static_cast<char>(pc.CharAt(c, 10));
+    seen.push_back(status);
+    pc.PushKey(keys.front());
+    keys.pop_front();
+  }
+  std::deque<PcKey> keys;
+  std::vector<std::string> seen;  // columns 15-73 of row 10 before each key
+};
+
+struct ReaderRig {
+  explicit ReaderRig(const std::string& file_text) {
+    std::ofstream(dir.File("VORTZINE.DAT"), std::ios::binary) << file_text;
+    before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+  }
+  ~ReaderRig() { std::filesystem::current_path(before); }
+
+  TempDir dir;
+  std::filesystem::path before;
+  ViewerFrontEnd front;
+  Machine pc{front, MachineOptions{}};
+  NullAudioSink sink{pc};
+  Player player{pc, sink};
+  Palette palette{pc, player};
+  ArticleReader reader{pc, player, palette};
+};
+
+std::string Lines(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\r\n";
+  return text;
+}
+
+TEST(ArticleLoading, LineEndsLimitsAndRanges) {
+  struct Case {
+    const char* name;
+    std::string file;
+    int16_t first, last;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"CR LF", "a\r\nb\r\nc\r\n", 1, 3, {"a", "b", "c"}},
+      {"CR only", "a\rb\rc\r", 2, 3, {"b", "c"}},
+      {"a lone LF stays in the line", "a\nb\r\nc\r\n", 1, 2, {"a\nb", "c"}},
+      {"byte 26 ends the text", "a\r\nb\x1a\r\nc\r\n", 1, 3, {"a", "b"}},
+      {"cut after the last line", "a\r\nb", 1, 9, {"a", "b"}},
+      {"a range past the end", "a\r\nb\r\n", 5, 6, {""}},
+      {"last before first", "a\r\nb\r\nc\r\n", 2, 1, {"b"}},
+      {"an empty file", "", 1, 3, {""}},
+      {"a long line keeps 79",
+       std::string(100, 'x') + "\r\nnext\r\n",
+       1,
+       2,
+       {std::string(79, 'x'), "next"}},
+  };
+  for (const Case& c : cases) {
+    ReaderRig rig(c.file);
+    DosTextFile file;
+    ASSERT_TRUE(file.Open("VORTZINE.DAT"));
+    rig.reader.LoadArticleLines(file, c.first, c.last);
+    ASSERT_EQ(rig.reader.LineCount(), c.lines.size()) << c.name;
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+      EXPECT_EQ(rig.reader.ArticleLines()[i + 1], c.lines[i]) << c.name << " entry " << i + 1;
+    }
+    EXPECT_EQ(rig.reader.ArticleLines()[c.lines.size() + 1], " ") << c.name;  // blank entries
+  }
+}
+
+TEST(ArticleLoading, ARangeLongerThanTheBufferKeepsItsFirst200Lines) {
+  ReaderRig rig(Lines(250));
+  DosTextFile file;
+  ASSERT_TRUE(file.Open("VORTZINE.DAT"));
+  rig.reader.LoadArticleLines(file, 1, 250);
+  EXPECT_EQ(rig.reader.LineCount(), 200);
+  EXPECT_EQ(rig.reader.ArticleLines()[200], "line 200");
+}
+
+TEST(ReaderStatus, PercentAndBar) {
+  struct Case {
+    uint16_t top, count, percent;
+    int16_t bar;
+  } cases[] = {
+      {1, 13, 100, 52}, {1, 14, 92, 48},     {2, 14, 100, 52}, {1, 11, 0, 0},
+      {1, 1, 0, 0},     {1, 23, 56, 29},     {1, 12, 100, 52},  // 12 lines show whole
+      {1, 200, 6, 3},   {188, 200, 100, 52},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReaderPercent(c.top, c.count), c.percent) << c.top << "/" << c.count;
+    EXPECT_EQ(ReaderBarCells(c.percent), c.bar) << c.percent;
+  }
+}
+
+// The percentage field (15-18) and the bar (22-73) as the viewer leaves them.
+std::pair<std::string, std::string> Fields(const std::string& seen) {
+  return {seen.substr(0, 4), seen.substr(7, 52)};
+}
+
+TEST(Viewer, ScrollsOneLineAtATimeAndStopsAtBothEnds) {
+  ReaderRig rig(Lines(14));
+  rig.front.keys = {ExtendedKey(72), ExtendedKey(80), ExtendedKey(80), ExtendedKey(72),
+                    CharKey(13),     CharKey('x'),    ExtendedKey(81), CharKey(27)};
+  rig.reader.ReadArticle(1, 14);
+  ASSERT_EQ(rig.front.seen.size(), 8u);
+  const std::string bar48 = std::string(48, '\xFE') + std::string(4, ' ');
+  const std::string bar52(52, '\xFE');
+  const std::pair<std::string, std::string> expected[] = {
+      {"92% ", bar48},  // the start
+      {"92% ", bar48},  // up at the top: nothing
+      {"100%", bar52},  // down
+      {"100%", bar52},  // down at the end: nothing
+      {"92% ", bar48},  // up
+      {"92% ", bar48},  // Enter, a letter and PgDn do nothing
+      {"92% ", bar48}, {"92% ", bar48},
+  };
+  for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(Fields(rig.front.seen[i]), expected[i]) << i;
+  // Escape fades out with the screen cleared and the palette black.
+  EXPECT_EQ(rig.pc.CharAt(15, 10), ' ');
+  EXPECT_EQ(rig.pc.GetDacEntry(7), (Rgb6{0, 0, 0}));
+}
+
+TEST(Viewer, ShortArticlesShowZeroAndBlankRows) {
+  ReaderRig rig(Lines(5));
+  rig.front.keys = {ExtendedKey(80), CharKey(27)};
+  rig.reader.ReadArticle(1, 5);
+  EXPECT_EQ(Fields(rig.front.seen[0]), std::make_pair(std::string("0%  "), std::string(52, ' ')));
+}
+
+TEST(Viewer, MissingFileEndsTheProgramWithItsMessage) {
+  ReaderRig rig("x\r\n");
+  std::filesystem::remove(rig.dir.File("VORTZINE.DAT"));
+  try {
+    rig.reader.ReadArticle(21, 43);
+    FAIL() << "the reader returned";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.exit_code, 0);
+  }
+  std::string row;
+  for (int c = 1; c <= 52; ++c) row += static_cast<char>(rig.pc.CharAt(c, 1));
+  EXPECT_EQ(row, "Fatal Error: Vortzine.dat NOT FOUND! Cannot Continue");
+  EXPECT_FALSE(rig.player.Playing());
+}
+
+TEST(Viewer, ADirectoryCannotBeOpened) {
+  ReaderRig rig("x\r\n");
+  std::filesystem::remove(rig.dir.File("VORTZINE.DAT"));
+  std::filesystem::create_directory(rig.dir.File("VORTZINE.DAT"));
+  EXPECT_THROW(rig.reader.ReadArticle(21, 43), ProgramEnd);
+}
+
+}  // namespace
+}  // namespace vz

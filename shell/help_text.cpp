@@ -1,0 +1,54 @@
+#include "shell/help_text.h"
+
+#include "shell/project_facts.h"
+
+namespace vz {
+
+std::string HelpText() {
+  return "Usage: vortzine [OPTION]...\n"
+         "Read issue 1 of the Vortzine text-mode magazine, with its music.\n"
+         "The issue (VORTZINE.DAT, MAGMUSIC.0, MAGMUSIC.1) is read from the current directory,\n"
+         "or from DIR with --issue.\n"
+         "\n"
+         "      --issue DIR        run the magazine from the issue directory DIR\n"
+         "      --colors=WHICH     terminal colours: truecolor, 256 or auto (the default)\n"
+         "      --window           the magazine in a VGA window\n"
+         "      --headless         run without output, on emulated time, for tests\n"
+         "      --keys SCRIPT      headless: feed the keys of SCRIPT\n"
+         "      --screen FILE      headless: write the last screen as .txt, .bin, .png or .ans\n"
+         "      --report FILE      headless: write a JSON report of the run\n"
+         "      --wav FILE         write the sound of the run as WAV (as heard, or headless)\n"
+         "      --record FILE      record the terminal (or a headless run) as asciicast v2\n"
+         "      --idle-ms N        headless: stop N ms after the script is used up (1000)\n"
+         "      --max-ms N         headless: stop after N ms of emulated time\n"
+         "      --picture NAME     show one built-in picture alone (headless) and stop\n"
+         "      --export-pictures DIR  write the built-in pictures as .BIN and .PNG, and stop\n"
+         "      --type FILE        show an ANSI file through the magazine's ANSI driver\n"
+         "      --pipe FILE        show a file through the magazine's pipe-code writer\n"
+         "      --help             display this help and exit\n"
+         "      --version          output version information and exit\n"
+         "\n"
+         "Exit status:\n"
+         " 0    the Exit item, or a missing music or article file\n"
+         " 2    a bad command line or an unreadable file\n"
+         " 5    carrier lost (the door build)\n"
+         " 129  hangup (SIGHUP) in the terminal\n"
+         " 143  terminated (SIGTERM) in the terminal\n"
+         " 255  Ctrl-Break (Ctrl-C)\n"
+         " N    the I/O error N of a failed read (\"Runtime error N at ...\")\n"
+         "\n"
+         "Report bugs to: " VORTZINE_BUG_ADDRESS "\n";
+}
+
+std::string VersionText() {
+  return "vortzine " VORTZINE_VERSION
+         "\n"
+         "Copyright (C) " VORTZINE_YEAR
+         " The Vortzine developers.\n"
+         "License " VORTZINE_LICENSE
+         "\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
+}  // namespace vz

@@ -1,0 +1,83 @@
+// The main menu bar: the five bars, the marquee, opening a section and the exit page.
+#include "display/effects.h"
+#include "display/palette.h"
+#include "output/boxes.h"
+#include "output/pipe_writer.h"
+#include "platform/program_end.h"
+#include "shell/menu_texts.h"
+#include "shell/program.h"
+
+namespace vz {
+
+namespace {
+constexpr int kMarqueeRow = 25;
+constexpr int kMarqueeLastColumn = 79;  // column 80 of row 25 is never written: no scroll
+constexpr uint8_t kMarqueeAttr = 14;    // yellow on black
+constexpr int kMarqueeDelayMs = 30;
+constexpr int kItems = 5;
+// Box heights: the section's item count plus 2.
+constexpr uint8_t kSectionBoxHeight[] = {0, 6, 8, 7, 5};
+const std::string kBlankLine(79, ' ');
+}  // namespace
+
+void Program::ShowMainMenu(int item) {
+  pc_.MoveCursor(1, 1);
+  writer_.WritePipeLine(MenuTexts[item]);
+  // The bar's closing reset leaves light grey on black, so this blanks the marquee line.
+  pc_.MoveCursor(1, kMarqueeRow);
+  pc_.ConsoleWrite(kBlankLine);
+  effects_.Marquee(kMarqueeRow, 1, kMarqueeLastColumn, kMarqueeAttr, kMarqueeDelayMs,
+                   MenuTexts[item + kItems]);
+}
+
+void Program::MainMenuLoop() {
+  main_menu_item_ = 1;
+  for (;;) {
+    // ShowMainMenu returns only with a key waiting, so this never blocks.
+    const uint8_t key = pc_.GetKey();
+    if (key == 0) continue;  // the scan code follows and is handled on its own
+    if (key == 77) {
+      main_menu_item_ = main_menu_item_ == kItems ? 1 : main_menu_item_ + 1;
+    } else if (key == 75) {
+      main_menu_item_ = main_menu_item_ == 1 ? kItems : main_menu_item_ - 1;
+    } else if (key == 13) {
+      OpenSection(main_menu_item_);
+    }
+    ShowMainMenu(main_menu_item_);
+  }
+}
+
+void Program::OpenSection(int item) {
+  if (item == kItems) ExitPage();
+  pc_.MoveCursor(1, kMarqueeRow);
+  pc_.ConsoleWrite(kBlankLine);
+  for (int i = 1; i <= 66; ++i) {
+    player_.PlayerPoll();
+    const BoxPlace box{static_cast<uint8_t>(40 - i / 2), 8, static_cast<uint8_t>(i + 1),
+                       kSectionBoxHeight[item],          1, false};
+    DrawBox(pc_, writer_, player_, box);
+    if (item >= 2) player_.PlayerPoll();
+  }
+  SectionMenu(item);
+}
+
+void Program::RampVolumeDown() {
+  for (int j = 1; j <= 25; ++j) {
+    player_.PlayerPoll();
+    player_.PlayerSetVolume(255 - 10 * j);
+    pc_.DelayMs(35);
+  }
+}
+
+void Program::ExitPage() {
+  RampVolumeDown();
+  palette_.FadeOut(5);
+  player_.PlayerStop();
+  player_.PlayerFree();
+  pc_.ClearScreen();
+  for (std::string_view line : CreditLines) writer_.WritePipeLine(line);
+  palette_.FadeIn(5);
+  EndProgram(0);
+}
+
+}  // namespace vz

@@ -1,0 +1,89 @@
+// The section menus: titles shimmered in, a light bar walked with Up and Down, Enter and Escape.
+#include "display/effects.h"
+#include "display/palette.h"
+#include "output/pipe_writer.h"
+#include "shell/menu_texts.h"
+#include "shell/program.h"
+
+namespace vz {
+
+namespace {
+constexpr int kShimmerPause = 65;
+constexpr int kFormColumn = 12;  // the full-width and highlighted forms start here
+}  // namespace
+
+void Program::SectionMenu(int section) {
+  const std::span<const SectionItem> items = SectionItems(section);
+  const int count = static_cast<int>(items.size());
+  for (const SectionItem& item : items) {
+    effects_.Shimmer(item.column, item.row, item.title, kShimmerPause);
+  }
+  int current = 1;
+  section_done_ = false;
+  MoveHighlight(section, 1, 0);
+  while (!section_done_) {
+    bool down = false;
+    bool up = false;
+    while (!pc_.KeyWaiting()) player_.PlayerPoll();
+    const uint8_t key = pc_.GetKey();
+    if (key == 80) {
+      if (current < count) {
+        ++current;
+        down = true;
+      }
+    } else if (key == 72) {
+      if (current > 1) {
+        --current;
+        up = true;
+      }
+    } else if (key == 13) {
+      pc_.SaveScreenSlot(10);
+      pc_.HideCursor();
+      RunItem(items[current - 1]);
+      pc_.RestoreScreenSlot(10);
+      // From black, whatever the page left: the reader leaves it dark, the slideshow bright.
+      palette_.FadeIn(2);
+    } else if (key == 27) {
+      LeaveSection();
+    }
+    if (down) MoveHighlight(section, current, current - 1);
+    if (up) MoveHighlight(section, current, current + 1);
+  }
+}
+
+void Program::RunItem(const SectionItem& item) {
+  switch (item.action) {
+    case ItemAction::kReadArticle:
+      reader_.ReadArticle(item.first_line, item.last_line);
+      break;
+    case ItemAction::kSlideshow:
+      Slideshow();
+      break;
+    case ItemAction::kInfoPage:
+      InfoPage();
+      break;
+  }
+}
+
+void Program::MoveHighlight(int section, int new_item, int old_item) {
+  const std::span<const SectionItem> items = SectionItems(section);
+  const int count = static_cast<int>(items.size());
+  if (old_item >= 1 && old_item <= count) {
+    const SectionItem& old = items[old_item - 1];
+    effects_.Shimmer(kFormColumn, old.row, FullWidthForm(old), kShimmerPause);
+  }
+  if (new_item >= 1 && new_item <= count) {
+    const SectionItem& item = items[new_item - 1];
+    pc_.MoveCursor(kFormColumn, item.row);
+    writer_.WritePipeLine(HighlightedForm(item));
+  }
+}
+
+void Program::LeaveSection() {
+  palette_.FadeOut(0);
+  pc_.RestoreScreenSlot(5);
+  palette_.FlashIn(50, 50, 50, 0);
+  section_done_ = true;
+}
+
+}  // namespace vz

@@ -1,0 +1,105 @@
+#include "shell/command_line.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace vz {
+namespace {
+
+std::optional<CommandLine> Parse(std::vector<const char*> args, std::string* error = nullptr) {
+  args.insert(args.begin(), "vortzine");
+  return ParseCommandLine(static_cast<int>(args.size()), args.data(), error);
+}
+
+TEST(CommandLineTest, HelpAndVersionStopTheParsingWhereTheyStand) {
+  auto help = Parse({"--help", "--no-such-option"});
+  ASSERT_TRUE(help);
+  EXPECT_TRUE(help->help);
+  EXPECT_FALSE(help->version);
+
+  auto version = Parse({"--headless", "--version", "--keys"});
+  ASSERT_TRUE(version);
+  EXPECT_TRUE(version->version);
+  EXPECT_EQ(version->front_end, FrontEndKind::kHeadless);
+
+  // A bad option before them is still a bad command line.
+  std::string error;
+  EXPECT_FALSE(Parse({"--no-such-option", "--help"}, &error));
+  EXPECT_EQ(error, "unknown option '--no-such-option'");
+}
+
+TEST(CommandLineTest, IssueNeedsADirectory) {
+  auto cl = Parse({"--issue", "/usr/share/vortzine/issue1", "--headless"});
+  ASSERT_TRUE(cl);
+  EXPECT_EQ(cl->issue_dir, "/usr/share/vortzine/issue1");
+  for (auto args : {std::vector<const char*>{"--issue"}, std::vector<const char*>{"--issue", ""}}) {
+    std::string error;
+    EXPECT_FALSE(Parse(args, &error));
+    EXPECT_EQ(error, "--issue needs a directory");
+  }
+}
+
+// Runs in a scratch directory and goes back to where the test started, whatever happens.
+class IssueDirectoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    start_ = std::filesystem::current_path();
+    scratch_ = std::filesystem::temp_directory_path() /
+               ("vortzine-issue-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(scratch_ / "issue");
+    std::filesystem::create_directories(scratch_ / "here");
+    std::filesystem::current_path(scratch_ / "here");
+  }
+  void TearDown() override {
+    std::filesystem::current_path(start_);
+    std::filesystem::remove_all(scratch_);
+  }
+  std::filesystem::path start_;
+  std::filesystem::path scratch_;
+};
+
+TEST_F(IssueDirectoryTest, FilesNamedOnTheCommandLineStayWhereTheUserMeantThem) {
+  auto cl = Parse({"--headless", "--issue", "../issue", "--keys", "keys", "--report", "r.json",
+                   "--screen", "sub/s.txt", "--wav", "/abs/a.wav"});
+  ASSERT_TRUE(cl);
+  std::string error;
+  ASSERT_TRUE(EnterIssueDirectory(*cl, &error)) << error;
+  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(scratch_ / "issue"));
+  const auto here = std::filesystem::canonical(scratch_ / "here");
+  EXPECT_EQ(std::filesystem::path(cl->keys_path), here / "keys");
+  EXPECT_EQ(std::filesystem::path(cl->report_path), here / "r.json");
+  EXPECT_EQ(std::filesystem::path(cl->screen_path), here / "sub/s.txt");
+  EXPECT_EQ(cl->wav_path, "/abs/a.wav");
+  EXPECT_TRUE(cl->type_path.empty());  // an option not given stays not given
+}
+
+TEST_F(IssueDirectoryTest, WithoutIssueNothingMoves) {
+  auto cl = Parse({"--headless", "--keys", "keys"});
+  ASSERT_TRUE(cl);
+  ASSERT_TRUE(EnterIssueDirectory(*cl, nullptr));
+  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(scratch_ / "here"));
+  EXPECT_EQ(cl->keys_path, "keys");
+}
+
+TEST_F(IssueDirectoryTest, AnIssueThatIsNotADirectoryIsOneLineOfError) {
+  std::ofstream(scratch_ / "plain-file") << "x";
+  const std::string missing = (scratch_ / "missing").string();
+  const std::string plain = (scratch_ / "plain-file").string();
+  for (const std::string& dir : {missing, plain}) {
+    auto cl = Parse({"--issue", dir.c_str()});
+    ASSERT_TRUE(cl);
+    std::string error;
+    EXPECT_FALSE(EnterIssueDirectory(*cl, &error));
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+    EXPECT_NE(error.find(dir), std::string::npos) << error;
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(scratch_ / "here"));
+  }
+}
+
+}  // namespace
+}  // namespace vz

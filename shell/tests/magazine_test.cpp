@@ -1,0 +1,363 @@
+// The magazine as a reader meets it: whole sessions on emulated time, the screen checked cell
+// by cell where the menus fix it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "shell/menu_texts.h"
+#include "shell/tests/session.h"
+
+namespace vz {
+namespace {
+
+using testing::Session;
+using testing::SessionFiles;
+
+struct AttrRun {
+  int from, to;
+  uint8_t attr;
+};
+
+struct BarRow {
+  int item;
+  std::string cells;
+  std::vector<AttrRun> attrs;
+};
+
+// Row 1 as each bar leaves it: glyphs and colours column by column.
+const BarRow kBarRows[] = {{1,
+                            "\xDD"
+                            " \xDE"
+                            "\xFA"
+                            "LanternBBS\xFA"
+                            "\xDD"
+                            "\xB1"
+                            " \xFA"
+                            "Velvet Static\xFA"
+                            "   \xFA"
+                            "Group Reviews\xFA"
+                            "   \xFA"
+                            "New Programs\xFA"
+                            "  \xFA"
+                            "Exit\xFA"
+                            "   \xDE"
+                            "",
+                            {{1, 2, 0x7F},
+                             {3, 3, 0x0F},
+                             {4, 15, 0x70},
+                             {16, 16, 0x08},
+                             {17, 17, 0x07},
+                             {18, 18, 0x77},
+                             {19, 79, 0x70},
+                             {80, 80, 0x78}}},
+                           {2,
+                            "\xDD"
+                            "   LanternBBS\xFA"
+                            "  \xDE"
+                            "\xFA"
+                            "Velvet Static\xFA"
+                            "\xDD"
+                            "\xB1"
+                            " \xFA"
+                            "Group Reviews\xFA"
+                            "   \xFA"
+                            "New Programs\xFA"
+                            "  \xFA"
+                            "Exit\xFA"
+                            "   \xDE"
+                            "",
+                            {{1, 4, 0x7F},
+                             {5, 17, 0x70},
+                             {18, 18, 0x0F},
+                             {19, 33, 0x70},
+                             {34, 34, 0x08},
+                             {35, 35, 0x07},
+                             {36, 36, 0x77},
+                             {37, 79, 0x70},
+                             {80, 80, 0x78}}},
+                           {3,
+                            "\xDD"
+                            "   LanternBBS\xFA"
+                            "   \xFA"
+                            "Velvet Static\xFA"
+                            "  \xDE"
+                            "\xFA"
+                            "Group Reviews\xFA"
+                            "\xDD"
+                            "\xB1"
+                            " \xFA"
+                            "New Programs\xFA"
+                            "  \xFA"
+                            "Exit\xFA"
+                            "   \xDE"
+                            "",
+                            {{1, 4, 0x7F},
+                             {5, 35, 0x70},
+                             {36, 36, 0x0F},
+                             {37, 51, 0x70},
+                             {52, 52, 0x08},
+                             {53, 53, 0x07},
+                             {54, 54, 0x77},
+                             {55, 79, 0x70},
+                             {80, 80, 0x78}}},
+                           {4,
+                            "\xDD"
+                            "   LanternBBS\xFA"
+                            "   \xFA"
+                            "Velvet Static\xFA"
+                            "   \xFA"
+                            "Group Reviews\xFA"
+                            "  \xDE"
+                            "\xFA"
+                            "New Programs\xFA"
+                            "\xDD"
+                            "\xB1"
+                            "\xFA"
+                            "Exit\xFA"
+                            "   \xDE"
+                            "",
+                            {{1, 4, 0x7F},
+                             {5, 53, 0x70},
+                             {54, 54, 0x0F},
+                             {55, 68, 0x70},
+                             {69, 69, 0x08},
+                             {70, 70, 0x07},
+                             {71, 79, 0x70},
+                             {80, 80, 0x78}}},
+                           {5,
+                            "\xDD"
+                            "   LanternBBS\xFA"
+                            "   \xFA"
+                            "Velvet Static\xFA"
+                            "   \xFA"
+                            "Group Reviews\xFA"
+                            "   \xFA"
+                            "New Programs\xFA"
+                            " \xDE"
+                            "\xFA"
+                            "Exit\xFA"
+                            "\xDD"
+                            "\xB1"
+                            " \xDE"
+                            "",
+                            {{1, 4, 0x7F},
+                             {5, 69, 0x70},
+                             {70, 70, 0x0F},
+                             {71, 76, 0x70},
+                             {77, 77, 0x08},
+                             {78, 78, 0x07},
+                             {79, 79, 0x77},
+                             {80, 80, 0x78}}}};
+
+std::string Keys(const std::string& before, int rights) {
+  std::string keys = before;
+  for (int i = 0; i < rights; ++i) keys += " right";
+  return keys;
+}
+
+void ExpectBar(Session& s, int item) {
+  const BarRow& bar = kBarRows[item - 1];
+  EXPECT_EQ(s.Row(1), bar.cells) << "bar of item " << item;
+  for (const AttrRun& run : bar.attrs) {
+    for (int c = run.from; c <= run.to; ++c) {
+      EXPECT_EQ(s.Attr(c, 1), run.attr) << "item " << item << " column " << c;
+    }
+  }
+}
+
+TEST(MainMenu, EachBarMatchesItsCellsAndColours) {
+  for (int item = 1; item <= 5; ++item) {
+    Session s(Keys("space", item - 1));
+    EXPECT_FALSE(s.ended());
+    ExpectBar(s, item);
+  }
+}
+
+TEST(MainMenu, ArrowsAndCapitalLettersWrapAround) {
+  struct Case {
+    const char* keys;
+    int item;
+  } cases[] = {
+      {"space left", 5},         {"space right right right right right", 1},
+      {"space M M", 3},          {"space K", 5},
+      {"space m k esc f1 x", 1}, {"space right esc", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Session s(c.keys);
+    ExpectBar(s, c.item);
+  }
+}
+
+// The marquee brings the text in at column 79 one character a step; after k steps the first
+// k characters stand in columns 80 - k to 79 (cyclically, once the line is full).
+TEST(MainMenu, MarqueeScrollsTheItemsTextInFromColumn79) {
+  for (int item : {1, 3}) {
+    Session s(Keys("space", item - 1));
+    const std::string_view text = MenuTexts[item + 5];
+    const std::string line = s.Row(25, 1, 79);
+    const std::size_t first_text = line.find_first_not_of(' ');
+    ASSERT_NE(first_text, std::string::npos);
+    const std::size_t shown = 79 - first_text;
+    ASSERT_GE(shown, 20u) << "a second of marquee makes more than 20 steps";
+    // Some number of steps k must give exactly this line.
+    bool matched = false;
+    for (std::size_t k = shown; k < shown + 2000 && !matched; ++k) {
+      if (k > 79 && first_text != 0) break;
+      std::string expected(first_text, ' ');
+      for (std::size_t i = k - shown; i < k; ++i) expected += text[i % text.size()];
+      matched = expected == line;
+    }
+    EXPECT_TRUE(matched) << "row 25: '" << line << "'";
+    for (int c = static_cast<int>(first_text) + 1; c <= 79; ++c) EXPECT_EQ(s.Attr(c, 25), 14);
+    EXPECT_EQ(s.Row(25, 80, 80), " ");  // column 80 keeps the backdrop's cell
+  }
+}
+
+// Titles black on light grey; the current one bright cyan on cyan from column 12. Around an
+// unlit title the box face shows: its light grey blocks, or the spaces of a full-width form.
+void ExpectSection(Session& s, int section, int current) {
+  const auto items = SectionItems(section);
+  for (std::size_t n = 0; n < items.size(); ++n) {
+    const SectionItem& item = items[n];
+    SCOPED_TRACE(std::string(item.title));
+    const int row = item.row;
+    const int title_to = item.column + static_cast<int>(item.title.size()) - 1;
+    EXPECT_EQ(s.Row(row, item.column, title_to), item.title);
+    const bool lit = static_cast<int>(n) + 1 == current;
+    const int lit_to = title_to + item.highlight_after;
+    for (int c = 12; c <= 72; ++c) {
+      const uint8_t ch = s.pc().CharAt(c, row);
+      const uint8_t attr = s.Attr(c, row);
+      if (lit && c <= lit_to) {
+        EXPECT_EQ(attr, 0x3B) << "row " << row << " column " << c;
+      } else if (c >= item.column && c <= title_to) {
+        EXPECT_EQ(attr, 0x70) << "row " << row << " column " << c;
+      } else {
+        EXPECT_TRUE((ch == 0xDB && attr == 0x07) || (ch == ' ' && attr == 0x70))
+            << "row " << row << " column " << c << ": " << int(ch) << "/" << int(attr);
+      }
+    }
+  }
+}
+
+TEST(SectionMenu, OpensWithTitlesInPlaceAndTheFirstHighlighted) {
+  for (int section = 1; section <= 4; ++section) {
+    SCOPED_TRACE(section);
+    Session s(Keys("space", section - 1) + " enter");
+    ExpectSection(s, section, 1);
+    // The marquee line was wiped before the box grew.
+    EXPECT_EQ(s.Row(25, 1, 79), std::string(79, ' '));
+  }
+}
+
+TEST(SectionMenu, HighlightMovesWithoutWrapping) {
+  struct Case {
+    const char* keys;
+    int section, current;
+  } cases[] = {
+      {"space right enter up", 2, 1},
+      {"space right enter down", 2, 2},
+      {"space right enter P P", 2, 3},
+      {"space right enter down down down down down down down", 2, 6},
+      {"space right enter down down down down down up", 2, 5},
+      {"space right enter down H", 2, 1},
+      {"space right right right enter down down down", 4, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Session s(c.keys);
+    ExpectSection(s, c.section, c.current);
+  }
+}
+
+TEST(SectionMenu, EscapeReturnsToTheSameMainItem) {
+  Session s("space right right enter down esc");
+  ExpectBar(s, 3);
+  Session again("space right right enter down esc enter");
+  ExpectSection(again, 3, 1);  // each opening starts on item 1 again
+}
+
+TEST(Reader, FirstScreenOfAnArticle) {
+  // Section 2, item 1: lines 21-43, 23 lines; 13 of them show: 56 percent, a bar of 29.
+  Session s("space right enter enter");
+  EXPECT_EQ(s.Row(10, 15, 18), "56% ");
+  EXPECT_EQ(s.Attr(15, 10), 0x0F);
+  EXPECT_EQ(s.Attr(17, 10), 0x07);
+  EXPECT_EQ(s.Row(10, 22, 73), std::string(29, '\xFE') + std::string(23, ' '));
+  const uint8_t colours[13] = {1, 9, 11, 15, 15, 15, 15, 15, 15, 15, 11, 9, 1};
+  for (int k = 0; k < 13; ++k) {
+    EXPECT_EQ(s.Attr(1, 12 + k), colours[k]) << "row " << 12 + k;
+    EXPECT_EQ(s.Attr(80, 12 + k), colours[k]) << "row " << 12 + k;
+  }
+  EXPECT_NE(s.Row(12).find_first_not_of(' '), std::string::npos);  // line 21 holds text
+}
+
+TEST(Reader, EscapeBringsTheSectionBackWithTheSameItem) {
+  Session s("space right enter down enter esc");
+  ExpectSection(s, 2, 2);
+  EXPECT_TRUE(s.pc().GetCursorShape().Visible());  // slot 10 gives the cursor back
+}
+
+TEST(Reader, MissingArticleFileEndsWithItsMessage) {
+  SessionFiles files;
+  files.articles = false;
+  Session s("space enter enter", files);
+  ASSERT_TRUE(s.ended());
+  EXPECT_EQ(s.exit_code(), 0);
+  EXPECT_EQ(s.Row(1, 1, 52), "Fatal Error: Vortzine.dat NOT FOUND! Cannot Continue");
+}
+
+TEST(SpecialPages, SlideshowTakesThreeKeyBytes) {
+  Session s("space right enter down down down enter space space space");
+  EXPECT_EQ(s.pc().ConsoleRows(), 25);
+  ExpectSection(s, 2, 4);
+}
+
+TEST(SpecialPages, ArrowKeysEndTwoPicturesEach) {
+  // Up gives 0 then 72: the first ends picture 1, its scan code picture 2; the second Up ends
+  // picture 3, and its 72 is the section menu's next key, so the highlight moves up to item 3.
+  Session s("space right enter down down down enter up up");
+  EXPECT_EQ(s.pc().ConsoleRows(), 25);
+  ExpectSection(s, 2, 3);
+}
+
+TEST(SpecialPages, InfoPageWaitsForAKeyThenOpensItsArticle) {
+  Session before_key("space right enter down down down down enter");
+  EXPECT_NE(before_key.Row(10, 15, 18), "30% ");  // the info picture waits for its key
+  Session s("space right enter down down down down enter space");
+  // Lines 96-137: 42 lines, 13 shown: 30 percent.
+  EXPECT_EQ(s.Row(10, 15, 18), "30% ");
+}
+
+TEST(ExitPage, CreditsStayAndTheExitCodeIsZero) {
+  Session s("space left enter");
+  ASSERT_TRUE(s.ended());
+  EXPECT_EQ(s.exit_code(), 0);
+  EXPECT_EQ(s.Row(1, 1, 16), "\xFAVelvet Static\xFA ");
+  EXPECT_EQ(s.Row(4, 1, 23), " Programming: IronWaltz");
+  EXPECT_EQ(s.Attr(2, 1), 0x0F);
+}
+
+TEST(Program, CtrlCEndsWith255) {
+  Session s("space ctrl-c");
+  ASSERT_TRUE(s.ended());
+  EXPECT_EQ(s.exit_code(), 255);
+}
+
+TEST(Program, TheTourVisitsEverythingWithoutStarvingTheMusic) {
+  std::ifstream in(std::string(VZ_SOURCE_DIR) + "/issue/tour.keys");
+  const std::string keys((std::istreambuf_iterator<char>(in)), {});
+  ASSERT_FALSE(keys.empty());
+  Session s(keys);
+  ASSERT_TRUE(s.ended());
+  EXPECT_EQ(s.exit_code(), 0);
+  EXPECT_EQ(s.starved_ms(), 0);
+  EXPECT_GT(s.emulated_ms(), 60'000);
+}
+
+}  // namespace
+}  // namespace vz
