@@ -161,13 +161,18 @@ struct Session {
 };
 
 TEST_F(Sharing, HeadlessRecordingReplaysToTheLastFrame) {
-  // The intro, the backdrop and the menu bar walked both ways, or left to its marquee. (A session
-  // that ends in the intro would end with the raster bars' half blocks, which the last frame's
-  // cells do not hold.)
+  // The menu bar walked both ways; an article read and paged; the slideshow's third picture, in
+  // 50 lines. (A session that ends in the intro would end with the raster bars' half blocks,
+  // which the last frame's cells do not hold.)
   const Session sessions[] = {
       {"menu bar", "+1500 enter +2000 right right right +700 left +1500", 25},
-      {"marquee", "+1500 enter +6000", 25},
+      {"reader", "+3000 space +2500 enter +1000 enter +2500 pgdn +300 pgdn +1000", 25},
+      {"slideshow",
+       "+3000 space +2500 right +2500 enter +1000 down +300 down +300 down +300 enter +3000 space "
+       "+3000 space +2000",
+       50},
   };
+
   for (const Session& s : sessions) {
     SCOPED_TRACE(s.name);
     std::ofstream(At("keys.txt")) << s.keys;
