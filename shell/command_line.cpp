@@ -82,6 +82,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
   }
   if (!cl.type_path.empty() && !cl.pipe_path.empty())
     return fail("--type and --pipe exclude each other");
+  if (!cl.record_path.empty() && cl.front_end == FrontEndKind::kWindow)
+    return fail("--record records the terminal or a headless run, not the window");
   return cl;
 }
 
