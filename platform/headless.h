@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/front_end.h"
+#include "platform/key_feeder.h"
 #include "platform/key_script.h"
 
 namespace vz {
@@ -28,17 +29,11 @@ class HeadlessFrontEnd : public FrontEnd {
   bool ScriptUsedUp() const;
 
  private:
-  void DeliverTimedKeys(Machine& machine);
-  void DeliverNextKey(Machine& machine);
   void CheckTimeLimit(Machine& machine);
   void CheckIdle(Machine& machine);
 
   HeadlessOptions options_;
-  std::vector<ScriptItem> sequential_;
-  std::vector<ScriptItem> timed_;
-  std::size_t next_ = 0;        // next sequential item
-  std::size_t next_timed_ = 0;  // timed keys are kept in time order
-  int64_t wait_until_ns_ = -1;  // a +N wait in progress
+  KeyScriptFeeder feeder_;
   int64_t last_read_seen_ns_ = -1;
   int64_t waiting_since_ns_ = 0;  // the first look for a key after the last one was read
   uint64_t frames_seen_ = 0;

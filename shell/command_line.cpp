@@ -39,6 +39,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
       return cl;
     } else if (arg == "--headless") {
       cl.front_end = FrontEndKind::kHeadless;
+    } else if (arg == "--window") {
+      cl.front_end = FrontEndKind::kWindow;
     } else if (arg == "--keys") {
       if (!value(cl.keys_path)) return fail("--keys needs a script file");
     } else if (arg == "--screen") {

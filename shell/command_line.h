@@ -10,7 +10,7 @@
 
 namespace vz {
 
-enum class FrontEndKind { kTerminal, kHeadless };
+enum class FrontEndKind { kTerminal, kHeadless, kWindow };
 
 struct CommandLine {
   FrontEndKind front_end = FrontEndKind::kTerminal;

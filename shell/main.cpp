@@ -16,6 +16,7 @@
 #include "shell/help_text.h"
 #include "shell/program.h"
 #include "shell/run_terminal.h"
+#include "shell/run_window.h"
 #include "shell/viewer.h"
 
 namespace {
@@ -62,23 +63,28 @@ int ShowPicture(const vz::CommandLine& cl) {
   return 0;
 }
 
-int RunHeadless(const vz::CommandLine& cl, const vz::Show& show) {
+// The --keys script, or an empty one; a script that cannot be read is a one-line error.
+bool LoadKeyScript(const vz::CommandLine& cl, vz::KeyScript& script) {
+  if (cl.keys_path.empty()) return true;
+  std::string text, error;
+  if (!ReadWholeFile(cl.keys_path, text)) {
+    std::fprintf(stderr, "vortzine: cannot read key script %s\n", cl.keys_path.c_str());
+    return false;
+  }
+  auto parsed = vz::ParseKeyScript(text, &error);
+  if (!parsed) {
+    std::fprintf(stderr, "vortzine: %s: %s\n", cl.keys_path.c_str(), error.c_str());
+    return false;
+  }
+  script = std::move(*parsed);
+  return true;
+}
+
+int RunHeadless(const vz::CommandLine& cl, const vz::Show& show, const vz::KeyScript& script) {
   vz::HeadlessOptions options;
   options.idle_ms = cl.idle_ms;
   options.max_ms = cl.max_ms;
-  if (!cl.keys_path.empty()) {
-    std::string text, error;
-    if (!ReadWholeFile(cl.keys_path, text)) {
-      std::fprintf(stderr, "vortzine: cannot read key script %s\n", cl.keys_path.c_str());
-      return 2;
-    }
-    auto script = vz::ParseKeyScript(text, &error);
-    if (!script) {
-      std::fprintf(stderr, "vortzine: %s: %s\n", cl.keys_path.c_str(), error.c_str());
-      return 2;
-    }
-    options.script = std::move(*script);
-  }
+  options.script = script;
   vz::HeadlessFrontEnd front_end(std::move(options));
   vz::Machine pc(front_end, vz::MachineOptions{vz::ClockKind::kVirtual, true});
   // The sink outlives the program (and its player); it is finished before the report is made.
@@ -148,6 +154,9 @@ int main(int argc, char** argv) {
     }
     show.viewer = ansi ? vz::ViewerPath::kAnsi : vz::ViewerPath::kPipe;
   }
-  if (cl->front_end == vz::FrontEndKind::kHeadless) return RunHeadless(*cl, show);
-  return vz::RunTerminal(*cl, show);
+  vz::KeyScript script;
+  if (!LoadKeyScript(*cl, script)) return 2;
+  if (cl->front_end == vz::FrontEndKind::kHeadless) return RunHeadless(*cl, show, script);
+  if (cl->front_end == vz::FrontEndKind::kWindow) return vz::RunWindow(*cl, show, script);
+  return vz::RunTerminal(*cl, show, script);
 }

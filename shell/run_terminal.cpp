@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/key_feeder.h"
 #include "platform/machine.h"
 #include "platform/music/sdl_audio_sink.h"
 #include "platform/program_end.h"
@@ -11,7 +12,7 @@
 
 namespace vz {
 
-int RunTerminal(const CommandLine& cl, const Show& show) {
+int RunTerminal(const CommandLine& cl, const Show& show, const KeyScript& script) {
   if (!IsTerminal(0) || !IsTerminal(1)) {
     std::fprintf(stderr,
                  "vortzine: standard input and output must be a terminal (or use --headless)\n");
@@ -19,7 +20,8 @@ int RunTerminal(const CommandLine& cl, const Show& show) {
   }
   // The front end comes first: it blocks the signals it handles before any thread exists.
   TerminalFrontEnd front_end(TerminalOptions{0, 1, cl.colours});
-  Machine pc(front_end, MachineOptions{ClockKind::kReal, front_end.CanShow50Lines()});
+  ScriptedFrontEnd scripted(front_end, script);
+  Machine pc(scripted, MachineOptions{ClockKind::kReal, front_end.CanShow50Lines()});
   // The sound, on the host's device. It is made after the front end, so that its thread starts
   // with the front end's signals blocked; it asks SDL for no signal handlers of its own.
   std::unique_ptr<AudioSink> sink = MakeSdlAudioSink();

@@ -1,0 +1,50 @@
+#include "shell/run_window.h"
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <thread>
+
+#include "platform/key_feeder.h"
+#include "platform/machine.h"
+#include "platform/music/sdl_audio_sink.h"
+#include "platform/program_end.h"
+#include "platform/window/window_front_end.h"
+#include "shell/program.h"
+
+namespace vz {
+
+int RunWindow(const CommandLine&, const Show& show, const KeyScript& script) {
+  std::string error;
+  // The window comes first: SDL then turns the session's quit signals into a closed window.
+  const auto window = WindowFrontEnd::Open(&error);
+  if (!window) {
+    std::fprintf(stderr, "vortzine: %s\n", error.c_str());
+    return 1;
+  }
+  std::unique_ptr<AudioSink> sink = MakeSdlAudioSink();
+  int exit_code = 0;
+  std::exception_ptr failure;
+  // SDL wants its window handled on the thread that made it, so the program moves instead.
+  std::thread machine_thread([&] {
+    ScriptedFrontEnd scripted(*window, script);
+    Machine pc(scripted, MachineOptions{ClockKind::kReal, window->CanShow50Lines()});
+    try {
+      Program program(pc, *sink);  // going out of scope stops the music
+      RunShow(pc, program, show);
+    } catch (const ProgramEnd& end) {
+      exit_code = end.exit_code;
+    } catch (const RunStopped&) {
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    window->MachineEnded(pc.SnapshotFrame());
+  });
+  window->RunEventLoop();
+  machine_thread.join();
+  sink.reset();  // closes the sound device before the window lets SDL go
+  if (failure) std::rethrow_exception(failure);
+  return exit_code;
+}
+
+}  // namespace vz
