@@ -189,6 +189,17 @@ class PacingFrontEnd : public vz::FrontEnd {
   explicit PacingFrontEnd(vz::TerminalFrontEnd& inner) : inner_(inner) {}
   void OnFrame(vz::Machine& machine, const vz::Frame& frame) override {
     inner_.OnFrame(machine, frame);
+    // When a frame that shows something new reaches the terminal, against when it is due: the
+    // spread is the jitter the eye could see. (Frames crossed inside one DelayMs are published
+    // together before the machine sleeps; the ones that change nothing do not count.)
+    const vz::Dac dac = frame.DacAtEnd();
+    if (frame.cells != shown_cells_ || dac != shown_dac_) {
+      shown_cells_ = frame.cells;
+      shown_dac_ = dac;
+      const int64_t offset = WallNs() - frame.time_ns;
+      earliest_ns = std::min(earliest_ns, offset);
+      latest_ns = std::max(latest_ns, offset);
+    }
   }
   void OnKeyRequest(vz::Machine& machine) override {
     inner_.OnKeyRequest(machine);
@@ -206,28 +217,36 @@ class PacingFrontEnd : public vz::FrontEnd {
 
   uint64_t steps_seen = 0;
   uint64_t steps_wanted = 0;
+  int64_t earliest_ns = INT64_MAX;
+  int64_t latest_ns = INT64_MIN;
 
  private:
   vz::TerminalFrontEnd& inner_;
   std::array<uint8_t, 79 * 2> last_line_{};
+  std::array<uint8_t, vz::kTextScreenBytes> shown_cells_{};
+  vz::Dac shown_dac_{};
 };
 
 struct Timing {
   int64_t wall_ns = 0;
   int64_t emulated_ns = 0;
+  int64_t frame_jitter_ns = 0;  // how far apart the lateness of the changing frames spreads
 };
 
 template <typename Work>
-Timing Time(vz::Machine& pc, Work work) {
+Timing Time(vz::Machine& pc, PacingFrontEnd& watcher, Work work) {
   const int64_t wall = WallNs();
   const int64_t emulated = pc.NowNs();
+  watcher.earliest_ns = INT64_MAX;
+  watcher.latest_ns = INT64_MIN;
   work();
-  return Timing{WallNs() - wall, pc.NowNs() - emulated};
+  return Timing{WallNs() - wall, pc.NowNs() - emulated, watcher.latest_ns - watcher.earliest_ns};
 }
 
 void PrintPacing(const char* what, const char* key, const std::vector<Timing>& runs) {
-  double worst_ms = 0, sum_ms = 0, sum_emulated_ms = 0, sum_wall_ms = 0;
+  double worst_ms = 0, sum_ms = 0, sum_emulated_ms = 0, sum_wall_ms = 0, jitter_ms = 0;
   for (const Timing& t : runs) {
+    jitter_ms = std::max(jitter_ms, static_cast<double>(t.frame_jitter_ns) / 1e6);
     const double error_ms = static_cast<double>(t.wall_ns - t.emulated_ns) / 1e6;
     sum_ms += error_ms;
     sum_wall_ms += static_cast<double>(t.wall_ns) / 1e6;
@@ -239,12 +258,16 @@ void PrintPacing(const char* what, const char* key, const std::vector<Timing>& r
   const double emulated_ms = sum_emulated_ms / n;
   std::printf(
       "%-20s runs %2zu  wall %8.1f ms  emulated %8.1f ms (%5.1f frames)  error mean "
-      "%+6.2f ms (%+.3f%%), worst %+6.2f ms\n",
+      "%+6.2f ms (%+.3f%%), worst %+6.2f ms; frames reach the terminal within %.2f ms of "
+      "each other's lateness\n",
       what, runs.size(), sum_wall_ms / n, emulated_ms,
       emulated_ms * 1e6 / static_cast<double>(vz::kFrameNs), mean_ms, 100.0 * mean_ms / emulated_ms,
-      worst_ms);
-  std::printf("= %s | %+.2f ms (%+.3f%%) of %.0f ms | worst %+.2f ms | %.4f\n", key, mean_ms,
-              100.0 * mean_ms / emulated_ms, emulated_ms, worst_ms, sum_wall_ms / sum_emulated_ms);
+      worst_ms, jitter_ms);
+  std::printf(
+      "= %s | %+.2f ms (%+.3f%%) of %.0f ms | worst %+.2f ms, frame jitter %.2f ms | "
+      "%.4f\n",
+      key, mean_ms, 100.0 * mean_ms / emulated_ms, emulated_ms, worst_ms, jitter_ms,
+      sum_wall_ms / sum_emulated_ms);
 }
 
 // Fades and marquee steps on a real clock, drawn into the terminal: the wall time they take
@@ -264,8 +287,8 @@ void Pacing(int slave, vz::ColourChoice colours) {
     pc.HideCursor();
     vz::ShowImage(pc, vz::MenuBackdrop());
     for (int i = 0; i < 4; ++i) {
-      fades.push_back(Time(pc, [&] { program.palette().FadeOut(0); }));
-      fades.push_back(Time(pc, [&] { program.palette().FadeIn(0); }));
+      fades.push_back(Time(pc, watcher, [&] { program.palette().FadeOut(0); }));
+      fades.push_back(Time(pc, watcher, [&] { program.palette().FadeIn(0); }));
     }
     constexpr uint64_t kSteps = 50;
     for (int i = 0; i < 2; ++i) {
@@ -274,8 +297,8 @@ void Pacing(int slave, vz::ColourChoice colours) {
       watcher.OnKeyRequest(pc);  // takes in the blank line
       watcher.steps_seen = 0;
       watcher.steps_wanted = kSteps;
-      marquees.push_back(
-          Time(pc, [&] { program.effects().Marquee(25, 1, 79, 14, 30, vz::MenuTexts[7]); }));
+      marquees.push_back(Time(
+          pc, watcher, [&] { program.effects().Marquee(25, 1, 79, 14, 30, vz::MenuTexts[7]); }));
       pc.GetKey();
     }
   } catch (const vz::ProgramEnd&) {
