@@ -395,8 +395,9 @@ int main(int argc, char** argv) {
   scroll.insert(scroll.end(), 10, std::string(kUp));
   const std::vector<Scene> scenes = {
       {"intro (raster bars)", "", ms},
-      // The key ends the bars; fade out, backdrop, fade in: 128 frames.
-      {"fades to the main menu", " ", 1830},
+      // The key ends the bars; fade out, backdrop, fade in: 128 frames (1826 ms), and a few
+      // frames more, so that the main menu's scene begins with the marquee running.
+      {"fades to the main menu", " ", 1900},
       {"main menu (marquee)", "", ms},
       // Velvet Static: the box grows, six titles shimmer in (5 x 130 ms each).
       {"section opening", std::string(kRight) + "\r", 4300},
