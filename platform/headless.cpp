@@ -1,5 +1,9 @@
 #include "platform/headless.h"
 
+#include <algorithm>
+#include <ctime>
+
+#include "platform/cast_recorder.h"
 #include "platform/machine.h"
 
 namespace vz {
@@ -9,9 +13,13 @@ constexpr int64_t kNsPerMs = 1'000'000;
 }  // namespace
 
 HeadlessFrontEnd::HeadlessFrontEnd(HeadlessOptions options)
-    : options_(std::move(options)), feeder_(options_.script) {}
+    : options_(std::move(options)), feeder_(options_.script) {
+  if (options_.cast) options_.cast->Start(CastHeader{kColumns, 25, std::time(nullptr)});
+}
 
-bool HeadlessFrontEnd::ScriptUsedUp() const { return feeder_.UsedUp(); }
+bool HeadlessFrontEnd::ScriptUsedUp() const {
+  return feeder_.UsedUp();
+}
 
 void HeadlessFrontEnd::CheckTimeLimit(Machine& machine) {
   if (options_.max_ms >= 0 && machine.NowNs() >= options_.max_ms * kNsPerMs) machine.RequestStop();
@@ -31,8 +39,24 @@ void HeadlessFrontEnd::CheckIdle(Machine& machine) {
   }
 }
 
-void HeadlessFrontEnd::OnFrame(Machine& machine, const Frame&) {
+void HeadlessFrontEnd::RecordFrame(const Frame& frame) {
+  if (!options_.cast) return;
+  cast_rows_ = std::max(cast_rows_, frame.rows);
+  ResolveFrame(frame, ColourDepth::kTrueColour, cast_screen_);
+  cast_bytes_.clear();
+  cast_writer_.Render(cast_screen_, cast_bytes_);
+  options_.cast->Output(frame.time_ns, cast_bytes_);
+}
+
+void HeadlessFrontEnd::FinishCast(const Frame& last) {
+  if (!options_.cast) return;
+  RecordFrame(last);
+  options_.cast->SetHeight(cast_rows_);
+}
+
+void HeadlessFrontEnd::OnFrame(Machine& machine, const Frame& frame) {
   ++frames_seen_;
+  RecordFrame(frame);
   feeder_.DeliverTimedKeys(machine);
   CheckTimeLimit(machine);
 }

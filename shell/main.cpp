@@ -5,7 +5,9 @@
 #include <optional>
 #include <sstream>
 
+#include "display/picture_export.h"
 #include "display/screen_images.h"
+#include "platform/cast_recorder.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
 #include "platform/music/null_audio_sink.h"
@@ -44,10 +46,10 @@ int PrintText(const std::string& text) {
 int ShowPicture(const vz::CommandLine& cl) {
   const vz::ScreenImage* image = vz::PictureByName(cl.picture);
   if (!image) {
-    std::fprintf(stderr,
-                 "vortzine: no picture '%s' (intro, backdrop, info, slide1, slide2, slide3, "
-                 "reader)\n",
-                 cl.picture.c_str());
+    std::string names;
+    for (std::string_view name : vz::PictureNames())
+      names += (names.empty() ? "" : ", ") + std::string(name);
+    std::fprintf(stderr, "vortzine: no picture '%s' (%s)\n", cl.picture.c_str(), names.c_str());
     return 2;
   }
   vz::HeadlessFrontEnd front_end(vz::HeadlessOptions{});
@@ -85,11 +87,19 @@ int RunHeadless(const vz::CommandLine& cl, const vz::Show& show, const vz::KeySc
   options.idle_ms = cl.idle_ms;
   options.max_ms = cl.max_ms;
   options.script = script;
+  vz::CastRecorder cast;
+  std::string error;
+  if (!cl.record_path.empty()) {
+    if (!cast.Create(cl.record_path, &error)) {
+      std::fprintf(stderr, "vortzine: %s\n", error.c_str());
+      return 2;
+    }
+    options.cast = &cast;
+  }
   vz::HeadlessFrontEnd front_end(std::move(options));
   vz::Machine pc(front_end, vz::MachineOptions{vz::ClockKind::kVirtual, true});
   // The sink outlives the program (and its player); it is finished before the report is made.
   auto sink = std::make_unique<vz::NullAudioSink>(pc);
-  std::string error;
   if (!cl.wav_path.empty() && !sink->RecordTo(cl.wav_path, &error)) {
     std::fprintf(stderr, "vortzine: %s\n", error.c_str());
     return 2;
@@ -110,6 +120,8 @@ int RunHeadless(const vz::CommandLine& cl, const vz::Show& show, const vz::KeySc
   report.extra.emplace_back("audio_starved_ms", std::to_string(sink->StarvedMs()));
   sink.reset();  // finishes the WAV file
   const vz::Frame last = pc.SnapshotFrame();
+  front_end.FinishCast(last);
+  cast.Close();
   report.emulated_ms = pc.NowNs() / 1'000'000;
   report.frames = front_end.frames_seen();
   report.rows = last.rows;
@@ -144,6 +156,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!cl->picture.empty()) return ShowPicture(*cl);  // always headless
+  if (!cl->export_dir.empty()) {
+    if (vz::ExportPictures(cl->export_dir, &error)) return 0;
+    std::fprintf(stderr, "vortzine: %s\n", error.c_str());
+    return 2;
+  }
   vz::Show show;
   if (!cl->type_path.empty() || !cl->pipe_path.empty()) {
     const bool ansi = !cl->type_path.empty();
