@@ -1,33 +1,54 @@
-// terminal_bench: runs the magazine on a real clock in a pseudo-terminal and prints, for each
-// scene, the host CPU per second of emulated time, the bytes written per frame, and the bytes a
-// full redraw of every frame would have taken. Also the cost of one frame with raster bars.
+// terminal_bench: runs the magazine on a real clock in a pseudo-terminal, driven by keys typed
+// into the terminal, and prints for each scene the host CPU per second of emulated time, the
+// bytes written per frame and the bytes a full redraw of every frame would have taken; for the
+// main menu also the bytes per marquee step. Then the pacing of fades and marquee steps in real
+// time against emulated time, and the cost of one frame with raster bars.
 //
-//   terminal_bench [--colors=truecolor|256] [--seconds N]
+//   terminal_bench [--issue DIR] [--colors=truecolor|256] [--seconds N] [--rows N]
+//
+// The scenes walk the issue: intro, the fades to the main menu, the main menu with its marquee,
+// a section opening (the box growing, the titles shimmering), the section menu waiting, an
+// article opening, the reader scrolling and waiting, back to the section, and the slideshow
+// (in 50-line mode when the terminal has 50 rows or more; the default is 100x60).
+// Lines that start with "= " are the summary scripts/bench collects.
 #include <pty.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "display/palette.h"
+#include "display/screen_images.h"
+#include "platform/beam.h"
 #include "platform/machine.h"
 #include "platform/music/null_audio_sink.h"
 #include "platform/program_end.h"
 #include "platform/terminal/cell_writer.h"
 #include "platform/terminal/terminal_front_end.h"
+#include "shell/menu_texts.h"
 #include "shell/program.h"
+
+#ifndef VORTZINE_BENCH_ISSUE_DIR
+#define VORTZINE_BENCH_ISSUE_DIR "issue"
+#endif
 
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr std::string_view kRight = "\x1b[C";
+constexpr std::string_view kDown = "\x1b[B";
+constexpr std::string_view kUp = "\x1b[A";
 
 int64_t ThreadCpuNs() {
   timespec ts{};
@@ -35,11 +56,20 @@ int64_t ThreadCpuNs() {
   return int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
 }
 
-// A scene: how long it is watched and the key that leads into it ("" for none).
+int64_t WallNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// A scene: what is typed as it begins, how long it is watched in emulated time, and keys typed
+// one every repeat_ms in turn (none if repeat_ms is 0).
 struct Scene {
   const char* name;
-  std::string key_before;
-  int64_t duration_ms;
+  std::string keys_before;
+  int64_t duration_ms = 0;
+  std::vector<std::string> repeat_keys = {};
+  int64_t repeat_ms = 0;
 };
 
 struct SceneFigures {
@@ -50,12 +80,20 @@ struct SceneFigures {
   uint64_t skipped = 0;
   uint64_t bytes = 0;
   uint64_t full_redraw_bytes = 0;
+  uint64_t marquee_steps = 0;  // frames in which the bottom line's columns 1-79 changed
 };
 
-// Passes everything to the terminal front end and keeps the figures of each scene.
-class BenchFrontEnd : public vz::FrontEnd {
+// Whether columns 1-79 of row 25 differ between two frames (a marquee step, in the main menu).
+bool MarqueeLineMoved(const vz::Frame& a, const vz::Frame& b) {
+  const int from = vz::Frame::Offset(1, 25);
+  return std::memcmp(a.cells.data() + from, b.cells.data() + from, 79 * 2) != 0;
+}
+
+// Passes everything to the terminal front end, types each scene's keys into the terminal, and
+// keeps the figures of each scene.
+class SceneFrontEnd : public vz::FrontEnd {
  public:
-  BenchFrontEnd(vz::TerminalFrontEnd& inner, int master_fd, std::vector<Scene> scenes)
+  SceneFrontEnd(vz::TerminalFrontEnd& inner, int master_fd, std::vector<Scene> scenes)
       : inner_(inner),
         master_fd_(master_fd),
         scenes_(std::move(scenes)),
@@ -67,13 +105,23 @@ class BenchFrontEnd : public vz::FrontEnd {
     inner_.OnFrame(machine, frame);
     // What a writer without memory would send for this frame; its own CPU is left out.
     const int64_t before = ThreadCpuNs();
+    SceneFigures& f = figures_[scene_];
     vz::ResolveFrame(frame, inner_.depth(), screen_);
     redraw_writer_.Invalidate();
     redraw_bytes_.clear();
     redraw_writer_.Render(screen_, redraw_bytes_);
-    figures_[scene_].full_redraw_bytes += redraw_bytes_.size();
+    f.full_redraw_bytes += redraw_bytes_.size();
+    if (frame.rows == last_.rows && MarqueeLineMoved(frame, last_)) ++f.marquee_steps;
+    last_.cells = frame.cells;
+    last_.rows = frame.rows;
     left_out_cpu_ns_ += ThreadCpuNs() - before;
-    if (machine.NowNs() - scene_start_ns_ >= scenes_[scene_].duration_ms * 1'000'000) {
+
+    const Scene& s = scenes_[scene_];
+    if (s.repeat_ms > 0 && machine.NowNs() - last_typed_ns_ >= s.repeat_ms * 1'000'000) {
+      Type(s.repeat_keys[typed_++ % s.repeat_keys.size()]);
+      last_typed_ns_ = machine.NowNs();
+    }
+    if (machine.NowNs() - scene_start_ns_ >= s.duration_ms * 1'000'000) {
       EndScene(machine);
       if (scene_ + 1 < scenes_.size()) {
         StartScene(machine, scene_ + 1);
@@ -88,18 +136,21 @@ class BenchFrontEnd : public vz::FrontEnd {
   const std::vector<SceneFigures>& figures() const { return figures_; }
 
  private:
+  // Keys go in as a person would type them, through the terminal.
+  void Type(const std::string& keys) {
+    if (!keys.empty()) [[maybe_unused]]
+      auto w = ::write(master_fd_, keys.data(), keys.size());
+  }
   void StartScene(vz::Machine& machine, std::size_t n) {
     started_ = true;
     scene_ = n;
-    const std::string& key = scenes_[n].key_before;
-    // The key goes in as a person would type it, through the terminal.
-    if (!key.empty()) [[maybe_unused]]
-      auto w = ::write(master_fd_, key.data(), key.size());
+    Type(scenes_[n].keys_before);
     scene_start_ns_ = machine.NowNs();
+    last_typed_ns_ = scene_start_ns_;
+    typed_ = 0;
     scene_start_cpu_ns_ = ThreadCpuNs();
     left_out_cpu_ns_ = 0;
-    const vz::TerminalStats& s = inner_.stats();
-    start_stats_ = s;
+    start_stats_ = inner_.stats();
   }
   void EndScene(vz::Machine& machine) {
     SceneFigures& f = figures_[scene_];
@@ -119,13 +170,144 @@ class BenchFrontEnd : public vz::FrontEnd {
   vz::CellWriter redraw_writer_;
   vz::TermScreen screen_;
   std::string redraw_bytes_;
+  vz::Frame last_;
   bool started_ = false;
   std::size_t scene_ = 0;
   int64_t scene_start_ns_ = 0;
+  int64_t last_typed_ns_ = 0;
+  std::size_t typed_ = 0;
   int64_t scene_start_cpu_ns_ = 0;
   int64_t left_out_cpu_ns_ = 0;
   vz::TerminalStats start_stats_;
 };
+
+// Passes everything to the terminal front end; counts marquee steps (the marquee looks for a
+// key once a step, after moving the line) and, once `steps_wanted` have been made, puts a key in
+// the BIOS buffer so that the marquee returns.
+class PacingFrontEnd : public vz::FrontEnd {
+ public:
+  explicit PacingFrontEnd(vz::TerminalFrontEnd& inner) : inner_(inner) {}
+  void OnFrame(vz::Machine& machine, const vz::Frame& frame) override {
+    inner_.OnFrame(machine, frame);
+    // When a frame that shows something new reaches the terminal, against when it is due: the
+    // spread is the jitter the eye could see. (Frames crossed inside one DelayMs are published
+    // together before the machine sleeps; the ones that change nothing do not count.)
+    const vz::Dac dac = frame.DacAtEnd();
+    if (frame.cells != shown_cells_ || dac != shown_dac_) {
+      shown_cells_ = frame.cells;
+      shown_dac_ = dac;
+      const int64_t offset = WallNs() - frame.time_ns;
+      earliest_ns = std::min(earliest_ns, offset);
+      latest_ns = std::max(latest_ns, offset);
+    }
+  }
+  void OnKeyRequest(vz::Machine& machine) override {
+    inner_.OnKeyRequest(machine);
+    const uint8_t* line = machine.TextScreen() + vz::Frame::Offset(1, 25);
+    if (std::memcmp(line, last_line_.data(), last_line_.size()) != 0) {
+      std::memcpy(last_line_.data(), line, last_line_.size());
+      ++steps_seen;
+    }
+    if (steps_wanted > 0 && steps_seen >= steps_wanted) {
+      machine.PushKey(vz::CharKey(' '));
+      steps_wanted = 0;
+    }
+  }
+  bool CanShow50Lines() const override { return inner_.CanShow50Lines(); }
+
+  uint64_t steps_seen = 0;
+  uint64_t steps_wanted = 0;
+  int64_t earliest_ns = INT64_MAX;
+  int64_t latest_ns = INT64_MIN;
+
+ private:
+  vz::TerminalFrontEnd& inner_;
+  std::array<uint8_t, 79 * 2> last_line_{};
+  std::array<uint8_t, vz::kTextScreenBytes> shown_cells_{};
+  vz::Dac shown_dac_{};
+};
+
+struct Timing {
+  int64_t wall_ns = 0;
+  int64_t emulated_ns = 0;
+  int64_t frame_jitter_ns = 0;  // how far apart the lateness of the changing frames spreads
+};
+
+template <typename Work>
+Timing Time(vz::Machine& pc, PacingFrontEnd& watcher, Work work) {
+  const int64_t wall = WallNs();
+  const int64_t emulated = pc.NowNs();
+  watcher.earliest_ns = INT64_MAX;
+  watcher.latest_ns = INT64_MIN;
+  work();
+  return Timing{WallNs() - wall, pc.NowNs() - emulated, watcher.latest_ns - watcher.earliest_ns};
+}
+
+void PrintPacing(const char* what, const char* key, const std::vector<Timing>& runs) {
+  double worst_ms = 0, sum_ms = 0, sum_emulated_ms = 0, sum_wall_ms = 0, jitter_ms = 0;
+  for (const Timing& t : runs) {
+    jitter_ms = std::max(jitter_ms, static_cast<double>(t.frame_jitter_ns) / 1e6);
+    const double error_ms = static_cast<double>(t.wall_ns - t.emulated_ns) / 1e6;
+    sum_ms += error_ms;
+    sum_wall_ms += static_cast<double>(t.wall_ns) / 1e6;
+    sum_emulated_ms += static_cast<double>(t.emulated_ns) / 1e6;
+    if (std::abs(error_ms) > std::abs(worst_ms)) worst_ms = error_ms;
+  }
+  const double n = static_cast<double>(runs.size());
+  const double mean_ms = sum_ms / n;
+  const double emulated_ms = sum_emulated_ms / n;
+  std::printf(
+      "%-20s runs %2zu  wall %8.1f ms  emulated %8.1f ms (%5.1f frames)  error mean "
+      "%+6.2f ms (%+.3f%%), worst %+6.2f ms; frames reach the terminal within %.2f ms of "
+      "each other's lateness\n",
+      what, runs.size(), sum_wall_ms / n, emulated_ms,
+      emulated_ms * 1e6 / static_cast<double>(vz::kFrameNs), mean_ms, 100.0 * mean_ms / emulated_ms,
+      worst_ms, jitter_ms);
+  std::printf(
+      "= %s | %+.2f ms (%+.3f%%) of %.0f ms | worst %+.2f ms, frame jitter %.2f ms | "
+      "%.4f\n",
+      key, mean_ms, 100.0 * mean_ms / emulated_ms, emulated_ms, worst_ms, jitter_ms,
+      sum_wall_ms / sum_emulated_ms);
+}
+
+// Fades and marquee steps on a real clock, drawn into the terminal: the wall time they take
+// against the emulated time that passed (a fade is 64 frames; a marquee step waits 30 ms and
+// then for the next retrace, 3 frames in all).
+void Pacing(int slave, vz::ColourChoice colours) {
+  vz::TerminalFrontEnd terminal(vz::TerminalOptions{slave, slave, colours});
+  PacingFrontEnd watcher(terminal);
+  vz::Machine pc(watcher, vz::MachineOptions{vz::ClockKind::kReal, watcher.CanShow50Lines()});
+  vz::NullAudioSink sink(pc);
+  std::vector<Timing> fades, marquees;
+  try {
+    vz::Program program(pc, sink);
+    program.player().PlayerLoad(vz::MusicFileName("MAGMUSIC.0").c_str());
+    program.player().PlayerInit(220, 5, 260, 0);
+    program.player().PlayerStart();
+    pc.HideCursor();
+    vz::ShowImage(pc, vz::MenuBackdrop());
+    for (int i = 0; i < 4; ++i) {
+      fades.push_back(Time(pc, watcher, [&] { program.palette().FadeOut(0); }));
+      fades.push_back(Time(pc, watcher, [&] { program.palette().FadeIn(0); }));
+    }
+    constexpr uint64_t kSteps = 50;
+    for (int i = 0; i < 2; ++i) {
+      pc.MoveCursor(1, 25);
+      pc.ConsoleWrite(std::string(79, ' '));
+      watcher.OnKeyRequest(pc);  // takes in the blank line
+      watcher.steps_seen = 0;
+      watcher.steps_wanted = kSteps;
+      marquees.push_back(Time(
+          pc, watcher, [&] { program.effects().Marquee(25, 1, 79, 14, 30, vz::MenuTexts[7]); }));
+      pc.GetKey();
+    }
+  } catch (const vz::ProgramEnd&) {
+  }
+  terminal.Finish(pc.SnapshotFrame(), pc.dac());
+  std::printf("pacing on a real clock, drawn into the terminal:\n");
+  PrintPacing("fade (64 frames)", "pacing_fade", fades);
+  PrintPacing("marquee, 50 steps", "pacing_marquee", marquees);
+}
 
 // One frame with a raster bar on every scanline of the top half, over a screen of text.
 void RasterFrameCost(vz::ColourDepth depth) {
@@ -161,54 +343,81 @@ void RasterFrameCost(vz::ColourDepth depth) {
       us, static_cast<double>(bytes) / kRounds);
 }
 
+double Percent(int64_t part, int64_t whole) {
+  return whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   vz::ColourChoice colours = vz::ColourChoice::kTrueColour;
   int64_t seconds = 5;
+  int rows = 60;
+  fs::path issue = VORTZINE_BENCH_ISSUE_DIR;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--colors=256") colours = vz::ColourChoice::k256;
     if (arg == "--seconds" && i + 1 < argc) seconds = std::stoll(argv[++i]);
+    if (arg == "--rows" && i + 1 < argc) rows = std::stoi(argv[++i]);
+    if (arg == "--issue" && i + 1 < argc) issue = argv[++i];
   }
   const vz::ColourDepth depth =
       colours == vz::ColourChoice::k256 ? vz::ColourDepth::k256 : vz::ColourDepth::kTrueColour;
-
-  const fs::path dir = fs::temp_directory_path() / ("vz-bench-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  std::ofstream(dir / "MAGMUSIC.0").put('\0');
-  fs::current_path(dir);
+  std::error_code ec;
+  fs::current_path(issue, ec);
+  if (ec || !fs::exists("VORTZINE.DAT") || !fs::exists("MAGMUSIC.0")) {
+    std::fprintf(stderr, "terminal_bench: no built issue in %s (give --issue DIR)\n",
+                 issue.c_str());
+    return 2;
+  }
 
   int master = -1, slave = -1;
   winsize size{};
   size.ws_col = 100;
-  size.ws_row = 30;
+  size.ws_row = static_cast<unsigned short>(rows);
   if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
     std::perror("openpty");
     return 1;
   }
-  // Somebody reading the terminal as fast as it can: counts what arrives.
+  // Somebody reading the terminal as fast as it can.
   std::atomic<bool> done{false};
-  std::atomic<uint64_t> received{0};
   std::thread reader([&] {
     char buffer[65536];
     while (!done) {
-      const ssize_t n = ::read(master, buffer, sizeof buffer);
-      if (n <= 0) break;
-      received += static_cast<uint64_t>(n);
+      if (::read(master, buffer, sizeof buffer) <= 0) break;
     }
   });
 
+  const int64_t ms = seconds * 1000;
+  const std::string down(kDown);
+  // Ten lines down and ten back up, again and again (the article has 23 lines: 11 can scroll).
+  std::vector<std::string> scroll(10, down);
+  scroll.insert(scroll.end(), 10, std::string(kUp));
   const std::vector<Scene> scenes = {
-      {"intro (raster bars)", "", seconds * 1000},
-      // The key ends the bars; fade out, backdrop, fade in: 128 frames.
-      {"fades to the backdrop", " ", 1830},
-      {"menu backdrop (waiting)", "", seconds * 1000},
+      {"intro (raster bars)", "", ms},
+      // The key ends the bars; fade out, backdrop, fade in: 128 frames (1826 ms), and a few
+      // frames more, so that the main menu's scene begins with the marquee running.
+      {"fades to the main menu", " ", 1900},
+      {"main menu (marquee)", "", ms},
+      // Velvet Static: the box grows, six titles shimmer in (5 x 130 ms each).
+      {"section opening", std::string(kRight) + "\r", 4300},
+      {"section menu (waiting)", "", ms / 2},
+      // Fade out, the viewer frame flashes in, the article is read.
+      {"article opening (fades)", "\r", 1900},
+      {"reader (scrolling, 10 keys/s)", "", ms, scroll, 100},
+      {"reader (waiting)", "", ms / 2},
+      {"back to the section (fades)", "\x1b", 2100},
+      // Down to the slideshow: three shimmers, the music changes, fade, 50 lines, flash in.
+      {"to the slideshow", down + down + down + "\r", 5200},
+      {"slideshow (waiting)", "", ms / 2},
   };
+  constexpr std::size_t kIntro = 0, kMenu = 2, kSection = 4, kReaderScroll = 6, kReaderIdle = 7,
+                        kSlideshow = 10;
   std::vector<SceneFigures> figures;
+  int slideshow_rows = 25;
   {
     vz::TerminalFrontEnd terminal(vz::TerminalOptions{slave, slave, colours});
-    BenchFrontEnd bench(terminal, master, scenes);
+    SceneFrontEnd bench(terminal, master, scenes);
     vz::Machine pc(bench, vz::MachineOptions{vz::ClockKind::kReal, bench.CanShow50Lines()});
     vz::NullAudioSink sink(pc);  // the music is mixed as in a real run, and heard by nobody
     try {
@@ -216,36 +425,74 @@ int main(int argc, char** argv) {
       program.Run();
     } catch (const vz::ProgramEnd&) {
     }
+    slideshow_rows = pc.ConsoleRows();
     terminal.Finish(pc.SnapshotFrame(), pc.dac());
     figures = bench.figures();
   }
+
+  std::printf("colours: %s; terminal 100x%d; %lld s of the longer scenes on a real clock\n",
+              depth == vz::ColourDepth::kTrueColour ? "24-bit" : "256", rows,
+              static_cast<long long>(seconds));
+  std::printf("%-30s %10s %9s %7s %6s %8s %12s %14s %9s\n", "scene", "emulated_s", "cpu_%core",
+              "frames", "drawn", "skipped", "bytes/frame", "redraw_b/frame", "ratio");
+  auto per_frame = [&](const SceneFigures& f) {
+    return static_cast<double>(f.bytes) / static_cast<double>(f.frames ? f.frames : 1);
+  };
+  auto redraw_per_frame = [&](const SceneFigures& f) {
+    return static_cast<double>(f.full_redraw_bytes) / static_cast<double>(f.frames ? f.frames : 1);
+  };
+  for (std::size_t i = 0; i < scenes.size(); ++i) {
+    const SceneFigures& f = figures[i];
+    const double redraw = redraw_per_frame(f);
+    std::printf("%-30s %10.2f %9.2f %7llu %6llu %8llu %12.1f %14.0f %9.5f\n", scenes[i].name,
+                static_cast<double>(f.emulated_ns) / 1e9, Percent(f.cpu_ns, f.emulated_ns),
+                static_cast<unsigned long long>(f.frames), static_cast<unsigned long long>(f.drawn),
+                static_cast<unsigned long long>(f.skipped), per_frame(f), redraw,
+                redraw > 0 ? per_frame(f) / redraw : 0.0);
+  }
+  const SceneFigures& menu = figures[kMenu];
+  const double steps = static_cast<double>(menu.marquee_steps ? menu.marquee_steps : 1);
+  const double bytes_per_step = static_cast<double>(menu.bytes) / steps;
+  const double redraw_per_step = static_cast<double>(menu.full_redraw_bytes) / steps;
+  const double menu_cpu = Percent(menu.cpu_ns, menu.emulated_ns);
+  std::printf("main menu: %llu marquee steps, %.0f bytes per step (a full redraw: %.0f)\n",
+              static_cast<unsigned long long>(menu.marquee_steps), bytes_per_step, redraw_per_step);
+  std::printf("slideshow shown in %d rows\n", slideshow_rows);
+  std::printf(
+      "targets: main menu at most 2%% of one core: %.2f%% (%s); marquee under 1 KB a "
+      "step: %.0f bytes (%s)\n",
+      menu_cpu, menu_cpu <= 2.0 ? "met" : "MISSED", bytes_per_step,
+      bytes_per_step < 1024 ? "met" : "MISSED");
+
+  auto summary_cpu = [&](const char* key, std::size_t scene) {
+    const SceneFigures& f = figures[scene];
+    std::printf("= %s | %.2f %%core | %.2f %%core menu | %.2f\n", key,
+                Percent(f.cpu_ns, f.emulated_ns), menu_cpu,
+                menu_cpu > 0 ? Percent(f.cpu_ns, f.emulated_ns) / menu_cpu : 0.0);
+  };
+  std::printf("= cpu_menu | %.2f %%core | 2 %%core target | %.2f\n", menu_cpu, menu_cpu / 2.0);
+  summary_cpu("cpu_intro", kIntro);
+  summary_cpu("cpu_reader_scrolling", kReaderScroll);
+  summary_cpu("cpu_reader_waiting", kReaderIdle);
+  summary_cpu("cpu_section_waiting", kSection);
+  summary_cpu("cpu_slideshow_waiting", kSlideshow);
+  std::printf("= marquee_step_bytes | %.0f B | 1024 B target | %.3f\n", bytes_per_step,
+              bytes_per_step / 1024.0);
+  std::printf("= marquee_step_vs_redraw | %.0f B | %.0f B full redraw | %.5f\n", bytes_per_step,
+              redraw_per_step, bytes_per_step / redraw_per_step);
+  for (std::size_t i : {kIntro, kMenu, kReaderScroll, std::size_t{1}}) {
+    const SceneFigures& f = figures[i];
+    std::printf("= bytes_per_frame %s | %.0f B | %.0f B full redraw | %.5f\n", scenes[i].name,
+                per_frame(f), redraw_per_frame(f), per_frame(f) / redraw_per_frame(f));
+  }
+  std::printf("= slideshow_rows | %d | 50 wanted | %.2f\n", slideshow_rows, slideshow_rows / 50.0);
+  std::fflush(stdout);
+
+  Pacing(slave, colours);
   done = true;
   ::close(slave);
   ::close(master);
   reader.join();
-  fs::current_path(fs::temp_directory_path());
-  fs::remove_all(dir);
-
-  std::printf("colours: %s; terminal 100x30; %lld s of each scene on a real clock\n",
-              depth == vz::ColourDepth::kTrueColour ? "24-bit" : "256",
-              static_cast<long long>(seconds));
-  std::printf("%-28s %10s %9s %7s %6s %8s %12s %14s %9s\n", "scene", "emulated_s", "cpu_%core",
-              "frames", "drawn", "skipped", "bytes/frame", "redraw_b/frame", "ratio");
-  for (std::size_t i = 0; i < scenes.size(); ++i) {
-    const SceneFigures& f = figures[i];
-    const double frames = f.frames ? static_cast<double>(f.frames) : 1.0;
-    const double per_frame = static_cast<double>(f.bytes) / frames;
-    const double redraw = static_cast<double>(f.full_redraw_bytes) / frames;
-    std::printf("%-28s %10.2f %9.2f %7llu %6llu %8llu %12.1f %14.0f %9.5f\n", scenes[i].name,
-                static_cast<double>(f.emulated_ns) / 1e9,
-                f.emulated_ns
-                    ? 100.0 * static_cast<double>(f.cpu_ns) / static_cast<double>(f.emulated_ns)
-                    : 0.0,
-                static_cast<unsigned long long>(f.frames), static_cast<unsigned long long>(f.drawn),
-                static_cast<unsigned long long>(f.skipped), per_frame, redraw,
-                redraw > 0 ? per_frame / redraw : 0.0);
-  }
-  std::printf("target: at most 2%% of one core while waiting\n");
   RasterFrameCost(depth);
   return 0;
 }

@@ -1,23 +1,28 @@
 #include "display/screen_images.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "platform/machine.h"
 
 namespace vz {
 
+namespace {
+constexpr std::string_view kNames[] = {"intro",  "backdrop", "info",  "slide1",
+                                       "slide2", "slide3",   "reader"};
+constexpr const ScreenImage& (*kPictures[])() = {IntroPicture,  MenuBackdrop,  InfoPicture,
+                                                 SlidePicture1, SlidePicture2, SlidePicture3,
+                                                 ReaderFrame};
+static_assert(std::size(kNames) == std::size(kPictures));
+}  // namespace
+
+std::span<const std::string_view> PictureNames() {
+  return kNames;
+}
+
 const ScreenImage* PictureByName(std::string_view name) {
-  struct Named {
-    std::string_view name;
-    const ScreenImage& (*picture)();
-  };
-  static constexpr Named kPictures[] = {
-      {"intro", IntroPicture},   {"backdrop", MenuBackdrop}, {"info", InfoPicture},
-      {"slide1", SlidePicture1}, {"slide2", SlidePicture2},  {"slide3", SlidePicture3},
-      {"reader", ReaderFrame},
-  };
-  for (const Named& n : kPictures)
-    if (n.name == name) return &n.picture();
+  for (std::size_t i = 0; i < std::size(kNames); ++i)
+    if (kNames[i] == name) return &kPictures[i]();
   return nullptr;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace vz {
@@ -24,6 +25,19 @@ const ScreenImage& SlidePicture1();  // 80x50
 const ScreenImage& SlidePicture2();
 const ScreenImage& SlidePicture3();  // 80x50
 const ScreenImage& ReaderFrame();
+
+// What a picture's source file said of it in its SAUCE record, built in with its cells.
+struct PictureCredits {
+  std::string_view file_name;  // the source's name, e.g. INTRO.BIN
+  std::string_view title;
+  std::string_view author;
+  std::string_view group;
+  std::string_view date;  // CCYYMMDD
+};
+const PictureCredits& CreditsOf(const ScreenImage& image);
+
+// The pictures' short names, in the order of the list above.
+std::span<const std::string_view> PictureNames();
 
 // The picture of that short name (intro, backdrop, info, slide1, slide2, slide3, reader), or
 // nothing; for showing one picture on its own.

@@ -9,6 +9,8 @@ namespace vz {
 namespace {
 // How far emulated time may run ahead of the wall before the machine sleeps.
 constexpr int64_t kAheadSlackNs = 2'000'000;
+// How much emulated time passes between two looks at the wall clock.
+constexpr int64_t kPaceStepNs = 250'000;
 }  // namespace
 
 Clock::Clock(ClockKind kind) : kind_(kind), wall_start_(std::chrono::steady_clock::now()) {}
@@ -26,6 +28,10 @@ int64_t Clock::WallNs() const {
 
 void Clock::Pace() {
   if (kind_ == ClockKind::kVirtual) return;
+  // A busy wait on the status port moves time in steps of a few microseconds; reading the wall
+  // clock for each of them would cost more than the wait itself.
+  if (now_ns_ - last_paced_ns_ < kPaceStepNs) return;
+  last_paced_ns_ = now_ns_;
   const int64_t ahead = now_ns_ - WallNs();
   if (ahead > kAheadSlackNs) std::this_thread::sleep_for(std::chrono::nanoseconds(ahead));
 }

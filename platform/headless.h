@@ -5,9 +5,13 @@
 #include <vector>
 
 #include "platform/front_end.h"
+#include "platform/key_feeder.h"
 #include "platform/key_script.h"
+#include "platform/terminal/cell_writer.h"
 
 namespace vz {
+
+class CastRecorder;
 
 struct HeadlessOptions {
   KeyScript script;
@@ -15,6 +19,9 @@ struct HeadlessOptions {
   // is idle and the run stops.
   int64_t idle_ms = 1000;
   int64_t max_ms = -1;  // stop at this emulated time; -1 for no limit
+  // Where each frame goes as a terminal would be sent it (24-bit colour), on emulated time;
+  // null for none. The recorder must be created and outlive the front end.
+  CastRecorder* cast = nullptr;
 };
 
 class HeadlessFrontEnd : public FrontEnd {
@@ -26,22 +33,24 @@ class HeadlessFrontEnd : public FrontEnd {
 
   uint64_t frames_seen() const { return frames_seen_; }
   bool ScriptUsedUp() const;
+  // Records the screen as it stands at the end of the run (it may have changed since the last
+  // retrace) and gives the recording the height it needs.
+  void FinishCast(const Frame& last);
 
  private:
-  void DeliverTimedKeys(Machine& machine);
-  void DeliverNextKey(Machine& machine);
   void CheckTimeLimit(Machine& machine);
   void CheckIdle(Machine& machine);
+  void RecordFrame(const Frame& frame);
 
   HeadlessOptions options_;
-  std::vector<ScriptItem> sequential_;
-  std::vector<ScriptItem> timed_;
-  std::size_t next_ = 0;        // next sequential item
-  std::size_t next_timed_ = 0;  // timed keys are kept in time order
-  int64_t wait_until_ns_ = -1;  // a +N wait in progress
+  KeyScriptFeeder feeder_;
   int64_t last_read_seen_ns_ = -1;
   int64_t waiting_since_ns_ = 0;  // the first look for a key after the last one was read
   uint64_t frames_seen_ = 0;
+  CellWriter cast_writer_{ColourDepth::kTrueColour};
+  TermScreen cast_screen_;
+  std::string cast_bytes_;
+  int cast_rows_ = 25;  // the most rows shown so far
 };
 
 }  // namespace vz

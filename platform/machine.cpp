@@ -215,6 +215,8 @@ void Machine::Advance(int64_t ns) {
     clock_.AdvanceTo(next_event);
     if (next_event == next_retrace_ns_) {
       next_retrace_ns_ += kFrameNs;
+      // A person watching gets each frame at its own moment, not all of a long delay's at once.
+      clock_.Pace();
       PublishFrame();
     } else {
       next_frame_start_ns_ += kFrameNs;

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "platform/ansi_file.h"
 #include "platform/cp437.h"
 #include "platform/raster.h"
 
@@ -9,7 +10,8 @@ namespace vz {
 
 namespace {
 bool EndsWith(const std::string& s, const std::string& suffix) {
-  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+  return s.size() >= suffix.size() &&
+         s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string* error) {
@@ -43,7 +45,8 @@ bool WriteScreenFile(const std::string& path, const Frame& frame, std::string* e
   if (EndsWith(path, ".txt")) return WriteWholeFile(path, FrameAsText(frame), error);
   if (EndsWith(path, ".bin")) return WriteWholeFile(path, FrameAsBin(frame), error);
   if (EndsWith(path, ".png")) return WritePng(path, RasteriseFrame(frame), error);
-  if (error) *error = "unknown screen file type for " + path + " (use .txt, .bin or .png)";
+  if (EndsWith(path, ".ans")) return WriteWholeFile(path, FrameAsAnsi(frame), error);
+  if (error) *error = "unknown screen file type for " + path + " (use .txt, .bin, .png or .ans)";
   return false;
 }
 

@@ -39,6 +39,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
       return cl;
     } else if (arg == "--headless") {
       cl.front_end = FrontEndKind::kHeadless;
+    } else if (arg == "--window") {
+      cl.front_end = FrontEndKind::kWindow;
     } else if (arg == "--keys") {
       if (!value(cl.keys_path)) return fail("--keys needs a script file");
     } else if (arg == "--screen") {
@@ -49,6 +51,10 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
       if (!value(cl.picture)) return fail("--picture needs a picture name");
     } else if (arg == "--wav") {
       if (!value(cl.wav_path)) return fail("--wav needs a file name");
+    } else if (arg == "--record") {
+      if (!value(cl.record_path)) return fail("--record needs a file name");
+    } else if (arg == "--export-pictures") {
+      if (!value(cl.export_dir)) return fail("--export-pictures needs a directory");
     } else if (arg == "--idle-ms") {
       if (!number(cl.idle_ms)) return fail("--idle-ms needs a number of milliseconds");
     } else if (arg == "--max-ms") {
@@ -76,6 +82,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
   }
   if (!cl.type_path.empty() && !cl.pipe_path.empty())
     return fail("--type and --pipe exclude each other");
+  if (!cl.record_path.empty() && cl.front_end == FrontEndKind::kWindow)
+    return fail("--record records the terminal or a headless run, not the window");
   return cl;
 }
 
@@ -83,7 +91,7 @@ bool EnterIssueDirectory(CommandLine& cl, std::string* error) {
   if (cl.issue_dir.empty()) return true;
   std::error_code ec;
   for (std::string* path : {&cl.keys_path, &cl.screen_path, &cl.report_path, &cl.wav_path,
-                            &cl.type_path, &cl.pipe_path}) {
+                            &cl.record_path, &cl.export_dir, &cl.type_path, &cl.pipe_path}) {
     if (path->empty()) continue;
     const std::filesystem::path absolute = std::filesystem::absolute(*path, ec);
     if (ec) break;

@@ -10,19 +10,21 @@
 
 namespace vz {
 
-enum class FrontEndKind { kTerminal, kHeadless };
+enum class FrontEndKind { kTerminal, kHeadless, kWindow };
 
 struct CommandLine {
   FrontEndKind front_end = FrontEndKind::kTerminal;
-  std::string keys_path;                       // --keys SCRIPT
-  std::string screen_path;                     // --screen FILE (.txt, .bin, .png)
-  std::string report_path;                     // --report FILE
-  std::string picture;                         // --picture NAME: show that picture alone, stop
-  std::string wav_path;                        // --wav FILE: what would have been heard
-  int64_t idle_ms = 1000;                      // --idle-ms N
-  int64_t max_ms = -1;                         // --max-ms N
-  std::string type_path;                       // --type FILE: show an ANSI file instead of the magazine
-  std::string pipe_path;                       // --pipe FILE: the same through the pipe-code writer
+  std::string keys_path;    // --keys SCRIPT
+  std::string screen_path;  // --screen FILE (.txt, .bin, .png, .ans)
+  std::string report_path;  // --report FILE
+  std::string picture;      // --picture NAME: show that picture alone, stop
+  std::string wav_path;     // --wav FILE: what was (or would have been) heard
+  std::string record_path;  // --record FILE: an asciicast v2 recording
+  std::string export_dir;   // --export-pictures DIR: the pictures, then stop
+  int64_t idle_ms = 1000;   // --idle-ms N
+  int64_t max_ms = -1;      // --max-ms N
+  std::string type_path;    // --type FILE: show an ANSI file instead of the magazine
+  std::string pipe_path;    // --pipe FILE: the same through the pipe-code writer
   ColourChoice colours = ColourChoice::kAuto;  // --colors=truecolor|256|auto
 
   std::string issue_dir;  // --issue DIR: run the magazine from DIR

@@ -5,7 +5,9 @@
 #include <optional>
 #include <sstream>
 
+#include "display/picture_export.h"
 #include "display/screen_images.h"
+#include "platform/cast_recorder.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
 #include "platform/music/null_audio_sink.h"
@@ -16,6 +18,7 @@
 #include "shell/help_text.h"
 #include "shell/program.h"
 #include "shell/run_terminal.h"
+#include "shell/run_window.h"
 #include "shell/viewer.h"
 
 namespace {
@@ -43,10 +46,10 @@ int PrintText(const std::string& text) {
 int ShowPicture(const vz::CommandLine& cl) {
   const vz::ScreenImage* image = vz::PictureByName(cl.picture);
   if (!image) {
-    std::fprintf(stderr,
-                 "vortzine: no picture '%s' (intro, backdrop, info, slide1, slide2, slide3, "
-                 "reader)\n",
-                 cl.picture.c_str());
+    std::string names;
+    for (std::string_view name : vz::PictureNames())
+      names += (names.empty() ? "" : ", ") + std::string(name);
+    std::fprintf(stderr, "vortzine: no picture '%s' (%s)\n", cl.picture.c_str(), names.c_str());
     return 2;
   }
   vz::HeadlessFrontEnd front_end(vz::HeadlessOptions{});
@@ -62,28 +65,41 @@ int ShowPicture(const vz::CommandLine& cl) {
   return 0;
 }
 
-int RunHeadless(const vz::CommandLine& cl, const vz::Show& show) {
+// The --keys script, or an empty one; a script that cannot be read is a one-line error.
+bool LoadKeyScript(const vz::CommandLine& cl, vz::KeyScript& script) {
+  if (cl.keys_path.empty()) return true;
+  std::string text, error;
+  if (!ReadWholeFile(cl.keys_path, text)) {
+    std::fprintf(stderr, "vortzine: cannot read key script %s\n", cl.keys_path.c_str());
+    return false;
+  }
+  auto parsed = vz::ParseKeyScript(text, &error);
+  if (!parsed) {
+    std::fprintf(stderr, "vortzine: %s: %s\n", cl.keys_path.c_str(), error.c_str());
+    return false;
+  }
+  script = std::move(*parsed);
+  return true;
+}
+
+int RunHeadless(const vz::CommandLine& cl, const vz::Show& show, const vz::KeyScript& script) {
   vz::HeadlessOptions options;
   options.idle_ms = cl.idle_ms;
   options.max_ms = cl.max_ms;
-  if (!cl.keys_path.empty()) {
-    std::string text, error;
-    if (!ReadWholeFile(cl.keys_path, text)) {
-      std::fprintf(stderr, "vortzine: cannot read key script %s\n", cl.keys_path.c_str());
+  options.script = script;
+  vz::CastRecorder cast;
+  std::string error;
+  if (!cl.record_path.empty()) {
+    if (!cast.Create(cl.record_path, &error)) {
+      std::fprintf(stderr, "vortzine: %s\n", error.c_str());
       return 2;
     }
-    auto script = vz::ParseKeyScript(text, &error);
-    if (!script) {
-      std::fprintf(stderr, "vortzine: %s: %s\n", cl.keys_path.c_str(), error.c_str());
-      return 2;
-    }
-    options.script = std::move(*script);
+    options.cast = &cast;
   }
   vz::HeadlessFrontEnd front_end(std::move(options));
   vz::Machine pc(front_end, vz::MachineOptions{vz::ClockKind::kVirtual, true});
   // The sink outlives the program (and its player); it is finished before the report is made.
   auto sink = std::make_unique<vz::NullAudioSink>(pc);
-  std::string error;
   if (!cl.wav_path.empty() && !sink->RecordTo(cl.wav_path, &error)) {
     std::fprintf(stderr, "vortzine: %s\n", error.c_str());
     return 2;
@@ -104,6 +120,8 @@ int RunHeadless(const vz::CommandLine& cl, const vz::Show& show) {
   report.extra.emplace_back("audio_starved_ms", std::to_string(sink->StarvedMs()));
   sink.reset();  // finishes the WAV file
   const vz::Frame last = pc.SnapshotFrame();
+  front_end.FinishCast(last);
+  cast.Close();
   report.emulated_ms = pc.NowNs() / 1'000'000;
   report.frames = front_end.frames_seen();
   report.rows = last.rows;
@@ -138,6 +156,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!cl->picture.empty()) return ShowPicture(*cl);  // always headless
+  if (!cl->export_dir.empty()) {
+    if (vz::ExportPictures(cl->export_dir, &error)) return 0;
+    std::fprintf(stderr, "vortzine: %s\n", error.c_str());
+    return 2;
+  }
   vz::Show show;
   if (!cl->type_path.empty() || !cl->pipe_path.empty()) {
     const bool ansi = !cl->type_path.empty();
@@ -148,6 +171,9 @@ int main(int argc, char** argv) {
     }
     show.viewer = ansi ? vz::ViewerPath::kAnsi : vz::ViewerPath::kPipe;
   }
-  if (cl->front_end == vz::FrontEndKind::kHeadless) return RunHeadless(*cl, show);
-  return vz::RunTerminal(*cl, show);
+  vz::KeyScript script;
+  if (!LoadKeyScript(*cl, script)) return 2;
+  if (cl->front_end == vz::FrontEndKind::kHeadless) return RunHeadless(*cl, show, script);
+  if (cl->front_end == vz::FrontEndKind::kWindow) return vz::RunWindow(*cl, show, script);
+  return vz::RunTerminal(*cl, show, script);
 }

@@ -3,34 +3,58 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/cast_recorder.h"
+#include "platform/key_feeder.h"
 #include "platform/machine.h"
 #include "platform/music/sdl_audio_sink.h"
+#include "platform/music/wav_tee_sink.h"
 #include "platform/program_end.h"
 #include "platform/terminal/terminal_front_end.h"
 #include "shell/program.h"
 
 namespace vz {
 
-int RunTerminal(const CommandLine& cl, const Show& show) {
+int RunTerminal(const CommandLine& cl, const Show& show, const KeyScript& script) {
   if (!IsTerminal(0) || !IsTerminal(1)) {
     std::fprintf(stderr,
                  "vortzine: standard input and output must be a terminal (or use --headless)\n");
     return 2;
   }
+  // The files are made before the terminal is taken over, so that a failure reads plainly.
+  std::string error;
+  CastRecorder cast;
+  if (!cl.record_path.empty() && !cast.Create(cl.record_path, &error)) {
+    std::fprintf(stderr, "vortzine: %s\n", error.c_str());
+    return 2;
+  }
   // The front end comes first: it blocks the signals it handles before any thread exists.
-  TerminalFrontEnd front_end(TerminalOptions{0, 1, cl.colours});
-  Machine pc(front_end, MachineOptions{ClockKind::kReal, front_end.CanShow50Lines()});
+  TerminalFrontEnd front_end(TerminalOptions{0, 1, cl.colours, cast.IsOpen() ? &cast : nullptr});
+  ScriptedFrontEnd scripted(front_end, script);
+  Machine pc(scripted, MachineOptions{ClockKind::kReal, front_end.CanShow50Lines()});
   // The sound, on the host's device. It is made after the front end, so that its thread starts
   // with the front end's signals blocked; it asks SDL for no signal handlers of its own.
-  std::unique_ptr<AudioSink> sink = MakeSdlAudioSink();
+  std::unique_ptr<AudioSink> device = MakeSdlAudioSink();
+  // With --wav what is heard also goes to the file, as it plays.
+  std::unique_ptr<WavTeeSink> tee;
+  if (!cl.wav_path.empty()) {
+    tee = WavTeeSink::Make(*device, pc, cl.wav_path, &error);
+    if (!tee) {
+      device.reset();
+      front_end.Finish(pc.SnapshotFrame(), pc.dac());
+      std::fprintf(stderr, "vortzine: %s\n", error.c_str());
+      return 2;
+    }
+  }
+  AudioSink& sink = tee ? *tee : *device;
   int exit_code = 0;
   try {
-    Program program(pc, *sink);  // going out of scope stops the music
+    Program program(pc, sink);  // going out of scope stops the music
     RunShow(pc, program, show);
   } catch (const ProgramEnd& end) {
     exit_code = end.exit_code;
   }
-  sink.reset();  // closes the sound device on every way out
+  tee.reset();     // finishes the WAV file
+  device.reset();  // closes the sound device on every way out
   front_end.Finish(pc.SnapshotFrame(), pc.dac());
   return exit_code;
 }

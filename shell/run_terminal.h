@@ -1,12 +1,14 @@
 // The magazine in the terminal it was started from.
 #pragma once
 
+#include "platform/key_script.h"
 #include "shell/command_line.h"
 #include "shell/viewer.h"
 
 namespace vz {
 
 // Runs the magazine in the terminal on standard input and output and returns its exit code.
-int RunTerminal(const CommandLine& cl, const Show& show);
+// A key script, when it has keys, plays the magazine hands-free; the reader's keys still work.
+int RunTerminal(const CommandLine& cl, const Show& show, const KeyScript& script);
 
 }  // namespace vz

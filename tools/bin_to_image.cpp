@@ -3,7 +3,7 @@
 // Each source is raw cells (character, attribute; 160 bytes a row) with a SAUCE record at the
 // end. The tool checks the size against the rows given, that the record says 80 columns, and
 // that every cell is drawable (no code below 32, no blink bit), then writes one accessor per
-// picture returning its record.
+// picture returning its record, and the credits of each (its file name and SAUCE fields).
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/sauce.h"
+#include "platform/sauce.h"
 
 namespace {
 
@@ -21,6 +21,25 @@ struct Source {
   std::string path;
   int rows = 0;
 };
+
+// A C++ string literal for `text`.
+std::string Literal(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (b < 32 || b > 126) {
+      char octal[8];
+      std::snprintf(octal, sizeof octal, "\\%03o", b);
+      out += octal;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "bin_to_image: %s\n", message.c_str());
@@ -42,6 +61,8 @@ bool ParseSource(const std::string& arg, Source& out) {
 int main(int argc, char** argv) {
   if (argc < 3) return Fail("usage: bin_to_image OUT.cpp Name=FILE.BIN:ROWS ...");
   std::ostringstream out;
+  std::ostringstream credits;
+  credits << "\nconst PictureCredits& CreditsOf(const ScreenImage& image) {\n";
   out << "// Made by tools/bin_to_image from the .BIN sources in display/pictures; do not edit.\n"
          "#include \"display/screen_images.h\"\n\nnamespace vz {\n";
   for (int i = 2; i < argc; ++i) {
@@ -76,8 +97,16 @@ int main(int argc, char** argv) {
     out << "\n};\nconstexpr ScreenImage k" << src.name << "{80, " << src.rows << ", " << length
         << ", k" << src.name << "Cells};\n}  // namespace\n\nconst ScreenImage& " << src.name
         << "() { return k" << src.name << "; }\n";
+    const std::size_t slash = src.path.find_last_of('/');
+    const std::string file_name =
+        slash == std::string::npos ? src.path : src.path.substr(slash + 1);
+    out << "\nnamespace {\nconstexpr PictureCredits k" << src.name << "Credits{"
+        << Literal(file_name) << ", " << Literal(sauce->title) << ", " << Literal(sauce->author)
+        << ", " << Literal(sauce->group) << ", " << Literal(sauce->date) << "};\n}  // namespace\n";
+    credits << "  if (&image == &k" << src.name << ") return k" << src.name << "Credits;\n";
   }
-  out << "\n}  // namespace vz\n";
+  credits << "  static constexpr PictureCredits kNone{};\n  return kNone;\n}\n";
+  out << credits.str() << "\n}  // namespace vz\n";
   std::ofstream file_out(argv[1], std::ios::binary);
   file_out << out.str();
   if (!file_out) return Fail(std::string("cannot write ") + argv[1]);

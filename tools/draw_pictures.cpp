@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "tools/sauce.h"
+#include "platform/sauce.h"
 
 namespace {
 

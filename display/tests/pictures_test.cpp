@@ -10,7 +10,7 @@
 
 #include "display/screen_images.h"
 #include "platform/tests/test_machine.h"
-#include "tools/sauce.h"
+#include "platform/sauce.h"
 
 namespace vz {
 namespace {

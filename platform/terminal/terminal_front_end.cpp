@@ -14,8 +14,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 
+#include "platform/cast_recorder.h"
 #include "platform/machine.h"
 
 namespace vz {
@@ -162,6 +164,13 @@ TerminalFrontEnd::TerminalFrontEnd(TerminalOptions options)
 
   ReadSize();
   can_show_50_lines_ = rows_ >= 50;
+  if (options_.cast) {
+    cast_start_ns_ = MonotonicNs();
+    CastHeader header{columns_, rows_, std::time(nullptr)};
+    if (const char* term = std::getenv("TERM")) header.term = term;
+    if (const char* shell = std::getenv("SHELL")) header.shell = shell;
+    options_.cast->Start(header);
+  }
   EnterScreen();
 }
 
@@ -182,8 +191,12 @@ TerminalFrontEnd::~TerminalFrontEnd() {
 void TerminalFrontEnd::ReadSize() {
   winsize ws{};
   if (::ioctl(options_.out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    const bool changed = ws.ws_col != columns_ || ws.ws_row != rows_;
     columns_ = ws.ws_col;
     rows_ = ws.ws_row;
+    if (changed && options_.cast && options_.cast->IsOpen()) {
+      options_.cast->Resize(MonotonicNs() - cast_start_ns_, columns_, rows_);
+    }
   }
 }
 
@@ -220,13 +233,17 @@ void TerminalFrontEnd::Finish(const Frame& last, const Dac& dac) {
   if (finished_) return;
   LeaveScreen();
   finished_ = true;
-  if (!output_dead_) WriteAll(options_.out_fd, NormalScreenText(last, dac, writer_.depth()));
+  if (output_dead_) return;
+  const std::string text = NormalScreenText(last, dac, writer_.depth());
+  if (options_.cast) options_.cast->Output(MonotonicNs() - cast_start_ns_, text);
+  WriteAll(options_.out_fd, text);
 }
 
 // ---------------------------------------------------------------- output
 
 void TerminalFrontEnd::Send(std::string_view bytes) {
   if (output_dead_) return;
+  if (options_.cast) options_.cast->Output(MonotonicNs() - cast_start_ns_, bytes);
   pending_.append(bytes);
   Drain();
 }

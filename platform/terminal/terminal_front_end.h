@@ -19,10 +19,15 @@ struct termios;
 
 namespace vz {
 
+class CastRecorder;
+
 struct TerminalOptions {
   int in_fd = 0;
   int out_fd = 1;
   ColourChoice colours = ColourChoice::kAuto;
+  // Everything sent to the terminal is also recorded here, on the wall clock; null for none.
+  // The recorder must be created and outlive the front end.
+  CastRecorder* cast = nullptr;
 };
 
 struct TerminalStats {
@@ -102,6 +107,7 @@ class TerminalFrontEnd : public FrontEnd {
   std::string pending_;
   std::size_t pending_from_ = 0;
   TerminalStats stats_;
+  int64_t cast_start_ns_ = 0;
 };
 
 // Whether a file descriptor is a terminal.

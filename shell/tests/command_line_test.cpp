@@ -33,6 +33,19 @@ TEST(CommandLineTest, HelpAndVersionStopTheParsingWhereTheyStand) {
   EXPECT_EQ(error, "unknown option '--no-such-option'");
 }
 
+TEST(CommandLineTest, RecordingIsForTheTerminalAndHeadlessRuns) {
+  for (const char* front_end : {"--headless", "--colors=auto"}) {
+    auto cl = Parse({front_end, "--record", "x.cast"});
+    ASSERT_TRUE(cl);
+    EXPECT_EQ(cl->record_path, "x.cast");
+  }
+  std::string error;
+  EXPECT_FALSE(Parse({"--window", "--record", "x.cast"}, &error));
+  EXPECT_EQ(error, "--record records the terminal or a headless run, not the window");
+  EXPECT_FALSE(Parse({"--record"}, &error));
+  EXPECT_EQ(error, "--record needs a file name");
+}
+
 TEST(CommandLineTest, IssueNeedsADirectory) {
   auto cl = Parse({"--issue", "/usr/share/vortzine/issue1", "--headless"});
   ASSERT_TRUE(cl);
@@ -65,7 +78,8 @@ class IssueDirectoryTest : public ::testing::Test {
 
 TEST_F(IssueDirectoryTest, FilesNamedOnTheCommandLineStayWhereTheUserMeantThem) {
   auto cl = Parse({"--headless", "--issue", "../issue", "--keys", "keys", "--report", "r.json",
-                   "--screen", "sub/s.txt", "--wav", "/abs/a.wav"});
+                   "--screen", "sub/s.txt", "--wav", "/abs/a.wav", "--record", "s.cast",
+                   "--export-pictures", "pictures"});
   ASSERT_TRUE(cl);
   std::string error;
   ASSERT_TRUE(EnterIssueDirectory(*cl, &error)) << error;
@@ -75,6 +89,8 @@ TEST_F(IssueDirectoryTest, FilesNamedOnTheCommandLineStayWhereTheUserMeantThem) 
   EXPECT_EQ(std::filesystem::path(cl->report_path), here / "r.json");
   EXPECT_EQ(std::filesystem::path(cl->screen_path), here / "sub/s.txt");
   EXPECT_EQ(cl->wav_path, "/abs/a.wav");
+  EXPECT_EQ(std::filesystem::path(cl->record_path), here / "s.cast");
+  EXPECT_EQ(std::filesystem::path(cl->export_dir), here / "pictures");
   EXPECT_TRUE(cl->type_path.empty());  // an option not given stays not given
 }
 

@@ -16,6 +16,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/tests/json_value.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -331,6 +333,54 @@ TEST_F(TerminalInTmuxTest, NotATerminalIsRefusedInOneLine) {
       RunCommand(std::string(VORTZINE_BINARY) + " </dev/null 2>&1 | cat", &status);
   EXPECT_NE(out.find("must be a terminal"), std::string::npos) << out;
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
+}
+
+TEST_F(TerminalInTmuxTest, RecordsWhatTheTerminalIsSentAndWhatIsHeard) {
+  WithMusicFile();
+  TmuxPane pane(dir_);
+  pane.StartVortzine("--colors=truecolor --record rec.cast --wav heard.wav");
+  ASSERT_TRUE(pane.WaitForStart());
+  pane.Keys("Space");
+  ASSERT_TRUE(WaitFor([&] { return pane.Text().find("LanternBBS") != std::string::npos; }));
+  pane.Tmux("resize-window -x 90 -y 28");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  pane.Keys("C-c");
+  ASSERT_EQ(pane.WaitForExitCode(), 255);
+
+  std::istringstream lines(ReadFile(dir_ / "rec.cast"));
+  std::string line;
+  ASSERT_TRUE(std::getline(lines, line));
+  const auto header = vz::testing::JsonReader::Parse(line);
+  ASSERT_TRUE(header) << line;
+  EXPECT_EQ(header->Member("version")->number, 2);
+  EXPECT_EQ(header->Member("width")->number, 100);
+  EXPECT_EQ(header->Member("height")->number, 30);
+  EXPECT_EQ(header->Member("env")->Member("TERM")->text, "screen");
+  std::string sent;
+  std::string resizes;
+  double last = 0;
+  while (std::getline(lines, line)) {
+    const auto event = vz::testing::JsonReader::Parse(line);
+    ASSERT_TRUE(event && event->items.size() == 3) << line.substr(0, 200);
+    EXPECT_GE(event->items[0].number, last);
+    last = event->items[0].number;
+    (event->items[1].text == "r" ? resizes : sent) += event->items[2].text;
+  }
+  EXPECT_EQ(resizes, "90x28");
+  EXPECT_TRUE(sent.starts_with("\x1b[?1049h")) << sent.substr(0, 40);
+  EXPECT_NE(sent.find("LanternBBS"), std::string::npos);
+  // The end: the normal screen back, and the last screen printed onto it.
+  const std::size_t left = sent.rfind("\x1b[?1049l");
+  ASSERT_NE(left, std::string::npos);
+  EXPECT_NE(sent.find("^C", left), std::string::npos);
+  EXPECT_GT(last, 0.3);
+
+  // No module played (the music file is empty), so what was heard is silence, as long as the run.
+  const std::string wav = ReadFile(dir_ / "heard.wav");
+  ASSERT_GT(wav.size(), 44u);
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  const double seconds = static_cast<double>(wav.size() - 44) / (22000 * 4);
+  EXPECT_NEAR(seconds, last, 0.5);
 }
 
 }  // namespace

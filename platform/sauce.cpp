@@ -1,4 +1,4 @@
-#include "tools/sauce.h"
+#include "platform/sauce.h"
 
 #include <algorithm>
 

@@ -1,0 +1,68 @@
+#include "display/picture_export.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/frame.h"
+#include "platform/raster.h"
+#include "platform/sauce.h"
+
+namespace vz {
+
+namespace {
+constexpr uint8_t kSauceNineDotFont = 0x04;  // letter spacing: 9 pixels
+
+// The picture on a screen of its own height, in the BIOS palette, with no cursor.
+Frame PictureFrame(const ScreenImage& image) {
+  Frame frame;
+  frame.rows = image.rows;
+  frame.font_height = image.rows > 25 ? 8 : 16;
+  frame.cursor_visible = false;
+  frame.dac_at_start = DefaultVgaDac();
+  std::copy(image.cells, image.cells + image.length, frame.cells.begin());
+  return frame;
+}
+}  // namespace
+
+std::string PictureAsBin(const ScreenImage& image) {
+  const PictureCredits& credits = CreditsOf(image);
+  SauceRecord sauce;
+  sauce.title = credits.title;
+  sauce.author = credits.author;
+  sauce.group = credits.group;
+  sauce.date = credits.date;
+  sauce.file_size = image.length;
+  sauce.data_type = kSauceDataTypeBinaryText;
+  sauce.file_type = static_cast<uint8_t>(image.columns / 2);
+  sauce.flags = kSauceNineDotFont;
+  sauce.font = image.rows > 25 ? "IBM VGA50" : "IBM VGA";
+  return std::string(reinterpret_cast<const char*>(image.cells), image.length) +
+         SauceTrailer(sauce);
+}
+
+bool ExportPictures(const std::string& dir, std::string* error) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  for (std::string_view name : PictureNames()) {
+    const ScreenImage& image = *PictureByName(name);
+    const std::filesystem::path bin = std::filesystem::path(dir) / CreditsOf(image).file_name;
+    std::ofstream out(bin, std::ios::binary | std::ios::trunc);
+    const std::string bytes = PictureAsBin(image);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      if (error) *error = "cannot write " + bin.string();
+      return false;
+    }
+  }
+  // The pictures as the VGA showed them, once every .BIN is out.
+  for (std::string_view name : PictureNames()) {
+    const ScreenImage& image = *PictureByName(name);
+    std::filesystem::path png = std::filesystem::path(dir) / CreditsOf(image).file_name;
+    png.replace_extension(".PNG");
+    if (!WritePng(png.string(), RasteriseFrame(PictureFrame(image)), error)) return false;
+  }
+  return true;
+}
+
+}  // namespace vz

@@ -1,0 +1,14 @@
+// Running the magazine in a window: the program on its own thread, the window on this one.
+#pragma once
+
+#include "platform/key_script.h"
+#include "shell/command_line.h"
+#include "shell/viewer.h"
+
+namespace vz {
+
+// Opens the window, runs the program on a real clock with the host's sound, and returns its
+// exit code; says so in one line on stderr and returns 1 when there is no display.
+int RunWindow(const CommandLine& cl, const Show& show, const KeyScript& script);
+
+}  // namespace vz
