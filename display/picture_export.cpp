@@ -10,8 +10,6 @@
 namespace vz {
 
 namespace {
-constexpr uint8_t kSauceNineDotFont = 0x04;  // letter spacing: 9 pixels
-
 // The picture on a screen of its own height, in the BIOS palette, with no cursor.
 Frame PictureFrame(const ScreenImage& image) {
   Frame frame;
@@ -34,8 +32,8 @@ std::string PictureAsBin(const ScreenImage& image) {
   sauce.file_size = image.length;
   sauce.data_type = kSauceDataTypeBinaryText;
   sauce.file_type = static_cast<uint8_t>(image.columns / 2);
-  sauce.flags = kSauceNineDotFont;
-  sauce.font = image.rows > 25 ? "IBM VGA50" : "IBM VGA";
+  sauce.flags = kSauceFlagsNineDotFont;
+  sauce.font = SauceVgaFont(image.rows);
   return std::string(reinterpret_cast<const char*>(image.cells), image.length) +
          SauceTrailer(sauce);
 }

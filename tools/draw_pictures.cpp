@@ -841,8 +841,8 @@ int main(int argc, char** argv) {
     sauce.file_size = static_cast<uint32_t>(bytes.size());
     sauce.data_type = vz::kSauceDataTypeBinaryText;
     sauce.file_type = 40;
-    sauce.flags = 0x04;  // 9-pixel letter spacing, no iCE colours
-    sauce.font = canvas.rows() == 50 ? "IBM VGA50" : "IBM VGA";
+    sauce.flags = vz::kSauceFlagsNineDotFont;  // no iCE colours
+    sauce.font = vz::SauceVgaFont(canvas.rows());
     bytes += vz::SauceTrailer(sauce);
     const std::string path = std::string(argv[1]) + "/" + p.file;
     std::ofstream out(path, std::ios::binary);
