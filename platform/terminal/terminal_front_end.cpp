@@ -333,16 +333,7 @@ void TerminalFrontEnd::OnFrame(Machine& machine, const Frame& frame) {
   too_small_shown_ = false;
   if (!redraw_ && SameAsDrawn(frame)) return;
   redraw_ = false;
-  drawn_.rows = frame.rows;
-  drawn_.cells = frame.cells;
-  drawn_.cursor_column = frame.cursor_column;
-  drawn_.cursor_row = frame.cursor_row;
-  drawn_.cursor_visible = frame.cursor_visible;
-  drawn_.cursor_start = frame.cursor_start;
-  drawn_.blink_on = frame.blink_on;
-  drawn_.font_height = frame.font_height;
-  drawn_.dac_at_start = frame.dac_at_start;
-  drawn_.dac_writes = frame.dac_writes;
+  drawn_ = frame;
   ResolveFrame(frame, writer_.depth(), screen_);
   if (linux_console_) screen_.cursor_style = 0;
   writer_.SetGeometry(0, 0, columns_);
