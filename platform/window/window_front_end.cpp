@@ -68,17 +68,13 @@ bool BlinkShows(const Frame& frame, std::size_t shown_bytes) {
 
 // Whether two frames look the same on the monitor (most frames of a waiting menu do).
 bool LookAlike(const Frame& a, const Frame& b) {
-  auto same_writes = [](const DacWrite& x, const DacWrite& y) {
-    return x.first_line == y.first_line && x.index == y.index && x.colour == y.colour;
-  };
   const std::size_t shown_bytes =
       static_cast<std::size_t>(std::clamp(a.rows, 0, kMaxRows)) * kColumns * 2;
   return a.rows == b.rows && a.font_height == b.font_height &&
          a.cursor_visible == b.cursor_visible && a.cursor_column == b.cursor_column &&
          a.cursor_row == b.cursor_row && a.cursor_start == b.cursor_start &&
          a.cursor_end == b.cursor_end && a.dac_at_start == b.dac_at_start &&
-         std::equal(a.dac_writes.begin(), a.dac_writes.end(), b.dac_writes.begin(),
-                    b.dac_writes.end(), same_writes) &&
+         a.dac_writes == b.dac_writes &&
          std::memcmp(a.cells.data(), b.cells.data(), shown_bytes) == 0 &&
          (a.blink_on == b.blink_on || !BlinkShows(a, shown_bytes));
 }
