@@ -1,11 +1,11 @@
 #include "display/picture_export.h"
 
 #include <filesystem>
-#include <fstream>
 
 #include "platform/frame.h"
 #include "platform/raster.h"
 #include "platform/sauce.h"
+#include "platform/whole_file.h"
 
 namespace vz {
 
@@ -44,14 +44,7 @@ bool ExportPictures(const std::string& dir, std::string* error) {
   for (std::string_view name : PictureNames()) {
     const ScreenImage& image = *PictureByName(name);
     const std::filesystem::path bin = std::filesystem::path(dir) / CreditsOf(image).file_name;
-    std::ofstream out(bin, std::ios::binary | std::ios::trunc);
-    const std::string bytes = PictureAsBin(image);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      if (error) *error = "cannot write " + bin.string();
-      return false;
-    }
+    if (!WriteWholeFile(bin.string(), PictureAsBin(image), error)) return false;
   }
   // The pictures as the VGA showed them, once every .BIN is out.
   for (std::string_view name : PictureNames()) {

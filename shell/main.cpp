@@ -1,9 +1,7 @@
 // vortzine: the program's entry. Picks a front end, runs the magazine, cleans up.
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 
 #include "display/picture_export.h"
 #include "display/screen_images.h"
@@ -14,6 +12,7 @@
 #include "platform/program_end.h"
 #include "platform/report.h"
 #include "platform/screen_dump.h"
+#include "platform/whole_file.h"
 #include "shell/command_line.h"
 #include "shell/help_text.h"
 #include "shell/program.h"
@@ -22,15 +21,6 @@
 #include "shell/viewer.h"
 
 namespace {
-
-bool ReadWholeFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
-}
 
 // --help and --version go to standard output; a failed write is an error, as in GNU programs.
 int PrintText(const std::string& text) {
@@ -69,7 +59,7 @@ int ShowPicture(const vz::CommandLine& cl) {
 bool LoadKeyScript(const vz::CommandLine& cl, vz::KeyScript& script) {
   if (cl.keys_path.empty()) return true;
   std::string text, error;
-  if (!ReadWholeFile(cl.keys_path, text)) {
+  if (!vz::ReadWholeFile(cl.keys_path, text)) {
     std::fprintf(stderr, "vortzine: cannot read key script %s\n", cl.keys_path.c_str());
     return false;
   }
@@ -165,7 +155,7 @@ int main(int argc, char** argv) {
   if (!cl->type_path.empty() || !cl->pipe_path.empty()) {
     const bool ansi = !cl->type_path.empty();
     const std::string& path = ansi ? cl->type_path : cl->pipe_path;
-    if (!ReadWholeFile(path, show.bytes)) {
+    if (!vz::ReadWholeFile(path, show.bytes)) {
       std::fprintf(stderr, "vortzine: cannot read %s\n", path.c_str());
       return 2;
     }
