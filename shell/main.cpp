@@ -1,7 +1,6 @@
 // vortzine: the program's entry. Picks a front end, runs the magazine, cleans up.
 #include <cstdio>
 #include <memory>
-#include <optional>
 
 #include "display/picture_export.h"
 #include "display/screen_images.h"

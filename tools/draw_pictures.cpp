@@ -7,7 +7,6 @@
 // square-ish pixels, top and bottom, shown with the half blocks), shaded per row with the
 // shade blocks, plus ornaments and texts placed cell by cell.
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
