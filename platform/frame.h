@@ -27,7 +27,6 @@ struct DacWrite {
 };
 
 struct Frame {
-  uint64_t number = 0;
   int64_t time_ns = 0;  // emulated time of the retrace that published it
   std::array<uint8_t, kTextScreenBytes>
       cells{};  // character, attribute; the first `rows` rows show

@@ -252,7 +252,6 @@ void Machine::StartFrame() {
 
 Frame Machine::SnapshotFrame() const {
   Frame f;
-  f.number = frames_published_;
   f.time_ns = clock_.now_ns();
   f.cells = text_;
   f.rows = rows_;
