@@ -11,13 +11,13 @@
 
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string_view>
 
 #include "platform/cast_recorder.h"
+#include "platform/clock.h"
 #include "platform/machine.h"
 
 namespace vz {
@@ -33,12 +33,6 @@ constexpr std::string_view kResetLinuxPalette = "\x1b]R";
 constexpr std::string_view kLeaveScreen = "\x1b[?1049l";
 constexpr int kLedsFollowKeyboard = 0xFF;  // KDSETLED: the lights show the lock keys again
 constexpr std::array<int, 6> kCrashSignals = {SIGSEGV, SIGABRT, SIGFPE, SIGBUS, SIGILL, SIGQUIT};
-
-int64_t MonotonicNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 sigset_t HandledSignals() {
   sigset_t set;
