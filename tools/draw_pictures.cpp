@@ -122,7 +122,7 @@ class Canvas {
 
  private:
   static int Hex(uint8_t c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
-  int rows_;
+  int rows_ = 25;
   std::vector<Cell> cells_;
 };
 
@@ -698,9 +698,9 @@ Canvas Slide2() {
   Canvas c(25);
   // Ornaments left and right: a chain of shaded beads between two thin rails.
   struct Stroke {
-    char key;
-    uint8_t ch;
-    uint8_t attr;
+    char key = 0;
+    uint8_t ch = 0;
+    uint8_t attr = 0;
   };
   const Stroke strokes[] = {{'#', kFull, Attr(10)},      {'v', kLower, Attr(10)},
                             {'^', kUpper, Attr(2)},      {']', kRightHalf, Attr(2)},
@@ -808,9 +808,9 @@ Canvas Reader() {
 }
 
 struct Picture {
-  const char* file;
-  const char* title;
-  Canvas (*draw)();
+  const char* file = nullptr;
+  const char* title = nullptr;
+  Canvas (*draw)() = nullptr;
 };
 
 }  // namespace
