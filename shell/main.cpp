@@ -21,6 +21,12 @@
 
 namespace {
 
+// A one-line error on standard error; 2 is the exit code of every such failure.
+int Failed(const std::string& error) {
+  std::fprintf(stderr, "vortzine: %s\n", error.c_str());
+  return 2;
+}
+
 // --help and --version go to standard output; a failed write is an error, as in GNU programs.
 int PrintText(const std::string& text) {
   if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
@@ -47,10 +53,8 @@ int ShowPicture(const vz::CommandLine& cl) {
   pc.HideCursor();
   vz::ShowImage(pc, *image);
   std::string error;
-  if (!cl.screen_path.empty() && !vz::WriteScreenFile(cl.screen_path, pc.SnapshotFrame(), &error)) {
-    std::fprintf(stderr, "vortzine: %s\n", error.c_str());
-    return 2;
-  }
+  if (!cl.screen_path.empty() && !vz::WriteScreenFile(cl.screen_path, pc.SnapshotFrame(), &error))
+    return Failed(error);
   return 0;
 }
 
@@ -79,20 +83,14 @@ int RunHeadless(const vz::CommandLine& cl, const vz::Show& show, const vz::KeySc
   vz::CastRecorder cast;
   std::string error;
   if (!cl.record_path.empty()) {
-    if (!cast.Create(cl.record_path, &error)) {
-      std::fprintf(stderr, "vortzine: %s\n", error.c_str());
-      return 2;
-    }
+    if (!cast.Create(cl.record_path, &error)) return Failed(error);
     options.cast = &cast;
   }
   vz::HeadlessFrontEnd front_end(std::move(options));
   vz::Machine pc(front_end, vz::MachineOptions{vz::ClockKind::kVirtual, true});
   // The sink outlives the program (and its player); it is finished before the report is made.
   auto sink = std::make_unique<vz::NullAudioSink>(pc);
-  if (!cl.wav_path.empty() && !sink->RecordTo(cl.wav_path, &error)) {
-    std::fprintf(stderr, "vortzine: %s\n", error.c_str());
-    return 2;
-  }
+  if (!cl.wav_path.empty() && !sink->RecordTo(cl.wav_path, &error)) return Failed(error);
   vz::RunReport report;
   {
     vz::Program program(pc, *sink);
@@ -117,14 +115,10 @@ int RunHeadless(const vz::CommandLine& cl, const vz::Show& show, const vz::KeySc
   report.cursor_column = last.cursor_column;
   report.cursor_row = last.cursor_row;
   report.palette = pc.dac();
-  if (!cl.screen_path.empty() && !vz::WriteScreenFile(cl.screen_path, last, &error)) {
-    std::fprintf(stderr, "vortzine: %s\n", error.c_str());
-    return 2;
-  }
-  if (!cl.report_path.empty() && !vz::WriteReport(cl.report_path, report, &error)) {
-    std::fprintf(stderr, "vortzine: %s\n", error.c_str());
-    return 2;
-  }
+  if (!cl.screen_path.empty() && !vz::WriteScreenFile(cl.screen_path, last, &error))
+    return Failed(error);
+  if (!cl.report_path.empty() && !vz::WriteReport(cl.report_path, report, &error))
+    return Failed(error);
   return report.exit_code.value_or(0);
 }
 
@@ -140,15 +134,11 @@ int main(int argc, char** argv) {
   }
   if (cl->help) return PrintText(vz::HelpText());
   if (cl->version) return PrintText(vz::VersionText());
-  if (!vz::EnterIssueDirectory(*cl, &error)) {
-    std::fprintf(stderr, "vortzine: %s\n", error.c_str());
-    return 2;
-  }
+  if (!vz::EnterIssueDirectory(*cl, &error)) return Failed(error);
   if (!cl->picture.empty()) return ShowPicture(*cl);  // always headless
   if (!cl->export_dir.empty()) {
     if (vz::ExportPictures(cl->export_dir, &error)) return 0;
-    std::fprintf(stderr, "vortzine: %s\n", error.c_str());
-    return 2;
+    return Failed(error);
   }
   vz::Show show;
   if (!cl->type_path.empty() || !cl->pipe_path.empty()) {
