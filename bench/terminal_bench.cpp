@@ -65,7 +65,7 @@ int64_t WallNs() {
 // A scene: what is typed as it begins, how long it is watched in emulated time, and keys typed
 // one every repeat_ms in turn (none if repeat_ms is 0).
 struct Scene {
-  const char* name;
+  const char* name = "";
   std::string keys_before;
   int64_t duration_ms = 0;
   std::vector<std::string> repeat_keys = {};
@@ -164,7 +164,7 @@ class SceneFrontEnd : public vz::FrontEnd {
   }
 
   vz::TerminalFrontEnd& inner_;
-  int master_fd_;
+  int master_fd_ = -1;
   std::vector<Scene> scenes_;
   std::vector<SceneFigures> figures_;
   vz::CellWriter redraw_writer_;

@@ -1,17 +1,15 @@
 #include "display/picture_export.h"
 
 #include <filesystem>
-#include <fstream>
 
 #include "platform/frame.h"
 #include "platform/raster.h"
 #include "platform/sauce.h"
+#include "platform/whole_file.h"
 
 namespace vz {
 
 namespace {
-constexpr uint8_t kSauceNineDotFont = 0x04;  // letter spacing: 9 pixels
-
 // The picture on a screen of its own height, in the BIOS palette, with no cursor.
 Frame PictureFrame(const ScreenImage& image) {
   Frame frame;
@@ -34,8 +32,8 @@ std::string PictureAsBin(const ScreenImage& image) {
   sauce.file_size = image.length;
   sauce.data_type = kSauceDataTypeBinaryText;
   sauce.file_type = static_cast<uint8_t>(image.columns / 2);
-  sauce.flags = kSauceNineDotFont;
-  sauce.font = image.rows > 25 ? "IBM VGA50" : "IBM VGA";
+  sauce.flags = kSauceFlagsNineDotFont;
+  sauce.font = SauceVgaFont(image.rows);
   return std::string(reinterpret_cast<const char*>(image.cells), image.length) +
          SauceTrailer(sauce);
 }
@@ -46,14 +44,7 @@ bool ExportPictures(const std::string& dir, std::string* error) {
   for (std::string_view name : PictureNames()) {
     const ScreenImage& image = *PictureByName(name);
     const std::filesystem::path bin = std::filesystem::path(dir) / CreditsOf(image).file_name;
-    std::ofstream out(bin, std::ios::binary | std::ios::trunc);
-    const std::string bytes = PictureAsBin(image);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      if (error) *error = "cannot write " + bin.string();
-      return false;
-    }
+    if (!WriteWholeFile(bin.string(), PictureAsBin(image), error)) return false;
   }
   // The pictures as the VGA showed them, once every .BIN is out.
   for (std::string_view name : PictureNames()) {

@@ -26,7 +26,7 @@ std::string Code(uint8_t scheme, int n) {
 }
 
 struct Divisors {
-  int d1, d2, d3;
+  int d1 = 0, d2 = 0, d3 = 0;
 };
 constexpr Divisors kEdgeDivisors = {400, 200, 120};
 constexpr Divisors kShadowDivisors = {380, 180, 120};

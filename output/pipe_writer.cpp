@@ -15,8 +15,8 @@ constexpr uint8_t kBar = '|';
 constexpr uint8_t kCarriageReturn = 13;
 
 struct PipeCode {
-  uint8_t letter;
-  uint8_t attr;
+  uint8_t letter = 0;
+  uint8_t attr = 0;
 };
 constexpr std::array<PipeCode, 17> kPipeCodes = {{
     {'b', 1},

@@ -11,8 +11,6 @@ constexpr uint8_t kBlank = ' ';
 constexpr uint8_t kCleared = 0x07;  // what ESC[0m ESC[2J leaves in every cell
 // ANSI colour digits for the PC's colours 0-7 (blue and red, cyan and brown change places).
 constexpr char kAnsiDigit[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
-constexpr uint8_t kSauceFileTypeAnsi = 1;
-constexpr uint8_t kSauceNineDotFont = 0x04;  // letter spacing: 9 pixels
 
 bool DriverActsOn(uint8_t ch) {
   return ch == 7 || ch == 8 || ch == 10 || ch == 12 || ch == 13 || ch == 26 || ch == 27;
@@ -84,8 +82,8 @@ std::string FrameAsAnsi(const Frame& frame) {
   sauce.file_type = kSauceFileTypeAnsi;
   sauce.tinfo1 = kColumns;
   sauce.tinfo2 = static_cast<uint16_t>(frame.rows);
-  sauce.flags = kSauceNineDotFont;
-  sauce.font = frame.rows > 25 ? "IBM VGA50" : "IBM VGA";
+  sauce.flags = kSauceFlagsNineDotFont;
+  sauce.font = SauceVgaFont(frame.rows);
   return art + SauceTrailer(sauce);
 }
 

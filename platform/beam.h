@@ -6,13 +6,13 @@
 namespace vz {
 
 // All times are emulated nanoseconds since power-on.
-inline constexpr int64_t kLineNs = 31777;           // one scan line
-inline constexpr int kLinesPerFrame = 449;          // 400 visible + blanking
+inline constexpr int64_t kLineNs = 31777;                      // one scan line
+inline constexpr int kLinesPerFrame = 449;                     // 400 visible + blanking
 inline constexpr int64_t kFrameNs = kLineNs * kLinesPerFrame;  // 14.268 ms, 70.087 Hz
 inline constexpr int kVisibleLines = 400;
-inline constexpr int kRetraceFirstLine = 412;       // vertical retrace: lines 412 and 413
+inline constexpr int kRetraceFirstLine = 412;  // vertical retrace: lines 412 and 413
 inline constexpr int kRetraceEndLine = 414;
-inline constexpr int kCharsPerLine = 100;           // 80 shown, 20 of horizontal blanking
+inline constexpr int kCharsPerLine = 100;  // 80 shown, 20 of horizontal blanking
 inline constexpr int kShownChars = 80;
 // Where the horizontal blanking starts inside a line (80 of 100 character times).
 inline constexpr int64_t kDisplayEndNs = kLineNs * kShownChars / kCharsPerLine;
@@ -33,8 +33,5 @@ uint8_t StatusAt(int64_t t_ns);
 
 // The first time after t at which bit 0 or bit 3 of the status byte changes.
 int64_t NextStatusChange(int64_t t_ns);
-
-// The start of the frame that contains t.
-inline int64_t FrameStart(int64_t t_ns) { return t_ns - t_ns % kFrameNs; }
 
 }  // namespace vz

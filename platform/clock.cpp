@@ -13,6 +13,12 @@ constexpr int64_t kAheadSlackNs = 2'000'000;
 constexpr int64_t kPaceStepNs = 250'000;
 }  // namespace
 
+int64_t MonotonicNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 Clock::Clock(ClockKind kind) : kind_(kind), wall_start_(std::chrono::steady_clock::now()) {}
 
 void Clock::AdvanceTo(int64_t t_ns) {

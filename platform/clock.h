@@ -11,6 +11,10 @@ enum class ClockKind {
   kReal,     // a person is watching: emulated time is held to the wall clock
 };
 
+// The host's monotonic clock in nanoseconds, from an arbitrary origin: for the front ends' own
+// timing (key pauses, recordings, blinking after the end), never for emulated time.
+int64_t MonotonicNs();
+
 // Keeps emulated time `t` and, for a real clock, paces it: sleeps while t runs ahead of the
 // wall clock, and lets t skip whole frames when the host fell behind.
 class Clock {

@@ -23,12 +23,13 @@ struct DacWrite {
   uint16_t first_line = 0;
   uint8_t index = 0;
   Rgb6 colour;
+  bool operator==(const DacWrite&) const = default;
 };
 
 struct Frame {
-  uint64_t number = 0;
   int64_t time_ns = 0;  // emulated time of the retrace that published it
-  std::array<uint8_t, kTextScreenBytes> cells{};  // character, attribute; the first `rows` rows show
+  std::array<uint8_t, kTextScreenBytes>
+      cells{};  // character, attribute; the first `rows` rows show
   int rows = 25;
   int font_height = 16;  // 16 in 25-line mode, 8 with 50 rows
   int cursor_column = 1;
@@ -36,8 +37,8 @@ struct Frame {
   bool cursor_visible = true;
   uint8_t cursor_start = 6;  // scan lines of the cursor shape
   uint8_t cursor_end = 7;
-  bool blink_on = true;  // blinking cells and the cursor are shown in this phase
-  Dac dac_at_start{};    // the palette when the beam started the frame
+  bool blink_on = true;              // blinking cells and the cursor are shown in this phase
+  Dac dac_at_start{};                // the palette when the beam started the frame
   std::vector<DacWrite> dac_writes;  // in time order
   uint8_t keyboard_flags = 0;        // BIOS flag byte: bit 4 Scroll, 5 Num, 6 Caps Lock
 
@@ -50,11 +51,15 @@ struct Frame {
 
 // The DAC entry a text colour shows through in the standard attribute controller set-up.
 inline constexpr uint8_t DacIndexForColour(int colour) {
-  return colour == 6 ? 20 : colour < 8 ? static_cast<uint8_t>(colour) : static_cast<uint8_t>(56 + colour - 8);
+  return colour == 6  ? 20
+         : colour < 8 ? static_cast<uint8_t>(colour)
+                      : static_cast<uint8_t>(56 + colour - 8);
 }
 
 // 6-bit DAC component to 8 bits.
-inline constexpr uint8_t Expand6To8(uint8_t c) { return static_cast<uint8_t>((c * 255 + 31) / 63); }
+inline constexpr uint8_t Expand6To8(uint8_t c) {
+  return static_cast<uint8_t>((c * 255 + 31) / 63);
+}
 
 // The BIOS default palette of mode 3.
 Dac DefaultVgaDac();

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "platform/front_end.h"
 #include "platform/key_feeder.h"

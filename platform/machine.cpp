@@ -28,7 +28,6 @@ Machine::Machine(FrontEnd& front_end, MachineOptions options)
   current_attr_ = start_attr_;
   next_retrace_ns_ = kRetraceFirstLine * kLineNs;
   next_frame_start_ns_ = kFrameNs;
-  frame_.dac_at_start = dac_;
 }
 
 // ---------------------------------------------------------------- console output
@@ -42,7 +41,8 @@ void Machine::FillCells(int from_offset, int count, uint8_t attr) {
 
 void Machine::ScrollUp() {
   const int row_bytes = kColumns * 2;
-  std::memmove(text_.data(), text_.data() + row_bytes, static_cast<std::size_t>((rows_ - 1) * row_bytes));
+  std::memmove(text_.data(), text_.data() + row_bytes,
+               static_cast<std::size_t>((rows_ - 1) * row_bytes));
   FillCells((rows_ - 1) * kColumns, kColumns, current_attr_);
 }
 
@@ -112,7 +112,8 @@ void Machine::ClearToEol() {
 
 void Machine::SetForeground(uint8_t colour) {
   // Colours 16 and up carry the blink bit (colour + 128 in the run-time library).
-  current_attr_ = static_cast<uint8_t>((current_attr_ & 0x70) | (colour < 16 ? colour : colour & 0x8F));
+  current_attr_ =
+      static_cast<uint8_t>((current_attr_ & 0x70) | (colour < 16 ? colour : colour & 0x8F));
 }
 
 void Machine::SetBackground(uint8_t colour) {
@@ -133,9 +134,13 @@ void Machine::SetTextMode(int mode) {
   current_attr_ = start_attr_;
 }
 
-void Machine::HideCursor() { SetCursorShape(kHiddenCursorStart, 7); }
+void Machine::HideCursor() {
+  SetCursorShape(kHiddenCursorStart, 7);
+}
 
-void Machine::SetCursorShape(uint8_t start, uint8_t end) { cursor_shape_ = CursorShape{start, end}; }
+void Machine::SetCursorShape(uint8_t start, uint8_t end) {
+  cursor_shape_ = CursorShape{start, end};
+}
 
 // ---------------------------------------------------------------- keyboard
 
@@ -151,7 +156,9 @@ void Machine::PushKey(PcKey key) {
   keys_.push_back(key);
 }
 
-void Machine::PushCtrlBreak() { break_pending_ = true; }
+void Machine::PushCtrlBreak() {
+  break_pending_ = true;
+}
 
 void Machine::CheckBreak() {
   if (!break_pending_ || in_front_end_) return;
@@ -192,7 +199,9 @@ uint8_t Machine::GetKey() {
   }
 }
 
-void Machine::SetKeyboardFlags(uint8_t flags) { keyboard_flags_ = flags; }
+void Machine::SetKeyboardFlags(uint8_t flags) {
+  keyboard_flags_ = flags;
+}
 
 // ---------------------------------------------------------------- time and the beam
 
@@ -243,7 +252,6 @@ void Machine::StartFrame() {
 
 Frame Machine::SnapshotFrame() const {
   Frame f;
-  f.number = frames_published_;
   f.time_ns = clock_.now_ns();
   f.cells = text_;
   f.rows = rows_;
@@ -261,10 +269,10 @@ Frame Machine::SnapshotFrame() const {
 }
 
 void Machine::PublishFrame() {
-  frame_ = SnapshotFrame();
+  const Frame frame = SnapshotFrame();
   ++frames_published_;
   in_front_end_ = true;
-  front_end_.OnFrame(*this, frame_);
+  front_end_.OnFrame(*this, frame);
   in_front_end_ = false;
 }
 

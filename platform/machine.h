@@ -44,7 +44,7 @@ class Machine {
   // --- Console output (the run-time library's console unit) ---
   void ConsoleWrite(std::string_view text);
   void ConsoleWriteLine(std::string_view text);
-  void ConsoleWriteByte(uint8_t byte);  // one byte with the console's meanings of 7, 8, 10, 13
+  void ConsoleWriteByte(uint8_t byte);   // one byte with the console's meanings of 7, 8, 10, 13
   void MoveCursor(int column, int row);  // 1-based; a position off the screen is ignored
   int CursorColumn() const { return cursor_column_; }
   int CursorRow() const { return cursor_row_; }
@@ -110,8 +110,6 @@ class Machine {
   void RestoreScreenSlot(int n);
 
   // --- Front ends and the run ---
-  // The latest published frame.
-  const Frame& LastFrame() const { return frame_; }
   // Builds a frame of the current state without waiting for a retrace (for end-of-run dumps).
   Frame SnapshotFrame() const;
   // A front end asks the run to stop at the next opportunity (headless limits, closed window).
@@ -154,7 +152,6 @@ class Machine {
   int64_t last_empty_poll_ns_ = -1;
   std::array<std::optional<ScreenSlot>, 11> slots_{};  // index 1-10
   bool slots_ready_ = false;
-  Frame frame_{};
   uint64_t frames_published_ = 0;
   int64_t next_retrace_ns_ = 0;
   int64_t next_frame_start_ns_ = 0;

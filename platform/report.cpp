@@ -1,6 +1,6 @@
 #include "platform/report.h"
 
-#include <fstream>
+#include "platform/whole_file.h"
 
 namespace vz {
 
@@ -11,7 +11,8 @@ std::string ReportAsJson(const RunReport& r) {
   j += "  \"emulated_ms\": " + std::to_string(r.emulated_ms) + ",\n";
   j += "  \"frames\": " + std::to_string(r.frames) + ",\n";
   j += "  \"rows\": " + std::to_string(r.rows) + ",\n";
-  j += "  \"cursor\": [" + std::to_string(r.cursor_column) + ", " + std::to_string(r.cursor_row) + "],\n";
+  j += "  \"cursor\": [" + std::to_string(r.cursor_column) + ", " + std::to_string(r.cursor_row) +
+       "],\n";
   for (const auto& [name, value] : r.extra) j += "  \"" + name + "\": " + value + ",\n";
   j += "  \"palette\": [";
   for (std::size_t i = 0; i < r.palette.size(); ++i) {
@@ -24,13 +25,7 @@ std::string ReportAsJson(const RunReport& r) {
 }
 
 bool WriteReport(const std::string& path, const RunReport& report, std::string* error) {
-  std::ofstream out(path, std::ios::trunc);
-  out << ReportAsJson(report);
-  if (!out) {
-    if (error) *error = "cannot write " + path;
-    return false;
-  }
-  return true;
+  return WriteWholeFile(path, ReportAsJson(report), error);
 }
 
 }  // namespace vz

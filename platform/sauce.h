@@ -12,6 +12,13 @@ namespace vz {
 inline constexpr int kSauceBytes = 128;
 inline constexpr uint8_t kSauceDataTypeCharacter = 1;
 inline constexpr uint8_t kSauceDataTypeBinaryText = 5;
+inline constexpr uint8_t kSauceFileTypeAnsi = 1;         // character art: ANSi
+inline constexpr uint8_t kSauceFlagsNineDotFont = 0x04;  // letter spacing: 9 pixels
+
+// The font name for a VGA text screen of `rows` rows: the 8x16 font, or the 8x8 one for 50.
+inline const char* SauceVgaFont(int rows) {
+  return rows > 25 ? "IBM VGA50" : "IBM VGA";
+}
 
 struct SauceRecord {
   std::string title;       // up to 35 characters

@@ -1,10 +1,9 @@
 #include "platform/screen_dump.h"
 
-#include <fstream>
-
 #include "platform/ansi_file.h"
 #include "platform/cp437.h"
 #include "platform/raster.h"
+#include "platform/whole_file.h"
 
 namespace vz {
 
@@ -12,16 +11,6 @@ namespace {
 bool EndsWith(const std::string& s, const std::string& suffix) {
   return s.size() >= suffix.size() &&
          s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string* error) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) {
-    if (error) *error = "cannot write " + path;
-    return false;
-  }
-  return true;
 }
 }  // namespace
 

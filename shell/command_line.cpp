@@ -12,6 +12,31 @@ bool ParseMs(std::string_view s, int64_t& out) {
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && end == s.data() + s.size() && out >= 0;
 }
+
+// The options that take a file, a directory or a name, and what each says when it is missing.
+struct ValueOption {
+  std::string_view name;
+  std::string CommandLine::*field = nullptr;
+  const char* missing = "";
+};
+constexpr ValueOption kValueOptions[] = {
+    {"--keys", &CommandLine::keys_path, "--keys needs a script file"},
+    {"--screen", &CommandLine::screen_path, "--screen needs a file name"},
+    {"--report", &CommandLine::report_path, "--report needs a file name"},
+    {"--picture", &CommandLine::picture, "--picture needs a picture name"},
+    {"--wav", &CommandLine::wav_path, "--wav needs a file name"},
+    {"--record", &CommandLine::record_path, "--record needs a file name"},
+    {"--export-pictures", &CommandLine::export_dir, "--export-pictures needs a directory"},
+    {"--type", &CommandLine::type_path, "--type needs a file name"},
+    {"--pipe", &CommandLine::pipe_path, "--pipe needs a file name"},
+};
+
+const ValueOption* FindValueOption(std::string_view arg) {
+  for (const ValueOption& option : kValueOptions) {
+    if (option.name == arg) return &option;
+  }
+  return nullptr;
+}
 }  // namespace
 
 std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, std::string* error) {
@@ -41,20 +66,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
       cl.front_end = FrontEndKind::kHeadless;
     } else if (arg == "--window") {
       cl.front_end = FrontEndKind::kWindow;
-    } else if (arg == "--keys") {
-      if (!value(cl.keys_path)) return fail("--keys needs a script file");
-    } else if (arg == "--screen") {
-      if (!value(cl.screen_path)) return fail("--screen needs a file name");
-    } else if (arg == "--report") {
-      if (!value(cl.report_path)) return fail("--report needs a file name");
-    } else if (arg == "--picture") {
-      if (!value(cl.picture)) return fail("--picture needs a picture name");
-    } else if (arg == "--wav") {
-      if (!value(cl.wav_path)) return fail("--wav needs a file name");
-    } else if (arg == "--record") {
-      if (!value(cl.record_path)) return fail("--record needs a file name");
-    } else if (arg == "--export-pictures") {
-      if (!value(cl.export_dir)) return fail("--export-pictures needs a directory");
+    } else if (const ValueOption* option = FindValueOption(arg)) {
+      if (!value(cl.*option->field)) return fail(option->missing);
     } else if (arg == "--idle-ms") {
       if (!number(cl.idle_ms)) return fail("--idle-ms needs a number of milliseconds");
     } else if (arg == "--max-ms") {
@@ -70,10 +83,6 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
       } else {
         return fail("--colors takes truecolor, 256 or auto");
       }
-    } else if (arg == "--type") {
-      if (!value(cl.type_path)) return fail("--type needs a file name");
-    } else if (arg == "--pipe") {
-      if (!value(cl.pipe_path)) return fail("--pipe needs a file name");
     } else if (arg == "--issue") {
       if (!value(cl.issue_dir) || cl.issue_dir.empty()) return fail("--issue needs a directory");
     } else {

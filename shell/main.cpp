@@ -1,9 +1,6 @@
 // vortzine: the program's entry. Picks a front end, runs the magazine, cleans up.
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <optional>
-#include <sstream>
 
 #include "display/picture_export.h"
 #include "display/screen_images.h"
@@ -14,6 +11,7 @@
 #include "platform/program_end.h"
 #include "platform/report.h"
 #include "platform/screen_dump.h"
+#include "platform/whole_file.h"
 #include "shell/command_line.h"
 #include "shell/help_text.h"
 #include "shell/program.h"
@@ -23,13 +21,10 @@
 
 namespace {
 
-bool ReadWholeFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
+// A one-line error on standard error; 2 is the exit code of every such failure.
+int Failed(const std::string& error) {
+  std::fprintf(stderr, "vortzine: %s\n", error.c_str());
+  return 2;
 }
 
 // --help and --version go to standard output; a failed write is an error, as in GNU programs.
@@ -58,10 +53,8 @@ int ShowPicture(const vz::CommandLine& cl) {
   pc.HideCursor();
   vz::ShowImage(pc, *image);
   std::string error;
-  if (!cl.screen_path.empty() && !vz::WriteScreenFile(cl.screen_path, pc.SnapshotFrame(), &error)) {
-    std::fprintf(stderr, "vortzine: %s\n", error.c_str());
-    return 2;
-  }
+  if (!cl.screen_path.empty() && !vz::WriteScreenFile(cl.screen_path, pc.SnapshotFrame(), &error))
+    return Failed(error);
   return 0;
 }
 
@@ -69,7 +62,7 @@ int ShowPicture(const vz::CommandLine& cl) {
 bool LoadKeyScript(const vz::CommandLine& cl, vz::KeyScript& script) {
   if (cl.keys_path.empty()) return true;
   std::string text, error;
-  if (!ReadWholeFile(cl.keys_path, text)) {
+  if (!vz::ReadWholeFile(cl.keys_path, text)) {
     std::fprintf(stderr, "vortzine: cannot read key script %s\n", cl.keys_path.c_str());
     return false;
   }
@@ -90,20 +83,14 @@ int RunHeadless(const vz::CommandLine& cl, const vz::Show& show, const vz::KeySc
   vz::CastRecorder cast;
   std::string error;
   if (!cl.record_path.empty()) {
-    if (!cast.Create(cl.record_path, &error)) {
-      std::fprintf(stderr, "vortzine: %s\n", error.c_str());
-      return 2;
-    }
+    if (!cast.Create(cl.record_path, &error)) return Failed(error);
     options.cast = &cast;
   }
   vz::HeadlessFrontEnd front_end(std::move(options));
   vz::Machine pc(front_end, vz::MachineOptions{vz::ClockKind::kVirtual, true});
   // The sink outlives the program (and its player); it is finished before the report is made.
   auto sink = std::make_unique<vz::NullAudioSink>(pc);
-  if (!cl.wav_path.empty() && !sink->RecordTo(cl.wav_path, &error)) {
-    std::fprintf(stderr, "vortzine: %s\n", error.c_str());
-    return 2;
-  }
+  if (!cl.wav_path.empty() && !sink->RecordTo(cl.wav_path, &error)) return Failed(error);
   vz::RunReport report;
   {
     vz::Program program(pc, *sink);
@@ -128,14 +115,10 @@ int RunHeadless(const vz::CommandLine& cl, const vz::Show& show, const vz::KeySc
   report.cursor_column = last.cursor_column;
   report.cursor_row = last.cursor_row;
   report.palette = pc.dac();
-  if (!cl.screen_path.empty() && !vz::WriteScreenFile(cl.screen_path, last, &error)) {
-    std::fprintf(stderr, "vortzine: %s\n", error.c_str());
-    return 2;
-  }
-  if (!cl.report_path.empty() && !vz::WriteReport(cl.report_path, report, &error)) {
-    std::fprintf(stderr, "vortzine: %s\n", error.c_str());
-    return 2;
-  }
+  if (!cl.screen_path.empty() && !vz::WriteScreenFile(cl.screen_path, last, &error))
+    return Failed(error);
+  if (!cl.report_path.empty() && !vz::WriteReport(cl.report_path, report, &error))
+    return Failed(error);
   return report.exit_code.value_or(0);
 }
 
@@ -151,21 +134,17 @@ int main(int argc, char** argv) {
   }
   if (cl->help) return PrintText(vz::HelpText());
   if (cl->version) return PrintText(vz::VersionText());
-  if (!vz::EnterIssueDirectory(*cl, &error)) {
-    std::fprintf(stderr, "vortzine: %s\n", error.c_str());
-    return 2;
-  }
+  if (!vz::EnterIssueDirectory(*cl, &error)) return Failed(error);
   if (!cl->picture.empty()) return ShowPicture(*cl);  // always headless
   if (!cl->export_dir.empty()) {
     if (vz::ExportPictures(cl->export_dir, &error)) return 0;
-    std::fprintf(stderr, "vortzine: %s\n", error.c_str());
-    return 2;
+    return Failed(error);
   }
   vz::Show show;
   if (!cl->type_path.empty() || !cl->pipe_path.empty()) {
     const bool ansi = !cl->type_path.empty();
     const std::string& path = ansi ? cl->type_path : cl->pipe_path;
-    if (!ReadWholeFile(path, show.bytes)) {
+    if (!vz::ReadWholeFile(path, show.bytes)) {
       std::fprintf(stderr, "vortzine: cannot read %s\n", path.c_str());
       return 2;
     }

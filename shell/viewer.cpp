@@ -23,8 +23,7 @@ void RunViewer(Machine& pc, Program& program, ViewerPath path, std::string_view 
       program.writer().WritePipe(bytes.substr(at, kMaxTextLength));
     }
   }
-  while (!pc.KeyWaiting()) program.player().PlayerPoll();
-  pc.GetKey();
+  program.effects().WaitKey();
   EndProgram(0);
 }
 

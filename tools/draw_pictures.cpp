@@ -7,7 +7,6 @@
 // square-ish pixels, top and bottom, shown with the half blocks), shaded per row with the
 // shade blocks, plus ornaments and texts placed cell by cell.
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -123,7 +122,7 @@ class Canvas {
 
  private:
   static int Hex(uint8_t c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
-  int rows_;
+  int rows_ = 25;
   std::vector<Cell> cells_;
 };
 
@@ -699,9 +698,9 @@ Canvas Slide2() {
   Canvas c(25);
   // Ornaments left and right: a chain of shaded beads between two thin rails.
   struct Stroke {
-    char key;
-    uint8_t ch;
-    uint8_t attr;
+    char key = 0;
+    uint8_t ch = 0;
+    uint8_t attr = 0;
   };
   const Stroke strokes[] = {{'#', kFull, Attr(10)},      {'v', kLower, Attr(10)},
                             {'^', kUpper, Attr(2)},      {']', kRightHalf, Attr(2)},
@@ -809,9 +808,9 @@ Canvas Reader() {
 }
 
 struct Picture {
-  const char* file;
-  const char* title;
-  Canvas (*draw)();
+  const char* file = nullptr;
+  const char* title = nullptr;
+  Canvas (*draw)() = nullptr;
 };
 
 }  // namespace
@@ -841,8 +840,8 @@ int main(int argc, char** argv) {
     sauce.file_size = static_cast<uint32_t>(bytes.size());
     sauce.data_type = vz::kSauceDataTypeBinaryText;
     sauce.file_type = 40;
-    sauce.flags = 0x04;  // 9-pixel letter spacing, no iCE colours
-    sauce.font = canvas.rows() == 50 ? "IBM VGA50" : "IBM VGA";
+    sauce.flags = vz::kSauceFlagsNineDotFont;  // no iCE colours
+    sauce.font = vz::SauceVgaFont(canvas.rows());
     bytes += vz::SauceTrailer(sauce);
     const std::string path = std::string(argv[1]) + "/" + p.file;
     std::ofstream out(path, std::ios::binary);

@@ -36,7 +36,6 @@ class NullAudioSink : public AudioSink {
   int64_t FramesPlayed() const { return frames_played_; }
   // Emulated milliseconds in which the music ran but nothing was queued.
   int64_t StarvedMs() const;
-  int RateHz() const { return rate_hz_; }
 
  private:
   const Machine& machine_;

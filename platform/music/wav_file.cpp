@@ -49,18 +49,19 @@ bool WavFile::Create(const std::string& path, int rate_hz, std::string* error) {
 
 void WavFile::Write(const int16_t* samples, int64_t frames) {
   if (!file_ || frames <= 0) return;
-  std::vector<uint8_t> bytes(static_cast<std::size_t>(frames * kBytesPerFrame));
+  bytes_.resize(static_cast<std::size_t>(frames * kBytesPerFrame));
   for (int64_t i = 0; i < frames * kChannels; ++i) {
-    PutLe(&bytes[static_cast<std::size_t>(i * 2)], static_cast<uint16_t>(samples[i]), 2);
+    PutLe(&bytes_[static_cast<std::size_t>(i * 2)], static_cast<uint16_t>(samples[i]), 2);
   }
-  std::fwrite(bytes.data(), 1, bytes.size(), file_);
+  std::fwrite(bytes_.data(), 1, bytes_.size(), file_);
   frames_ += frames;
 }
 
 void WavFile::WriteSilence(int64_t frames) {
   if (!file_ || frames <= 0) return;
-  const std::vector<int16_t> zeros(static_cast<std::size_t>(frames * kChannels), 0);
-  Write(zeros.data(), frames);
+  bytes_.assign(static_cast<std::size_t>(frames * kBytesPerFrame), 0);
+  std::fwrite(bytes_.data(), 1, bytes_.size(), file_);
+  frames_ += frames;
 }
 
 void WavFile::Close() {

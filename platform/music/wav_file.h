@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace vz {
 
@@ -27,6 +28,7 @@ class WavFile {
   std::FILE* file_ = nullptr;
   int rate_hz_ = 0;
   int64_t frames_ = 0;
+  std::vector<uint8_t> bytes_;  // the little-endian bytes of one write, kept between writes
 };
 
 }  // namespace vz

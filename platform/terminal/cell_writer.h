@@ -28,7 +28,7 @@ class CellWriter {
   void SetColours(const TermCell& cell, std::string& out);
   void PutCell(int column, const TermCell& cell, std::string& out);
 
-  ColourDepth depth_;
+  ColourDepth depth_ = ColourDepth::kTrueColour;
   TermScreen shown_{};
   bool valid_ = false;
   int origin_column_ = 0;

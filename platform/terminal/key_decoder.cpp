@@ -95,19 +95,13 @@ std::size_t Utf8Length(uint8_t lead) {
   return 2;
 }
 
-// The CP437 byte that shows a typed Unicode character, or 0 when there is none.
-uint8_t Cp437ForCodePoint(char32_t cp) {
-  for (int b = 128; b < 256; ++b) {
-    if (Cp437ToUnicode(static_cast<uint8_t>(b)) == cp) return static_cast<uint8_t>(b);
-  }
-  return 0;
-}
-
-char32_t DecodeUtf8(std::string_view s) {
-  const auto lead = static_cast<uint8_t>(s[0]);
-  char32_t cp = s.size() == 2 ? (lead & 0x1F) : s.size() == 3 ? (lead & 0x0F) : (lead & 0x07);
-  for (std::size_t i = 1; i < s.size(); ++i) cp = (cp << 6) | (static_cast<uint8_t>(s[i]) & 0x3F);
-  return cp;
+// The CP437 byte above 127 that shows a typed Unicode character, or 0 when there is none (a
+// typed character never becomes a control byte).
+uint8_t Cp437ForTyped(std::string_view utf8) {
+  std::size_t at = 0;
+  const auto cp = NextUtf8(utf8, at);
+  const auto byte = cp ? UnicodeToCp437(*cp) : std::nullopt;
+  return byte && *byte >= 128 ? *byte : 0;
 }
 }  // namespace
 
@@ -149,7 +143,7 @@ void KeyDecoder::DecodeByte(uint8_t byte, std::vector<TerminalKey>& out) {
     }
     held_ += static_cast<char>(byte);
     if (held_.size() == Utf8Length(static_cast<uint8_t>(held_[0]))) {
-      const uint8_t c = Cp437ForCodePoint(DecodeUtf8(held_));
+      const uint8_t c = Cp437ForTyped(held_);
       held_.clear();
       if (c != 0) out.push_back(Key(CharKey(c)));
     }

@@ -55,8 +55,8 @@ class PaletteWalk {
 
  private:
   const Frame& frame_;
-  ColourDepth depth_;
-  Dac dac_;
+  ColourDepth depth_ = ColourDepth::kTrueColour;
+  Dac dac_{};
   std::size_t next_ = 0;
 };
 }  // namespace

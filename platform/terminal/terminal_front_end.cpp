@@ -11,13 +11,13 @@
 
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string_view>
 
 #include "platform/cast_recorder.h"
+#include "platform/clock.h"
 #include "platform/machine.h"
 
 namespace vz {
@@ -33,12 +33,6 @@ constexpr std::string_view kResetLinuxPalette = "\x1b]R";
 constexpr std::string_view kLeaveScreen = "\x1b[?1049l";
 constexpr int kLedsFollowKeyboard = 0xFF;  // KDSETLED: the lights show the lock keys again
 constexpr std::array<int, 6> kCrashSignals = {SIGSEGV, SIGABRT, SIGFPE, SIGBUS, SIGILL, SIGQUIT};
-
-int64_t MonotonicNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 sigset_t HandledSignals() {
   sigset_t set;
@@ -333,16 +327,7 @@ void TerminalFrontEnd::OnFrame(Machine& machine, const Frame& frame) {
   too_small_shown_ = false;
   if (!redraw_ && SameAsDrawn(frame)) return;
   redraw_ = false;
-  drawn_.rows = frame.rows;
-  drawn_.cells = frame.cells;
-  drawn_.cursor_column = frame.cursor_column;
-  drawn_.cursor_row = frame.cursor_row;
-  drawn_.cursor_visible = frame.cursor_visible;
-  drawn_.cursor_start = frame.cursor_start;
-  drawn_.blink_on = frame.blink_on;
-  drawn_.font_height = frame.font_height;
-  drawn_.dac_at_start = frame.dac_at_start;
-  drawn_.dac_writes = frame.dac_writes;
+  drawn_ = frame;
   ResolveFrame(frame, writer_.depth(), screen_);
   if (linux_console_) screen_.cursor_style = 0;
   writer_.SetGeometry(0, 0, columns_);

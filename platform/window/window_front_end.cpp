@@ -8,12 +8,12 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
 #include "platform/beam.h"
+#include "platform/clock.h"
 #include "platform/machine.h"
 #include "platform/raster.h"
 #include "platform/window/window_keys.h"
@@ -30,12 +30,6 @@ constexpr int64_t kBlinkPhaseNs = 16 * kFrameNs;
 // A closed window asks for Ctrl-Break; a program that has not ended this much later is ended.
 constexpr int64_t kCloseGraceNs = 1'000'000'000;
 constexpr int kKeysPerDelivery = 16;
-
-int64_t WallNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 // The largest 4:3 picture that fits, in whole multiples of 720x540 where the output allows.
 SDL_Rect FitShownScreen(int output_w, int output_h) {
@@ -68,17 +62,13 @@ bool BlinkShows(const Frame& frame, std::size_t shown_bytes) {
 
 // Whether two frames look the same on the monitor (most frames of a waiting menu do).
 bool LookAlike(const Frame& a, const Frame& b) {
-  auto same_writes = [](const DacWrite& x, const DacWrite& y) {
-    return x.first_line == y.first_line && x.index == y.index && x.colour == y.colour;
-  };
   const std::size_t shown_bytes =
       static_cast<std::size_t>(std::clamp(a.rows, 0, kMaxRows)) * kColumns * 2;
   return a.rows == b.rows && a.font_height == b.font_height &&
          a.cursor_visible == b.cursor_visible && a.cursor_column == b.cursor_column &&
          a.cursor_row == b.cursor_row && a.cursor_start == b.cursor_start &&
          a.cursor_end == b.cursor_end && a.dac_at_start == b.dac_at_start &&
-         std::equal(a.dac_writes.begin(), a.dac_writes.end(), b.dac_writes.begin(),
-                    b.dac_writes.end(), same_writes) &&
+         a.dac_writes == b.dac_writes &&
          std::memcmp(a.cells.data(), b.cells.data(), shown_bytes) == 0 &&
          (a.blink_on == b.blink_on || !BlinkShows(a, shown_bytes));
 }
@@ -277,7 +267,7 @@ void WindowFrontEnd::DeliverInput(Machine& machine) {
       mailbox_.keys.pop_front();
     }
     ctrl_break = std::exchange(mailbox_.ctrl_break, false);
-    overdue = mailbox_.close_requested && WallNs() - mailbox_.close_wall_ns > kCloseGraceNs;
+    overdue = mailbox_.close_requested && MonotonicNs() - mailbox_.close_wall_ns > kCloseGraceNs;
   }
   for (std::size_t i = 0; i < count; ++i) machine.PushKey(keys[i]);
   if (ctrl_break) machine.PushCtrlBreak();
@@ -355,7 +345,7 @@ void WindowFrontEnd::RunEventLoop() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!mailbox_.close_requested) {
       mailbox_.close_requested = true;
-      mailbox_.close_wall_ns = WallNs();
+      mailbox_.close_wall_ns = MonotonicNs();
       mailbox_.ctrl_break = true;
     }
   };
@@ -363,7 +353,7 @@ void WindowFrontEnd::RunEventLoop() {
   while (!sdl.done) {
     int timeout_ms = 250;
     if (sdl.ended) {
-      const int64_t into_phase = (WallNs() - sdl.ended_wall_ns) % kBlinkPhaseNs;
+      const int64_t into_phase = (MonotonicNs() - sdl.ended_wall_ns) % kBlinkPhaseNs;
       timeout_ms = static_cast<int>((kBlinkPhaseNs - into_phase) / 1'000'000) + 1;
     }
     SDL_Event event;
@@ -384,7 +374,7 @@ void WindowFrontEnd::RunEventLoop() {
     if (last_screen) {
       if (close_requested) return;
       sdl.ended = true;
-      sdl.ended_wall_ns = WallNs();
+      sdl.ended_wall_ns = MonotonicNs();
       sdl.ended_blink_on = last_screen->blink_on;
       sdl.shown = std::move(*last_screen);
       sdl.SetTitle("Vortzine (ended: any key closes the window)");
@@ -394,7 +384,7 @@ void WindowFrontEnd::RunEventLoop() {
     }
     if (sdl.ended) {
       // The program is gone; the screen it left keeps blinking as the adapter would.
-      const bool phase_flipped = ((WallNs() - sdl.ended_wall_ns) / kBlinkPhaseNs) % 2 != 0;
+      const bool phase_flipped = ((MonotonicNs() - sdl.ended_wall_ns) / kBlinkPhaseNs) % 2 != 0;
       const bool blink_on = sdl.ended_blink_on != phase_flipped;
       if (blink_on != sdl.shown.blink_on) {
         sdl.shown.blink_on = blink_on;

@@ -8,9 +8,9 @@ namespace {
 
 // The keys without a character, with their twins on the keypad (used with Num Lock off).
 struct ExtendedKeyName {
-  SDL_Keycode key;
-  SDL_Keycode keypad;
-  uint8_t scan;
+  SDL_Keycode key = SDLK_UNKNOWN;
+  SDL_Keycode keypad = SDLK_UNKNOWN;
+  uint8_t scan = 0;
 };
 constexpr ExtendedKeyName kExtendedKeys[] = {
     {SDLK_UP, SDLK_KP_8, scan::kUp},       {SDLK_DOWN, SDLK_KP_2, scan::kDown},

@@ -1,12 +1,13 @@
 #include "shell/command_line.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "platform/tests/test_files.h"
 
 namespace vz {
 namespace {
@@ -62,18 +63,14 @@ class IssueDirectoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     start_ = std::filesystem::current_path();
-    scratch_ = std::filesystem::temp_directory_path() /
-               ("vortzine-issue-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(scratch_ / "issue");
     std::filesystem::create_directories(scratch_ / "here");
     std::filesystem::current_path(scratch_ / "here");
   }
-  void TearDown() override {
-    std::filesystem::current_path(start_);
-    std::filesystem::remove_all(scratch_);
-  }
+  void TearDown() override { std::filesystem::current_path(start_); }
   std::filesystem::path start_;
-  std::filesystem::path scratch_;
+  testing::TempDir scratch_dir_;
+  const std::filesystem::path scratch_{scratch_dir_.path()};
 };
 
 TEST_F(IssueDirectoryTest, FilesNamedOnTheCommandLineStayWhereTheUserMeantThem) {

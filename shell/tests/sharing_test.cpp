@@ -15,6 +15,7 @@
 #include "platform/sauce.h"
 #include "platform/terminal/terminal_cells.h"
 #include "platform/tests/json_value.h"
+#include "platform/tests/test_files.h"
 
 namespace vz {
 namespace {
@@ -22,13 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::JsonReader;
 using testing::JsonValue;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testing::ReadFile;
 
 // Runs vortzine from the issue directory (so that it finds its files), writing into a
 // directory of the test's own.

@@ -1,6 +1,5 @@
 // The start-up sequence on emulated time: the intro, the backdrop and the music's start.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include "display/screen_images.h"
 #include "platform/music/null_audio_sink.h"
 #include "platform/program_end.h"
+#include "platform/tests/test_files.h"
 #include "platform/tests/test_machine.h"
 #include "shell/program.h"
 
@@ -20,20 +20,14 @@ class StartUp : public ::testing::Test {
  protected:
   void SetUp() override {
     old_dir_ = std::filesystem::current_path();
-    dir_ =
-        std::filesystem::temp_directory_path() / ("vortzine-startup-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
     std::filesystem::copy_file(std::filesystem::path(VZ_ISSUE_DIR) / "MAGMUSIC.0",
-                               dir_ / "MAGMUSIC.0");
-    std::filesystem::current_path(dir_);
+                               dir_.File("MAGMUSIC.0"));
+    std::filesystem::current_path(dir_.path());
   }
-  void TearDown() override {
-    std::filesystem::current_path(old_dir_);
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { std::filesystem::current_path(old_dir_); }
 
   std::filesystem::path old_dir_;
-  std::filesystem::path dir_;
+  testing::TempDir dir_;
 };
 
 struct FrameNote {

@@ -4,10 +4,10 @@
 
 #include <cctype>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/tests/test_files.h"
 
 namespace {
 
@@ -37,17 +37,10 @@ constexpr ArticleRange kArticles[] = {
     {865, 871, "Sysops Changing from LanternBBS to PCBoard"},
 };
 
-std::string ReadFile() {
-  std::ifstream in(VORTZINE_DAT_PATH, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 class VortzineDat : public ::testing::Test {
  protected:
   void SetUp() override {
-    bytes_ = ReadFile();
+    bytes_ = vz::testing::ReadFile(VORTZINE_DAT_PATH);
     ASSERT_FALSE(bytes_.empty()) << VORTZINE_DAT_PATH << " is missing or empty";
     size_t start = 0;
     while (start < bytes_.size()) {

@@ -1,4 +1,4 @@
-// Helpers for the music tests: temporary files, reading back WAV files, loudness.
+// Helpers for the music tests: reading back WAV files, loudness (and the test directories).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,27 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/tests/test_files.h"
+
 namespace vz::testing {
-
-// A directory of its own for one test, removed afterwards.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vz-music-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 inline std::vector<uint8_t> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

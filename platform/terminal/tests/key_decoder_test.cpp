@@ -78,6 +78,7 @@ TEST(KeyDecoderTest, DecodesTheFormsTerminalsSend) {
       {"ESC then a letter", "\x1bx", {kEscape, K(CharKey('x'))}},
       {"two ESCs", "\x1b\x1b", {kEscape, kEscape}},
       {"UTF-8 to CP437", "\xc3\xa9\xe2\x96\x91", {K(CharKey(0x82)), K(CharKey(0xB0))}},
+      {"UTF-8 shown by a control byte is not that key", "\xe2\x86\x90", {}},
       {"UTF-8 with no CP437 form",
        "\xe2\x82\xac"
        "a",

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/tests/json_value.h"
+#include "platform/tests/test_files.h"
 
 namespace {
 
@@ -40,12 +41,7 @@ std::string RunCommand(const std::string& command, int* status = nullptr) {
   return out;
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using vz::testing::ReadFile;
 
 bool WaitFor(const std::function<bool()>& done, int timeout_ms = 10'000) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);

@@ -20,7 +20,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +28,7 @@
 #include "platform/program_end.h"
 #include "platform/raster.h"
 #include "platform/screen_dump.h"
+#include "platform/tests/test_files.h"
 #include "platform/window/window_front_end.h"
 
 // The leak checker of the sanitizer build: Mesa's software GL driver and libdbus keep a few
@@ -105,12 +105,7 @@ struct Child {
   }
 };
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testing::ReadFile;
 
 bool WaitFor(const std::function<bool()>& condition, milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
