@@ -17,15 +17,19 @@ constexpr int kMarqueeDelayMs = 30;
 constexpr int kItems = 5;
 // Box heights: the section's item count plus 2.
 constexpr uint8_t kSectionBoxHeight[] = {0, 6, 8, 7, 5};
-const std::string kBlankLine(79, ' ');
 }  // namespace
+
+void Program::WipeMarqueeLine() {
+  // Columns 1-79 only: writing column 80 of the last row would scroll the screen.
+  pc_.MoveCursor(1, kMarqueeRow);
+  pc_.ConsoleWrite(std::string(kMarqueeLastColumn, ' '));
+}
 
 void Program::ShowMainMenu(int item) {
   pc_.MoveCursor(1, 1);
   writer_.WritePipeLine(MenuTexts[item]);
   // The bar's closing reset leaves light grey on black, so this blanks the marquee line.
-  pc_.MoveCursor(1, kMarqueeRow);
-  pc_.ConsoleWrite(kBlankLine);
+  WipeMarqueeLine();
   effects_.Marquee(kMarqueeRow, 1, kMarqueeLastColumn, kMarqueeAttr, kMarqueeDelayMs,
                    MenuTexts[item + kItems]);
 }
@@ -49,8 +53,7 @@ void Program::MainMenuLoop() {
 
 void Program::OpenSection(int item) {
   if (item == kItems) ExitPage();
-  pc_.MoveCursor(1, kMarqueeRow);
-  pc_.ConsoleWrite(kBlankLine);
+  WipeMarqueeLine();
   for (int i = 1; i <= 66; ++i) {
     player_.PlayerPoll();
     const BoxPlace box{static_cast<uint8_t>(40 - i / 2), 8, static_cast<uint8_t>(i + 1),

@@ -51,6 +51,7 @@ class Program {
   void OpenSection(int item);
   [[noreturn]] void ExitPage();
   void RampVolumeDown();
+  void WipeMarqueeLine();
 
   // The section menus.
   void SectionMenu(int section);
