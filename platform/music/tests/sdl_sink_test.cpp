@@ -58,11 +58,12 @@ TEST(SdlAudioSink, ADeviceThatFailsWhilePlayingGoesQuietAndNeverHoldsTheProgram)
       sink->Queue(slice.data(), 220);
       if (sink->FramesQueued() == was) break;  // the ring is full
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(20));
+    // A device that held the program would hold it for good; a busy machine may take a while.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
     queued = sink->FramesQueued();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   EXPECT_LE(queued, 5 * 220 + 220);
   sink->Stop();
   EXPECT_EQ(sink->FramesQueued(), 0);

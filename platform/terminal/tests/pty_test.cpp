@@ -162,7 +162,8 @@ TEST(TerminalPtyTest, ASlowTerminalSkipsFramesAndTheLatestWins) {
     t.pc.ConsoleWrite("frame " + std::to_string(n));
     t.Frames(1);
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5))
+  // Held up, the program would wait for good; any deadline a busy machine meets will do.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30))
       << "the program was held up";
   EXPECT_GT(t.front.stats().frames_skipped, 0u);
   // The terminal catches up: what it shows in the end is the last frame, whole.

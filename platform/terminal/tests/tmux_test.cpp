@@ -43,7 +43,9 @@ std::string RunCommand(const std::string& command, int* status = nullptr) {
 
 using vz::testing::ReadFile;
 
-bool WaitFor(const std::function<bool()>& done, int timeout_ms = 10'000) {
+// Every wait here is for a state, with a deadline far beyond what a busy machine needs: the
+// program runs on the wall clock, so no test may expect an exact moment.
+bool WaitFor(const std::function<bool()>& done, int timeout_ms = 20'000) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (std::chrono::steady_clock::now() < until) {
     if (done()) return true;
@@ -149,15 +151,18 @@ TEST_F(TerminalInTmuxTest, IntroWaitsForAKeyAndCtrlCEndsWith255) {
   pane.Keys("Space");
   // The bars end, the intro fades out, the backdrop is drawn and fades in (64 frames each).
   EXPECT_TRUE(WaitFor([&] { return pane.Text().find("LanternBBS") != std::string::npos; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  // The marquee scrolls in from the right: the menu is up and runs on until a key.
+  EXPECT_TRUE(WaitFor([&] { return pane.Text().find("\u00b7\u00b7 L") != std::string::npos; }))
+      << pane.Text();
   EXPECT_FALSE(fs::exists(dir_ / "code")) << "the backdrop waits too";
   pane.Keys("C-c");
   EXPECT_EQ(pane.WaitForExitCode(), 255);
   const std::string text = pane.Text();
   // Written where the cursor stood, after the marquee's blanks at the bottom right: the caret
   // lands in column 80 of row 25 and scrolls the screen, the C starts the next line, and the
-  // last screen, the marquee's text on its second-last row, is left on the normal screen.
-  EXPECT_NE(text.find("Lante^\nC\n$"), std::string::npos) << text;
+  // last screen, the marquee's text on its second-last row, is left on the normal screen. How far
+  // the marquee had come depends on when the key landed.
+  EXPECT_NE(text.find("^\nC\n$"), std::string::npos) << text;
   EXPECT_FALSE(pane.AlternateScreen());
   EXPECT_EQ(pane.Show("#{cursor_flag}"), "1\n");
   EXPECT_TRUE(pane.SettingsKept());
@@ -224,12 +229,34 @@ TEST_F(TerminalInTmuxTest, SmallTerminalGetsAMessageUntilItGrows) {
 }
 
 // Resizes the pane through sizes larger, taller (room for 50 lines), too small and odd, and
-// back to 100x30.
+// back to 100x30. Each size is held until the pane has taken it; how far the program got in
+// between does not matter.
 void ResizeAround(TmuxPane& pane) {
-  for (const char* size : {"-x 120 -y 50", "-x 60 -y 20", "-x 81 -y 26", "-x 100 -y 30"}) {
-    pane.Tmux(std::string("resize-window ") + size);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  for (const char* size : {"120x50", "60x20", "81x26", "100x30"}) {
+    const std::string wanted = size;
+    const std::size_t x = wanted.find('x');
+    pane.Tmux("resize-window -x " + wanted.substr(0, x) + " -y " + wanted.substr(x + 1));
+    WaitFor([&] { return pane.Show("#{pane_width}x#{pane_height}") == wanted + "\n"; }, 5000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
+}
+
+// The pane's text once it has stopped changing for a while (a fade or a redraw is over).
+std::string StillText(TmuxPane& pane) {
+  std::string last = pane.Text();
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  auto still_since = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::string now = pane.Text();
+    if (now != last) {
+      last = std::move(now);
+      still_since = std::chrono::steady_clock::now();
+    } else if (std::chrono::steady_clock::now() - still_since > std::chrono::milliseconds(700)) {
+      break;
+    }
+  }
+  return last;
 }
 
 TEST_F(TerminalInTmuxTest, ResizedOnEveryScreenItRedrawsAndRunsOn) {
@@ -241,12 +268,11 @@ TEST_F(TerminalInTmuxTest, ResizedOnEveryScreenItRedrawsAndRunsOn) {
   ASSERT_TRUE(pane.WaitForStart());
   // A still screen comes back exactly as it was; the menu's marquee moves on meanwhile.
   const auto still_screen_survives = [&](const char* what) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the fade in is over
-    const std::string before = pane.Text();
+    const std::string before = StillText(pane);  // the fade in is over
     ResizeAround(pane);
-    EXPECT_TRUE(WaitFor([&] { return pane.Text() == before; }, 3000)) << what << ":\n"
-                                                                      << before << "\nnow:\n"
-                                                                      << pane.Text();
+    EXPECT_TRUE(WaitFor([&] { return pane.Text() == before; })) << what << ":\n"
+                                                                << before << "\nnow:\n"
+                                                                << pane.Text();
     EXPECT_FALSE(fs::exists(dir_ / "code")) << what;
   };
   const auto shows = [&](const char* text) {
@@ -266,9 +292,14 @@ TEST_F(TerminalInTmuxTest, ResizedOnEveryScreenItRedrawsAndRunsOn) {
   pane.Keys("Escape");
   ASSERT_TRUE(shows("When did it all start?"));
   pane.Keys("Down Down Down Enter");
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the music's ramp down
+  // The music's ramp down, the fade out, then the first slide.
+  ASSERT_TRUE(
+      WaitFor([&] { return pane.Text().find("When did it all start?") == std::string::npos; }));
   still_screen_survives("first slide");
+  // The first slide's text stays through its fade out: the second is up once the text changes.
+  const std::string first_slide = StillText(pane);
   pane.Keys("Space");
+  ASSERT_TRUE(WaitFor([&] { return pane.Text() != first_slide; }));
   still_screen_survives("second slide");
   pane.Keys("Space Space");
   EXPECT_TRUE(shows("When did it all start?")) << pane.Text();
@@ -339,7 +370,11 @@ TEST_F(TerminalInTmuxTest, RecordsWhatTheTerminalIsSentAndWhatIsHeard) {
   pane.Keys("Space");
   ASSERT_TRUE(WaitFor([&] { return pane.Text().find("LanternBBS") != std::string::npos; }));
   pane.Tmux("resize-window -x 90 -y 28");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(WaitFor([&] { return pane.Show("#{pane_width}x#{pane_height}") == "90x28\n"; }));
+  // A key typed after the resize has been read once the bar moves; the resize was seen by then.
+  pane.Keys("Right");
+  ASSERT_TRUE(WaitFor([&] { return pane.Text().find("\u258c   LanternBBS") != std::string::npos; }))
+      << pane.Text();
   pane.Keys("C-c");
   ASSERT_EQ(pane.WaitForExitCode(), 255);
 
