@@ -7,14 +7,14 @@
 
 #include "display/effects.h"
 #include "display/palette.h"
+#include "host/audio/null_audio_sink.h"
+#include "host/audio/player.h"
+#include "machine/beam.h"
+#include "machine/front_end.h"
+#include "machine/machine.h"
 #include "output/ansi_terminal.h"
 #include "output/pipe_writer.h"
 #include "output/remote_link.h"
-#include "platform/beam.h"
-#include "platform/front_end.h"
-#include "platform/machine.h"
-#include "platform/music/null_audio_sink.h"
-#include "platform/music/player.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/raster.h"
+#include "machine/raster.h"
 
 namespace {
 

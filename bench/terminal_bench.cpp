@@ -29,12 +29,12 @@
 
 #include "display/palette.h"
 #include "display/screen_images.h"
-#include "platform/beam.h"
-#include "platform/machine.h"
-#include "platform/music/null_audio_sink.h"
-#include "platform/program_end.h"
-#include "platform/terminal/cell_writer.h"
-#include "platform/terminal/terminal_front_end.h"
+#include "host/audio/null_audio_sink.h"
+#include "host/terminal/cell_writer.h"
+#include "host/terminal/terminal_front_end.h"
+#include "machine/beam.h"
+#include "machine/machine.h"
+#include "machine/program_end.h"
 #include "shell/menu_texts.h"
 #include "shell/program.h"
 

@@ -5,11 +5,11 @@
 
 #include "display/palette.h"
 #include "display/screen_images.h"
+#include "host/audio/player.h"
+#include "machine/beam.h"
+#include "machine/machine.h"
+#include "machine/text.h"
 #include "output/pipe_writer.h"
-#include "platform/beam.h"
-#include "platform/machine.h"
-#include "platform/music/player.h"
-#include "platform/text.h"
 
 namespace vz {
 

@@ -1,6 +1,6 @@
 #include "display/line_modes.h"
 
-#include "platform/machine.h"
+#include "machine/machine.h"
 
 namespace vz {
 

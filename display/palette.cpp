@@ -1,8 +1,8 @@
 #include "display/palette.h"
 
-#include "platform/beam.h"
-#include "platform/machine.h"
-#include "platform/music/player.h"
+#include "host/audio/player.h"
+#include "machine/beam.h"
+#include "machine/machine.h"
 
 namespace vz {
 

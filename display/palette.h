@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/frame.h"
+#include "machine/frame.h"
 
 namespace vz {
 

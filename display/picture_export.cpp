@@ -2,10 +2,11 @@
 
 #include <filesystem>
 
-#include "platform/frame.h"
-#include "platform/raster.h"
-#include "platform/sauce.h"
-#include "platform/whole_file.h"
+#include "formats/png.h"
+#include "formats/sauce.h"
+#include "host/files/whole_file.h"
+#include "machine/frame.h"
+#include "machine/raster.h"
 
 namespace vz {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "platform/machine.h"
+#include "machine/machine.h"
 
 namespace vz {
 

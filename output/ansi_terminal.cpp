@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "machine/machine.h"
 #include "output/remote_link.h"
-#include "platform/machine.h"
 
 namespace vz {
 

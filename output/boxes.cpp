@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "host/audio/player.h"
+#include "machine/machine.h"
+#include "machine/text.h"
 #include "output/pipe_writer.h"
-#include "platform/machine.h"
-#include "platform/music/player.h"
-#include "platform/text.h"
 
 namespace vz {
 

@@ -3,12 +3,12 @@
 #include <array>
 #include <string>
 
+#include "machine/machine.h"
+#include "machine/program_end.h"
+#include "machine/text.h"
 #include "output/boxes.h"
 #include "output/pipe_writer.h"
 #include "output/remote_link.h"
-#include "platform/machine.h"
-#include "platform/program_end.h"
-#include "platform/text.h"
 
 namespace vz {
 

@@ -3,10 +3,10 @@
 #include <array>
 #include <string>
 
+#include "machine/machine.h"
+#include "machine/text.h"
 #include "output/ansi_terminal.h"
 #include "output/remote_link.h"
-#include "platform/machine.h"
-#include "platform/text.h"
 
 namespace vz {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string_view>
 
-#include "output/remote_line.h"
+#include "host/line/remote_line.h"
 
 namespace vz {
 

@@ -4,10 +4,10 @@
 
 #include "display/palette.h"
 #include "display/screen_images.h"
-#include "platform/dos_files.h"
-#include "platform/machine.h"
-#include "platform/music/player.h"
-#include "platform/program_end.h"
+#include "host/audio/player.h"
+#include "host/files/dos_files.h"
+#include "machine/machine.h"
+#include "machine/program_end.h"
 
 namespace vz {
 

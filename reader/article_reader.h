@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/text.h"
+#include "machine/text.h"
 
 namespace vz {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/terminal/terminal_cells.h"
+#include "host/colour_depth.h"
 
 namespace vz {
 

@@ -1,9 +1,9 @@
 // The main menu bar: the five bars, the marquee, opening a section and the exit page.
 #include "display/effects.h"
 #include "display/palette.h"
+#include "machine/program_end.h"
 #include "output/boxes.h"
 #include "output/pipe_writer.h"
-#include "platform/program_end.h"
 #include "shell/menu_texts.h"
 #include "shell/program.h"
 

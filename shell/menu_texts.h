@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform/text.h"
+#include "machine/text.h"
 
 namespace vz {
 

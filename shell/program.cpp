@@ -1,8 +1,8 @@
 #include "shell/program.h"
 
 #include "display/screen_images.h"
-#include "platform/dos_files.h"
-#include "platform/program_end.h"
+#include "host/files/dos_files.h"
+#include "machine/program_end.h"
 
 namespace vz {
 

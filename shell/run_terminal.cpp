@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/cast_recorder.h"
-#include "platform/key_feeder.h"
-#include "platform/machine.h"
-#include "platform/music/sdl_audio_sink.h"
-#include "platform/music/wav_tee_sink.h"
-#include "platform/program_end.h"
-#include "platform/terminal/terminal_front_end.h"
+#include "formats/cast_recorder.h"
+#include "host/audio/sdl_audio_sink.h"
+#include "host/audio/wav_tee_sink.h"
+#include "host/headless/key_feeder.h"
+#include "host/terminal/terminal_front_end.h"
+#include "machine/machine.h"
+#include "machine/program_end.h"
 #include "shell/program.h"
 
 namespace vz {

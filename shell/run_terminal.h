@@ -1,7 +1,7 @@
 // The magazine in the terminal it was started from.
 #pragma once
 
-#include "platform/key_script.h"
+#include "host/headless/key_script.h"
 #include "shell/command_line.h"
 #include "shell/viewer.h"
 

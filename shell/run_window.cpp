@@ -5,12 +5,12 @@
 #include <memory>
 #include <thread>
 
-#include "platform/key_feeder.h"
-#include "platform/machine.h"
-#include "platform/music/sdl_audio_sink.h"
-#include "platform/music/wav_tee_sink.h"
-#include "platform/program_end.h"
-#include "platform/window/window_front_end.h"
+#include "host/audio/sdl_audio_sink.h"
+#include "host/audio/wav_tee_sink.h"
+#include "host/headless/key_feeder.h"
+#include "host/window/window_front_end.h"
+#include "machine/machine.h"
+#include "machine/program_end.h"
 #include "shell/program.h"
 
 namespace vz {

@@ -1,7 +1,7 @@
 // Running the magazine in a window: the program on its own thread, the window on this one.
 #pragma once
 
-#include "platform/key_script.h"
+#include "host/headless/key_script.h"
 #include "shell/command_line.h"
 #include "shell/viewer.h"
 

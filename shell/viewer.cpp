@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/program_end.h"
-#include "platform/text.h"
+#include "machine/program_end.h"
+#include "machine/text.h"
 #include "shell/program.h"
 
 namespace vz {

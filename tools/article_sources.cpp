@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/cp437.h"
+#include "formats/cp437.h"
 
 namespace vz {
 

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/sauce.h"
+#include "formats/sauce.h"
 
 namespace {
 

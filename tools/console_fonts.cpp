@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "formats/cp437.h"
 
 namespace {
 
@@ -253,7 +253,7 @@ int main(int argc, char** argv) {
 
   std::ostringstream out;
   out << "// Generated at build time by vz_console_fonts from Debian's console fonts.\n"
-         "#include \"platform/vga_font.h\"\n\nnamespace vz {\n\n";
+         "#include \"machine/vga_font.h\"\n\nnamespace vz {\n\n";
   EmitTable(out, "kVgaFont8x16", 16, *table16);
   EmitTable(out, "kVgaFont8x8", 8, *table8);
   out << "}  // namespace vz\n";

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/sauce.h"
+#include "formats/cp437.h"
+#include "formats/sauce.h"
 
 namespace {
 

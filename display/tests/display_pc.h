@@ -9,13 +9,13 @@
 
 #include "display/effects.h"
 #include "display/palette.h"
+#include "host/audio/null_audio_sink.h"
+#include "host/audio/player.h"
+#include "machine/beam.h"
 #include "output/ansi_terminal.h"
 #include "output/pipe_writer.h"
 #include "output/remote_link.h"
-#include "platform/beam.h"
-#include "platform/music/null_audio_sink.h"
-#include "platform/music/player.h"
-#include "platform/tests/test_machine.h"
+#include "testing/test_machine.h"
 
 namespace vz::testing {
 

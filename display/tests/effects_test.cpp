@@ -8,7 +8,7 @@
 
 #include "display/screen_images.h"
 #include "display/tests/display_pc.h"
-#include "platform/beam.h"
+#include "machine/beam.h"
 
 namespace vz {
 namespace {

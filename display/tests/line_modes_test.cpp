@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/tests/test_machine.h"
+#include "testing/test_machine.h"
 
 namespace vz {
 namespace {

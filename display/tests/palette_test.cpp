@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "display/tests/display_pc.h"
-#include "platform/beam.h"
+#include "machine/beam.h"
 
 namespace vz {
 namespace {

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "display/screen_images.h"
-#include "platform/tests/test_machine.h"
-#include "platform/sauce.h"
+#include "formats/sauce.h"
+#include "testing/test_machine.h"
 
 namespace vz {
 namespace {

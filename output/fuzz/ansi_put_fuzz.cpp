@@ -4,7 +4,7 @@
 
 #include "output/fuzz/fuzz_check.h"
 #include "output/remote_link.h"
-#include "platform/tests/test_machine.h"
+#include "testing/test_machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   vz::testing::TestPc t;

@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
+#include "machine/machine.h"
 #include "output/ansi_terminal.h"
-#include "platform/machine.h"
 
 namespace vz::fuzz {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "host/audio/null_audio_sink.h"
+#include "host/audio/player.h"
 #include "output/tests/output_rig.h"
-#include "platform/music/null_audio_sink.h"
-#include "platform/music/player.h"
 
 namespace vz {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "machine/program_end.h"
 #include "output/tests/output_rig.h"
-#include "platform/program_end.h"
 
 namespace vz {
 namespace {

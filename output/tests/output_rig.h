@@ -8,7 +8,7 @@
 #include "output/ansi_terminal.h"
 #include "output/pipe_writer.h"
 #include "output/remote_link.h"
-#include "platform/tests/test_machine.h"
+#include "testing/test_machine.h"
 
 namespace vz::testing {
 

@@ -7,9 +7,9 @@
 
 #include <string>
 
+#include "machine/program_end.h"
 #include "output/tests/caller_end.h"
 #include "output/tests/output_rig.h"
-#include "platform/program_end.h"
 
 namespace vz {
 namespace {

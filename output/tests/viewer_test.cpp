@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/tests/test_files.h"
+#include "testing/test_files.h"
 
 namespace {
 

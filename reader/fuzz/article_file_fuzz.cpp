@@ -6,12 +6,12 @@
 #include <string>
 
 #include "display/palette.h"
-#include "platform/dos_files.h"
-#include "platform/music/null_audio_sink.h"
-#include "platform/music/player.h"
-#include "platform/tests/fuzz_scratch.h"
-#include "platform/tests/test_machine.h"
+#include "host/audio/null_audio_sink.h"
+#include "host/audio/player.h"
+#include "host/files/dos_files.h"
 #include "reader/article_reader.h"
+#include "testing/fuzz_scratch.h"
+#include "testing/test_machine.h"
 
 namespace {
 

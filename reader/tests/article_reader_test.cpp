@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "display/palette.h"
-#include "platform/dos_files.h"
-#include "platform/front_end.h"
-#include "platform/machine.h"
-#include "platform/music/null_audio_sink.h"
-#include "platform/music/player.h"
-#include "platform/music/tests/music_test_support.h"
-#include "platform/program_end.h"
+#include "host/audio/null_audio_sink.h"
+#include "host/audio/player.h"
+#include "host/audio/tests/music_test_support.h"
+#include "host/files/dos_files.h"
+#include "machine/front_end.h"
+#include "machine/machine.h"
+#include "machine/program_end.h"
 
 namespace vz {
 namespace {

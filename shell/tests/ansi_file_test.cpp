@@ -1,10 +1,10 @@
 // A screen written as an ANSI file and drawn back through the magazine's own ANSI driver.
-#include "platform/ansi_file.h"
+#include "formats/ansi_file.h"
 
 #include <gtest/gtest.h>
 
+#include "formats/sauce.h"
 #include "output/tests/output_rig.h"
-#include "platform/sauce.h"
 
 namespace vz {
 namespace {

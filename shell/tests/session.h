@@ -9,11 +9,11 @@
 #include <functional>
 #include <string>
 
-#include "platform/headless.h"
-#include "platform/machine.h"
-#include "platform/music/null_audio_sink.h"
-#include "platform/music/tests/music_test_support.h"
-#include "platform/program_end.h"
+#include "host/audio/null_audio_sink.h"
+#include "host/audio/tests/music_test_support.h"
+#include "host/headless/headless.h"
+#include "machine/machine.h"
+#include "machine/program_end.h"
 #include "shell/program.h"
 
 namespace vz::testing {

@@ -11,11 +11,12 @@
 #include <sstream>
 
 #include "display/screen_images.h"
-#include "platform/raster.h"
-#include "platform/sauce.h"
-#include "platform/terminal/terminal_cells.h"
-#include "platform/tests/json_value.h"
-#include "platform/tests/test_files.h"
+#include "formats/png.h"
+#include "formats/sauce.h"
+#include "host/terminal/terminal_cells.h"
+#include "machine/raster.h"
+#include "testing/json_value.h"
+#include "testing/test_files.h"
 
 namespace vz {
 namespace {

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "display/screen_images.h"
-#include "platform/music/null_audio_sink.h"
-#include "platform/program_end.h"
-#include "platform/tests/test_files.h"
-#include "platform/tests/test_machine.h"
+#include "host/audio/null_audio_sink.h"
+#include "machine/program_end.h"
 #include "shell/program.h"
+#include "testing/test_files.h"
+#include "testing/test_machine.h"
 
 namespace vz {
 namespace {

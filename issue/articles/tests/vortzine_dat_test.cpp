@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/tests/test_files.h"
+#include "testing/test_files.h"
 
 namespace {
 

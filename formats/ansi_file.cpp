@@ -1,0 +1,90 @@
+#include "formats/ansi_file.h"
+
+#include <ctime>
+
+#include "formats/sauce.h"
+
+namespace vz {
+
+namespace {
+constexpr uint8_t kBlank = ' ';
+constexpr uint8_t kCleared = 0x07;  // what ESC[0m ESC[2J leaves in every cell
+// ANSI colour digits for the PC's colours 0-7 (blue and red, cyan and brown change places).
+constexpr char kAnsiDigit[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
+
+bool DriverActsOn(uint8_t ch) {
+  return ch == 7 || ch == 8 || ch == 10 || ch == 12 || ch == 13 || ch == 26 || ch == 27;
+}
+
+// ESC[0;...m for an attribute: reset, then bright, foreground, background and blink, in the
+// order that keeps each (a background colour drops the blink bit; bright is applied last).
+std::string Rendition(uint8_t attr) {
+  std::string sgr = "\x1b[0";
+  if (attr & 0x08) sgr += ";1";
+  if ((attr & 0x07) != 7) {
+    sgr += ";3";
+    sgr += kAnsiDigit[attr & 0x07];
+  }
+  if (attr & 0x70) {
+    sgr += ";4";
+    sgr += kAnsiDigit[(attr >> 4) & 0x07];
+  }
+  if (attr & 0x80) sgr += ";5";
+  return sgr + "m";
+}
+
+std::string Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  gmtime_r(&now, &parts);
+  char date[16];
+  std::strftime(date, sizeof date, "%Y%m%d", &parts);
+  return date;
+}
+}  // namespace
+
+std::string FrameAsAnsi(const Frame& frame) {
+  std::string art = "\x1b[0m\x1b[2J";
+  int attr = kCleared;
+  auto set_attr = [&](uint8_t wanted) {
+    if (wanted == attr) return;
+    art += Rendition(wanted);
+    attr = wanted;
+  };
+  for (int row = 1; row <= frame.rows; ++row) {
+    const bool bottom = row == frame.rows;
+    // Cells the clear left as they should be need not be written at the end of a row.
+    int end = kColumns;
+    while (end > 0 && frame.Char(end, row) == kBlank && frame.Attr(end, row) == kCleared) --end;
+    const int written = bottom ? std::min(end, kColumns - 1) : end;
+    for (int column = 1; column <= written; ++column) {
+      const uint8_t ch = frame.Char(column, row);
+      set_attr(frame.Attr(column, row));
+      art += static_cast<char>(DriverActsOn(ch) ? kBlank : ch);
+    }
+    if (bottom) {
+      // The last cell of the screen: erasing to the end of the row fills it without scrolling.
+      if (end == kColumns) {
+        set_attr(frame.Attr(kColumns, row));
+        art += "\x1b[K";
+      }
+    } else if (end < kColumns) {
+      art += "\r\n";  // a full row has already wrapped to the next
+    }
+  }
+  set_attr(kCleared);
+  SauceRecord sauce;
+  sauce.title = "Vortzine #1 screen";
+  sauce.group = "Velvet Static";
+  sauce.date = Today();
+  sauce.file_size = static_cast<uint32_t>(art.size());
+  sauce.data_type = kSauceDataTypeCharacter;
+  sauce.file_type = kSauceFileTypeAnsi;
+  sauce.tinfo1 = kColumns;
+  sauce.tinfo2 = static_cast<uint16_t>(frame.rows);
+  sauce.flags = kSauceFlagsNineDotFont;
+  sauce.font = SauceVgaFont(frame.rows);
+  return art + SauceTrailer(sauce);
+}
+
+}  // namespace vz

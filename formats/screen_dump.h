@@ -1,0 +1,19 @@
+// Writing a frame out: rows of UTF-8 glyphs, raw cells, a VGA picture or an ANSI file.
+#pragma once
+
+#include <string>
+
+#include "machine/frame.h"
+
+namespace vz {
+
+// The shown rows as UTF-8 text, one line per row, trailing spaces kept.
+std::string FrameAsText(const Frame& frame);
+// The shown rows as raw two-byte cells (the .BIN form).
+std::string FrameAsBin(const Frame& frame);
+
+// Writes the frame to `path` in the form its extension names (.txt, .bin, .png, .ans).
+// Returns false and sets `error` when the extension is unknown or the file cannot be written.
+bool WriteScreenFile(const std::string& path, const Frame& frame, std::string* error);
+
+}  // namespace vz

@@ -1,0 +1,143 @@
+// SDL2 audio: the device's callback only copies prepared frames out of a single-producer,
+// single-consumer ring; everything else runs on the program's thread.
+#include "host/audio/sdl_audio_sink.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+#include "host/audio/player.h"
+
+namespace vz {
+
+namespace {
+
+// Keeps stderr quiet while SDL looks for a device: some sound libraries print their failures.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    saved_ = ::dup(STDERR_FILENO);
+    const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null_fd >= 0) ::dup2(null_fd, STDERR_FILENO);
+    if (null_fd >= 0) ::close(null_fd);
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+class SdlAudioSink : public AudioSink {
+ public:
+  SdlAudioSink() = default;
+  ~SdlAudioSink() override { CloseDevice(); }
+  SdlAudioSink(const SdlAudioSink&) = delete;
+  SdlAudioSink& operator=(const SdlAudioSink&) = delete;
+
+  bool Open(int rate_hz) override {
+    if (device_ != 0 && rate_hz == rate_hz_) return true;
+    CloseDevice();
+    QuietStderr quiet;
+    if (!subsystem_up_) {
+      // Signals belong to the front end.
+      SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+      subsystem_up_ = true;
+    }
+    SDL_AudioSpec want{};
+    want.freq = rate_hz;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 512;
+    want.callback = &SdlAudioSink::Callback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    // SDL converts to whatever the device wants.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device_ == 0) return false;
+    rate_hz_ = rate_hz;
+    // Room for the slices the player keeps ahead, and some to spare.
+    ring_.assign(static_cast<std::size_t>(rate_hz / 1000 * kSliceMs * (kSlicesAhead + 3)) * 2, 0);
+    read_.store(0);
+    write_.store(0);
+    return true;
+  }
+
+  int64_t FramesQueued() override {
+    if (device_ == 0) return 0;
+    return static_cast<int64_t>((write_.load() - read_.load()) / 2);
+  }
+
+  void Queue(const int16_t* samples, int frames) override {
+    if (device_ == 0) return;
+    const std::size_t count = static_cast<std::size_t>(frames) * 2;
+    const std::size_t w = write_.load(std::memory_order_relaxed);
+    const std::size_t room = ring_.size() - (w - read_.load(std::memory_order_acquire));
+    const std::size_t n = std::min(count, room);
+    for (std::size_t i = 0; i < n; ++i) ring_[(w + i) % ring_.size()] = samples[i];
+    write_.store(w + n, std::memory_order_release);
+  }
+
+  void Start() override {
+    if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
+  }
+
+  void Stop() override {
+    if (device_ == 0) return;
+    SDL_PauseAudioDevice(device_, 1);
+    SDL_LockAudioDevice(device_);
+    read_.store(write_.load());
+    SDL_UnlockAudioDevice(device_);
+  }
+
+ private:
+  static void Callback(void* userdata, Uint8* stream, int len) {
+    auto& self = *static_cast<SdlAudioSink*>(userdata);
+    auto* out = reinterpret_cast<int16_t*>(stream);
+    const std::size_t wanted = static_cast<std::size_t>(len) / sizeof(int16_t);
+    const std::size_t r = self.read_.load(std::memory_order_relaxed);
+    const std::size_t available = self.write_.load(std::memory_order_acquire) - r;
+    const std::size_t n = std::min(wanted, available);
+    for (std::size_t i = 0; i < n; ++i) out[i] = self.ring_[(r + i) % self.ring_.size()];
+    std::memset(out + n, 0, (wanted - n) * sizeof(int16_t));
+    self.read_.store(r + n, std::memory_order_release);
+  }
+
+  void CloseDevice() {
+    if (device_ != 0) {
+      SDL_PauseAudioDevice(device_, 1);
+      SDL_CloseAudioDevice(device_);
+      device_ = 0;
+    }
+    if (subsystem_up_) {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      subsystem_up_ = false;
+    }
+  }
+
+  SDL_AudioDeviceID device_ = 0;
+  bool subsystem_up_ = false;
+  int rate_hz_ = 0;
+  std::vector<int16_t> ring_;
+  std::atomic<std::size_t> read_{0};   // samples taken by the callback, ever
+  std::atomic<std::size_t> write_{0};  // samples queued, ever
+};
+
+}  // namespace
+
+std::unique_ptr<AudioSink> MakeSdlAudioSink() {
+  return std::make_unique<SdlAudioSink>();
+}
+
+}  // namespace vz

@@ -1,0 +1,15 @@
+// The real output: the host's default sound device through SDL2 audio.
+#pragma once
+
+#include <memory>
+
+#include "host/audio/audio_sink.h"
+
+namespace vz {
+
+// An output on the host's sound device. With no device or no sound server it stays closed and
+// the music is silent; nothing is reported. Destroying it closes the device: main must destroy
+// it (or let it go out of scope) on every way out, after the Player that feeds it.
+std::unique_ptr<AudioSink> MakeSdlAudioSink();
+
+}  // namespace vz

@@ -1,0 +1,89 @@
+#include "host/files/dos_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vz {
+
+namespace {
+constexpr int kEndOfText = 26;
+constexpr int kDiskReadError = 100;
+
+bool IsPlainFile(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+}  // namespace
+
+int OpenDataFile(const char* name) {
+  // Without O_NONBLOCK the open of a pipe would wait for a writer before the check can refuse it.
+  const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (!IsPlainFile(fd) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool CanOpenForReading(const char* name) {
+  const int fd = OpenDataFile(name);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+bool DosTextFile::Open(const char* name) {
+  Close();
+  error_ = 0;
+  const int fd = OpenDataFile(name);
+  if (fd < 0) return false;
+  file_ = ::fdopen(fd, "rb");
+  if (!file_) ::close(fd);
+  return file_ != nullptr;
+}
+
+void DosTextFile::Close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+}
+
+int DosTextFile::Peek() {
+  if (!file_ || error_) return EOF;
+  const int c = std::fgetc(file_);
+  if (c == EOF) {
+    if (std::ferror(file_)) error_ = kDiskReadError;
+    return EOF;
+  }
+  std::ungetc(c, file_);
+  return c;
+}
+
+int DosTextFile::Next() {
+  const int c = Peek();
+  if (c != EOF && c != kEndOfText) std::fgetc(file_);
+  return c;
+}
+
+bool DosTextFile::Eof() {
+  const int c = Peek();
+  return c == EOF || c == kEndOfText;
+}
+
+std::string DosTextFile::ReadLine(std::size_t keep) {
+  std::string line;
+  for (;;) {
+    const int c = Next();
+    if (c == EOF || c == kEndOfText) break;
+    if (c == '\r') {
+      if (Peek() == '\n') Next();
+      break;
+    }
+    if (line.size() < keep) line += static_cast<char>(c);
+  }
+  return line;
+}
+
+}  // namespace vz

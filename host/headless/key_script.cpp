@@ -1,0 +1,101 @@
+#include "host/headless/key_script.h"
+
+#include <array>
+#include <cctype>
+#include <charconv>
+
+namespace vz {
+
+namespace {
+
+struct NamedKey {
+  std::string_view name;
+  PcKey key;
+};
+
+constexpr std::array<NamedKey, 15> kNamedKeys = {{
+    {"enter", PcKey{13, scan::kEnter}},
+    {"esc", PcKey{27, scan::kEscape}},
+    {"space", PcKey{' ', scan::kSpace}},
+    {"tab", PcKey{9, scan::kTab}},
+    {"backspace", PcKey{8, scan::kBackspace}},
+    {"up", ExtendedKey(scan::kUp)},
+    {"down", ExtendedKey(scan::kDown)},
+    {"left", ExtendedKey(scan::kLeft)},
+    {"right", ExtendedKey(scan::kRight)},
+    {"home", ExtendedKey(scan::kHome)},
+    {"end", ExtendedKey(scan::kEnd)},
+    {"pgup", ExtendedKey(scan::kPgUp)},
+    {"pgdn", ExtendedKey(scan::kPgDn)},
+    {"ins", ExtendedKey(scan::kIns)},
+    {"del", ExtendedKey(scan::kDel)},
+}};
+
+std::optional<int64_t> ParseNumber(std::string_view s) {
+  int64_t value = 0;
+  if (s.empty()) return std::nullopt;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (ec != std::errc() || end != s.data() + s.size() || value < 0) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::optional<ScriptKey> ParseKeyName(std::string_view name) {
+  if (name.size() == 1 && name[0] > ' ' && name[0] < 127) {
+    return ScriptKey{CharKey(static_cast<uint8_t>(name[0])), false};
+  }
+  if (name == "ctrl-c") return ScriptKey{PcKey{}, true};
+  for (const NamedKey& k : kNamedKeys) {
+    if (k.name == name) return ScriptKey{k.key, false};
+  }
+  if (name.size() >= 2 && name[0] == 'f') {
+    if (auto n = ParseNumber(name.substr(1)); n && *n >= 1 && *n <= 10) {
+      return ScriptKey{ExtendedKey(static_cast<uint8_t>(scan::kF1 + *n - 1)), false};
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<KeyScript> ParseKeyScript(std::string_view text, std::string* error) {
+  KeyScript script;
+  std::size_t pos = 0;
+  auto fail = [&](std::string_view word) -> std::optional<KeyScript> {
+    if (error) *error = "unknown key script word '" + std::string(word) + "'";
+    return std::nullopt;
+  };
+  while (pos < text.size()) {
+    while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
+    if (pos >= text.size()) break;
+    if (text[pos] == '#' &&
+        (pos + 1 >= text.size() || std::isspace(static_cast<unsigned char>(text[pos + 1])))) {
+      // A comment runs to the end of the line.
+      while (pos < text.size() && text[pos] != '\n') ++pos;
+      continue;
+    }
+    std::size_t end = pos;
+    while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) ++end;
+    const std::string_view word = text.substr(pos, end - pos);
+    pos = end;
+
+    if (word.size() > 1 && word[0] == '+') {
+      auto ms = ParseNumber(word.substr(1));
+      if (!ms) return fail(word);
+      script.items.push_back(ScriptItem{ScriptItem::Kind::kWait, {}, *ms});
+    } else if (word.size() > 1 && word[0] == '@') {
+      const std::size_t colon = word.find(':');
+      if (colon == std::string_view::npos) return fail(word);
+      auto ms = ParseNumber(word.substr(1, colon - 1));
+      auto key = ParseKeyName(word.substr(colon + 1));
+      if (!ms || !key) return fail(word);
+      script.items.push_back(ScriptItem{ScriptItem::Kind::kTimedKey, *key, *ms});
+    } else {
+      auto key = ParseKeyName(word);
+      if (!key) return fail(word);
+      script.items.push_back(ScriptItem{ScriptItem::Kind::kKey, *key, 0});
+    }
+  }
+  return script;
+}
+
+}  // namespace vz

@@ -1,0 +1,193 @@
+#include "host/terminal/cell_writer.h"
+
+#include <algorithm>
+
+#include "formats/cp437.h"
+
+namespace vz {
+
+namespace {
+constexpr std::string_view kBeginUpdate = "\x1b[?2026h";
+constexpr std::string_view kEndUpdate = "\x1b[?2026l";
+
+void AppendNumber(int n, std::string& out) {
+  out += std::to_string(n);
+}
+
+// Colour that does not show on this cell: a space shows no foreground, a full block no
+// background, so either may stay whatever the terminal has.
+bool ForegroundShows(const TermCell& c) {
+  return c.glyph != U' ';
+}
+bool BackgroundShows(const TermCell& c) {
+  return c.glyph != U'\u2588';
+}
+
+void AppendColour(ColourDepth depth, uint32_t colour, bool background, std::string& out) {
+  out += background ? "48;" : "38;";
+  if (depth == ColourDepth::k256) {
+    out += "5;";
+    AppendNumber(static_cast<int>(colour), out);
+    return;
+  }
+  out += "2;";
+  AppendNumber(static_cast<int>((colour >> 16) & 0xFF), out);
+  out += ';';
+  AppendNumber(static_cast<int>((colour >> 8) & 0xFF), out);
+  out += ';';
+  AppendNumber(static_cast<int>(colour & 0xFF), out);
+}
+
+std::size_t Utf8Size(char32_t cp) {
+  return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+}
+}  // namespace
+
+void CellWriter::SetGeometry(int origin_column, int origin_row, int terminal_columns) {
+  if (origin_column != origin_column_ || origin_row != origin_row_ ||
+      terminal_columns != terminal_columns_) {
+    valid_ = false;
+  }
+  origin_column_ = origin_column;
+  origin_row_ = origin_row;
+  terminal_columns_ = terminal_columns;
+}
+
+void CellWriter::SetColours(const TermCell& cell, std::string& out) {
+  const bool fg = ForegroundShows(cell) && fg_ != cell.fg;
+  const bool bg = BackgroundShows(cell) && bg_ != cell.bg;
+  if (!fg && !bg) return;
+  out += "\x1b[";
+  if (fg) AppendColour(depth_, cell.fg, false, out);
+  if (fg && bg) out += ';';
+  if (bg) AppendColour(depth_, cell.bg, true, out);
+  out += 'm';
+  if (fg) fg_ = cell.fg;
+  if (bg) bg_ = cell.bg;
+}
+
+void CellWriter::PutCell(int column, const TermCell& cell, std::string& out) {
+  SetColours(cell, out);
+  AppendUtf8(out, cell.glyph);
+  // After the terminal's last column the cursor waits to wrap: where it is is not certain.
+  at_column_ = origin_column_ + column >= terminal_columns_ ? -1 : column + 1;
+}
+
+void CellWriter::MoveTo(int column, int row, const TermScreen& next, std::string& out) {
+  if (at_row_ == row && at_column_ == column) return;
+  if (at_row_ == row && at_column_ > 0 && at_column_ < column) {
+    // Going right along the row: rewrite the cells between when that is shorter and their
+    // colours are already set, otherwise step forward.
+    const int gap = column - at_column_;
+    const std::size_t step = gap == 1 ? 3 : 3 + std::to_string(gap).size();
+    std::size_t rewrite = 0;
+    for (int c = at_column_; c < column && rewrite <= step; ++c) {
+      const TermCell& cell = next.At(c, row);
+      const bool same =
+          (!ForegroundShows(cell) || fg_ == cell.fg) && (!BackgroundShows(cell) || bg_ == cell.bg);
+      rewrite = same ? rewrite + Utf8Size(cell.glyph) : step + 1;
+    }
+    if (rewrite < step) {
+      for (int c = at_column_; c < column; ++c) AppendUtf8(out, next.At(c, row).glyph);
+    } else {
+      out += "\x1b[";
+      if (gap > 1) AppendNumber(gap, out);
+      out += 'C';
+    }
+    at_column_ = column;
+    return;
+  }
+  out += "\x1b[";
+  AppendNumber(origin_row_ + row, out);
+  if (origin_column_ + column > 1) {
+    out += ';';
+    AppendNumber(origin_column_ + column, out);
+  }
+  out += 'H';
+  at_column_ = column;
+  at_row_ = row;
+}
+
+void CellWriter::Render(const TermScreen& next, std::string& out) {
+  const std::size_t start = out.size();
+  out += kBeginUpdate;
+  const std::size_t body = out.size();
+  if (valid_ && next.rows != shown_.rows) valid_ = false;
+  if (!valid_) {
+    out += "\x1b[0m\x1b[2J";
+    fg_ = bg_ = -1;
+    at_column_ = at_row_ = -1;
+    cursor_shown_ = cursor_style_ = -1;
+  }
+  for (int row = 1; row <= next.rows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const TermCell& cell = next.At(column, row);
+      if (valid_ && shown_.At(column, row) == cell) continue;
+      MoveTo(column, row, next, out);
+      PutCell(column, cell, out);
+      shown_.At(column, row) = cell;
+    }
+  }
+  shown_.rows = next.rows;
+  valid_ = true;
+  const bool drew = out.size() != body;
+  if (next.cursor_visible) {
+    if (drew || shown_.cursor_column != next.cursor_column ||
+        shown_.cursor_row != next.cursor_row) {
+      MoveTo(next.cursor_column, next.cursor_row, next, out);
+    }
+    if (next.cursor_style > 0 && cursor_style_ != next.cursor_style) {
+      out += "\x1b[";
+      AppendNumber(next.cursor_style, out);
+      out += " q";
+      cursor_style_ = next.cursor_style;
+    }
+    if (cursor_shown_ != 1) out += "\x1b[?25h";
+    cursor_shown_ = 1;
+  } else if (cursor_shown_ != 0) {
+    out += "\x1b[?25l";
+    cursor_shown_ = 0;
+  }
+  shown_.cursor_column = next.cursor_column;
+  shown_.cursor_row = next.cursor_row;
+  if (out.size() == body) {
+    out.resize(start);
+  } else {
+    out += kEndUpdate;
+  }
+}
+
+std::string NormalScreenText(const Frame& frame, const Dac& dac, ColourDepth depth) {
+  Frame last = frame;
+  last.dac_at_start = dac;
+  last.dac_writes.clear();
+  last.blink_on = true;
+  TermScreen screen;
+  ResolveFrame(last, depth, screen);
+  const uint32_t black = depth == ColourDepth::kTrueColour ? 0 : Nearest256(0);
+  std::string out;
+  const int last_row = std::min(frame.cursor_row, frame.rows);
+  for (int row = 1; row <= last_row; ++row) {
+    int end = row == frame.cursor_row ? frame.cursor_column - 1 : kColumns;
+    while (end > 0 && screen.At(end, row).glyph == U' ' && screen.At(end, row).bg == black) --end;
+    if (end == 0 && row == frame.cursor_row) break;
+    int64_t fg = -1, bg = -1;
+    for (int column = 1; column <= end; ++column) {
+      const TermCell& cell = screen.At(column, row);
+      if (cell.fg != fg || cell.bg != bg) {
+        out += "\x1b[";
+        AppendColour(depth, cell.fg, false, out);
+        out += ';';
+        AppendColour(depth, cell.bg, true, out);
+        out += 'm';
+        fg = cell.fg;
+        bg = cell.bg;
+      }
+      AppendUtf8(out, cell.glyph);
+    }
+    out += "\x1b[0m\r\n";
+  }
+  return out;
+}
+
+}  // namespace vz

@@ -1,0 +1,50 @@
+// Turns what the terminal shows into what it should show with as few bytes as it can: only
+// changed cells, no repeated SGR, short cursor moves, one synchronized update per frame.
+#pragma once
+
+#include <string>
+
+#include "host/terminal/terminal_cells.h"
+
+namespace vz {
+
+class CellWriter {
+ public:
+  explicit CellWriter(ColourDepth depth) : depth_(depth) {}
+
+  // Where the emulated screen's top-left cell sits (0-based) and how wide the terminal is.
+  void SetGeometry(int origin_column, int origin_row, int terminal_columns);
+  // The terminal's contents are unknown (start, resize, resume): the next Render clears the
+  // screen and draws every cell.
+  void Invalidate() { valid_ = false; }
+  // Appends the bytes that bring the terminal from what it shows to `next`; appends nothing
+  // when nothing changed.
+  void Render(const TermScreen& next, std::string& out);
+
+  ColourDepth depth() const { return depth_; }
+
+ private:
+  void MoveTo(int column, int row, const TermScreen& next, std::string& out);
+  void SetColours(const TermCell& cell, std::string& out);
+  void PutCell(int column, const TermCell& cell, std::string& out);
+
+  ColourDepth depth_ = ColourDepth::kTrueColour;
+  TermScreen shown_{};
+  bool valid_ = false;
+  int origin_column_ = 0;
+  int origin_row_ = 0;
+  int terminal_columns_ = kColumns;
+  // What the terminal is known to be doing; -1 where it is not known.
+  int at_column_ = -1;  // emulated screen coordinates, 1-based
+  int at_row_ = -1;
+  int64_t fg_ = -1;
+  int64_t bg_ = -1;
+  int cursor_shown_ = -1;  // 0 hidden, 1 shown
+  int cursor_style_ = -1;
+};
+
+// The bytes that draw `frame` through `dac` on the normal screen after the program ends, row by
+// row up to the cursor, trailing black spaces left out, as DOS left it.
+std::string NormalScreenText(const Frame& frame, const Dac& dac, ColourDepth depth);
+
+}  // namespace vz

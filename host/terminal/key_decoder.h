@@ -1,0 +1,43 @@
+// Terminal input bytes to PC keys: characters, Enter, a lone Escape after a short pause, and the
+// CSI and SS3 forms of the arrows, the editing keys and F1-F10.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "machine/pc_key.h"
+
+namespace vz {
+
+struct TerminalKey {
+  enum class Kind { kKey, kCtrlBreak, kSuspend };
+  Kind kind = Kind::kKey;
+  PcKey key;
+  bool operator==(const TerminalKey&) const = default;
+};
+
+class KeyDecoder {
+ public:
+  // A lone ESC with no byte after it for this long is the Escape key.
+  static constexpr int64_t kEscapeTimeoutNs = 50'000'000;
+
+  // Decodes bytes that arrived at `now_ns` (a monotonic wall clock), appending finished keys.
+  void Feed(std::string_view bytes, int64_t now_ns, std::vector<TerminalKey>& out);
+  // Called when nothing arrived: an escape sequence left unfinished for the timeout ends here.
+  void Poll(int64_t now_ns, std::vector<TerminalKey>& out);
+  // Whether bytes of an unfinished sequence are held.
+  bool Holding() const { return !held_.empty(); }
+
+ private:
+  void DecodeByte(uint8_t byte, std::vector<TerminalKey>& out);
+  void DecodePlain(uint8_t byte, std::vector<TerminalKey>& out);
+  void FinishSequence(std::vector<TerminalKey>& out);
+  void GiveUpSequence(std::vector<TerminalKey>& out);
+
+  std::string held_;  // ESC and what followed it so far, or the start of a UTF-8 character
+  int64_t held_since_ns_ = 0;
+};
+
+}  // namespace vz

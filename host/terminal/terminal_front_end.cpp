@@ -1,0 +1,428 @@
+#include "host/terminal/terminal_front_end.h"
+
+#include <fcntl.h>
+#include <linux/kd.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/signalfd.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string_view>
+
+#include "formats/cast_recorder.h"
+#include "machine/clock.h"
+#include "machine/machine.h"
+
+namespace vz {
+
+namespace {
+constexpr std::string_view kEnterScreen = "\x1b[?1049h\x1b[?25l";
+// Ends a half-sent escape sequence and a synchronized update, then puts colours and the cursor
+// back. CAN (0x18) cancels whatever sequence the terminal was in the middle of.
+constexpr std::string_view kResetDrawing = "\x18\x1b[?2026l\x1b[0m\x1b[?25h";
+constexpr std::string_view kResetCursorStyle = "\x1b[0 q";
+constexpr std::string_view kResetPalette = "\x1b]104\x07";
+constexpr std::string_view kResetLinuxPalette = "\x1b]R";
+constexpr std::string_view kLeaveScreen = "\x1b[?1049l";
+constexpr int kLedsFollowKeyboard = 0xFF;  // KDSETLED: the lights show the lock keys again
+constexpr std::array<int, 6> kCrashSignals = {SIGSEGV, SIGABRT, SIGFPE, SIGBUS, SIGILL, SIGQUIT};
+
+sigset_t HandledSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT}) sigaddset(&set, s);
+  return set;
+}
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// What a crash needs to give the terminal back from inside a signal handler. The handler can
+// reach nothing else, so this is the one piece of state outside any object; it is written
+// before the handlers are installed and only read by them.
+struct CrashRestore {
+  int fd = -1;  // where the bytes go (never blocking, so a stuck terminal cannot hang us)
+  int termios_fd = -1;
+  int lights_fd = -1;  // a virtual console whose lights we set
+  int flags_fd = -1;   // a shared description whose flags we changed, and the flags it had
+  int flags = 0;
+  termios saved{};
+  std::array<char, 64> bytes{};
+  std::size_t length = 0;
+};
+
+CrashRestore& TheCrashRestore() {
+  static CrashRestore restore;
+  return restore;
+}
+
+void OnCrash(int signo) {
+  const CrashRestore& r = TheCrashRestore();
+  if (r.fd >= 0) {
+    [[maybe_unused]] const ssize_t n = ::write(r.fd, r.bytes.data(), r.length);
+    ::tcsetattr(r.termios_fd, TCSANOW, &r.saved);
+    if (r.lights_fd >= 0) ::ioctl(r.lights_fd, KDSETLED, kLedsFollowKeyboard);
+    if (r.flags_fd >= 0) ::fcntl(r.flags_fd, F_SETFL, r.flags);
+  }
+  // The handler was installed to run once: raising again ends the process as the signal would.
+  ::raise(signo);
+}
+
+termios RawMode(termios t) {
+  t.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  t.c_cflag |= CS8;
+  t.c_cc[VMIN] = 0;  // reads return at once with what has arrived
+  t.c_cc[VTIME] = 0;
+  return t;
+}
+
+ColourDepth ChooseDepth(ColourChoice choice) {
+  if (choice == ColourChoice::kTrueColour) return ColourDepth::kTrueColour;
+  if (choice == ColourChoice::k256) return ColourDepth::k256;
+  const char* colorterm = std::getenv("COLORTERM");
+  if (colorterm != nullptr &&
+      (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
+    return ColourDepth::kTrueColour;
+  }
+  const std::string_view term = std::getenv("TERM") ? std::getenv("TERM") : "";
+  if (term.ends_with("-direct")) return ColourDepth::kTrueColour;
+  return ColourDepth::k256;
+}
+
+bool IsLinuxConsole() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr && std::string_view(term).starts_with("linux");
+}
+}  // namespace
+
+bool IsTerminal(int fd) {
+  return ::isatty(fd) == 1;
+}
+
+TerminalFrontEnd::TerminalFrontEnd(TerminalOptions options)
+    : options_(options), writer_(ChooseDepth(options.colours)) {
+  linux_console_ = IsLinuxConsole();
+  // Our own open of the terminal, so that making it non-blocking leaves the shell's alone.
+  if (const char* name = ::ttyname(options_.out_fd)) {
+    write_fd_ = ::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    own_write_fd_ = write_fd_ >= 0;
+  }
+  if (!own_write_fd_) {
+    write_fd_ = options_.out_fd;
+    saved_out_flags_ = ::fcntl(write_fd_, F_GETFL);
+    if (saved_out_flags_ >= 0) ::fcntl(write_fd_, F_SETFL, saved_out_flags_ | O_NONBLOCK);
+  }
+  termios modes{};
+  if (::tcgetattr(options_.in_fd, &modes) == 0) saved_ = std::make_unique<termios>(modes);
+  unsigned char leds = 0;
+  lights_ = ::ioctl(options_.out_fd, KDGETLED, &leds) == 0;
+
+  const sigset_t handled = HandledSignals();
+  ::sigprocmask(SIG_BLOCK, &handled, &saved_mask_);
+  signal_fd_ = ::signalfd(-1, &handled, SFD_NONBLOCK | SFD_CLOEXEC);
+
+  CrashRestore& crash = TheCrashRestore();
+  std::string bytes(kResetDrawing);
+  bytes += kLeaveScreen;
+  if (saved_ && bytes.size() <= crash.bytes.size()) {
+    std::memcpy(crash.bytes.data(), bytes.data(), bytes.size());
+    crash.length = bytes.size();
+    crash.saved = *saved_;
+    crash.termios_fd = options_.in_fd;
+    crash.lights_fd = lights_ ? options_.out_fd : -1;
+    crash.flags_fd = own_write_fd_ ? -1 : write_fd_;
+    crash.flags = saved_out_flags_;
+    crash.fd = write_fd_;
+    struct sigaction action {};
+    action.sa_handler = OnCrash;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (int s : kCrashSignals) ::sigaction(s, &action, nullptr);
+  }
+
+  ReadSize();
+  can_show_50_lines_ = rows_ >= 50;
+  if (options_.cast) {
+    cast_start_ns_ = MonotonicNs();
+    CastHeader header{columns_, rows_, std::time(nullptr)};
+    if (const char* term = std::getenv("TERM")) header.term = term;
+    if (const char* shell = std::getenv("SHELL")) header.shell = shell;
+    options_.cast->Start(header);
+  }
+  EnterScreen();
+}
+
+TerminalFrontEnd::~TerminalFrontEnd() {
+  if (!finished_) LeaveScreen();
+  // Signals that came in while we were ending are dropped, not delivered once unblocked.
+  std::array<signalfd_siginfo, 8> infos{};
+  while (signal_fd_ >= 0 && ::read(signal_fd_, infos.data(), sizeof infos) > 0) {
+  }
+  TheCrashRestore().fd = -1;
+  for (int s : kCrashSignals) ::signal(s, SIG_DFL);
+  if (signal_fd_ >= 0) ::close(signal_fd_);
+  ::sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
+  if (own_write_fd_) ::close(write_fd_);
+  if (saved_out_flags_ >= 0) ::fcntl(write_fd_, F_SETFL, saved_out_flags_);
+}
+
+void TerminalFrontEnd::ReadSize() {
+  winsize ws{};
+  if (::ioctl(options_.out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    const bool changed = ws.ws_col != columns_ || ws.ws_row != rows_;
+    columns_ = ws.ws_col;
+    rows_ = ws.ws_row;
+    if (changed && options_.cast && options_.cast->IsOpen()) {
+      options_.cast->Resize(MonotonicNs() - cast_start_ns_, columns_, rows_);
+    }
+  }
+}
+
+void TerminalFrontEnd::EnterScreen() {
+  if (saved_) {
+    const termios raw = RawMode(*saved_);
+    ::tcsetattr(options_.in_fd, TCSANOW, &raw);
+  }
+  Send(kEnterScreen);
+  writer_.Invalidate();
+  too_small_shown_ = false;
+  redraw_ = true;
+  lights_shown_ = -1;
+  in_screen_ = true;
+}
+
+void TerminalFrontEnd::LeaveScreen() {
+  if (!in_screen_) return;
+  in_screen_ = false;
+  FlushBlocking(500);
+  std::string bytes(kResetDrawing);
+  if (!linux_console_) bytes += kResetCursorStyle;
+  bytes += linux_console_ ? kResetLinuxPalette : kResetPalette;
+  bytes += kLeaveScreen;
+  // The Linux console has no second screen: clear the magazine's away instead.
+  if (linux_console_) bytes += "\x1b[H\x1b[2J";
+  Send(bytes);
+  FlushBlocking(500);
+  if (lights_) ::ioctl(options_.out_fd, KDSETLED, kLedsFollowKeyboard);
+  if (saved_) ::tcsetattr(options_.in_fd, TCSANOW, saved_.get());
+}
+
+void TerminalFrontEnd::Finish(const Frame& last, const Dac& dac) {
+  if (finished_) return;
+  LeaveScreen();
+  finished_ = true;
+  if (output_dead_) return;
+  const std::string text = NormalScreenText(last, dac, writer_.depth());
+  if (options_.cast) options_.cast->Output(MonotonicNs() - cast_start_ns_, text);
+  WriteAll(options_.out_fd, text);
+}
+
+// ---------------------------------------------------------------- output
+
+void TerminalFrontEnd::Send(std::string_view bytes) {
+  if (output_dead_) return;
+  if (options_.cast) options_.cast->Output(MonotonicNs() - cast_start_ns_, bytes);
+  pending_.append(bytes);
+  Drain();
+}
+
+bool TerminalFrontEnd::Drain() {
+  while (pending_from_ < pending_.size()) {
+    const ssize_t n =
+        ::write(write_fd_, pending_.data() + pending_from_, pending_.size() - pending_from_);
+    if (n > 0) {
+      pending_from_ += static_cast<std::size_t>(n);
+      stats_.bytes_written += static_cast<uint64_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) {
+      output_dead_ = true;  // hung up: nothing will read what we write
+      pending_.clear();
+      pending_from_ = 0;
+    }
+    return false;
+  }
+  pending_.clear();
+  pending_from_ = 0;
+  return true;
+}
+
+void TerminalFrontEnd::FlushBlocking(int timeout_ms) {
+  const int64_t deadline = MonotonicNs() + int64_t{timeout_ms} * 1'000'000;
+  while (!output_dead_ && !Drain()) {
+    const int64_t left_ms = (deadline - MonotonicNs()) / 1'000'000;
+    if (left_ms <= 0) break;
+    pollfd p{write_fd_, POLLOUT, 0};
+    ::poll(&p, 1, static_cast<int>(left_ms));
+  }
+  pending_.clear();
+  pending_from_ = 0;
+}
+
+void TerminalFrontEnd::ShowTooSmall(int needed_rows) {
+  const std::string message = "Vortzine needs an 80x" + std::to_string(needed_rows) +
+                              " terminal - this one is " + std::to_string(columns_) + "x" +
+                              std::to_string(rows_);
+  const std::string shown = message.substr(0, static_cast<std::size_t>(columns_));
+  const int column = (columns_ - static_cast<int>(shown.size())) / 2 + 1;
+  const int row = (rows_ + 1) / 2;
+  Send("\x1b[?2026h\x1b[0m\x1b[2J\x1b[?25l\x1b[" + std::to_string(row) + ";" +
+       std::to_string(column) + "H" + shown + "\x1b[?2026l");
+  writer_.Invalidate();
+  too_small_shown_ = true;
+}
+
+bool TerminalFrontEnd::SameAsDrawn(const Frame& f) const {
+  const auto row_bytes = static_cast<std::size_t>(f.rows * kColumns * 2);
+  return f.rows == drawn_.rows && f.cursor_column == drawn_.cursor_column &&
+         f.cursor_row == drawn_.cursor_row && f.cursor_visible == drawn_.cursor_visible &&
+         f.cursor_start == drawn_.cursor_start && f.blink_on == drawn_.blink_on &&
+         f.font_height == drawn_.font_height && f.dac_at_start == drawn_.dac_at_start &&
+         f.dac_writes.empty() && drawn_.dac_writes.empty() &&
+         std::memcmp(f.cells.data(), drawn_.cells.data(), row_bytes) == 0;
+}
+
+void TerminalFrontEnd::FollowLights(uint8_t keyboard_flags) {
+  if (!lights_) return;
+  // BIOS flag bits 4-6 (Scroll, Num, Caps) to the console's LED_SCR, LED_NUM, LED_CAP.
+  const int leds = ((keyboard_flags >> 4) & 1 ? LED_SCR : 0) |
+                   ((keyboard_flags >> 5) & 1 ? LED_NUM : 0) |
+                   ((keyboard_flags >> 6) & 1 ? LED_CAP : 0);
+  if (leds == lights_shown_) return;
+  if (::ioctl(options_.out_fd, KDSETLED, leds) != 0) lights_ = false;
+  lights_shown_ = leds;
+}
+
+void TerminalFrontEnd::OnFrame(Machine& machine, const Frame& frame) {
+  ++stats_.frames;
+  ServiceSignals(machine);
+  ReadInput(machine);
+  FollowLights(frame.keyboard_flags);
+  if (!in_screen_ || output_dead_) return;
+  if (!Drain()) {
+    ++stats_.frames_skipped;  // the terminal is behind: this frame is dropped, a later one wins
+    return;
+  }
+  if (columns_ < kColumns || rows_ < frame.rows) {
+    if (!too_small_shown_) ShowTooSmall(frame.rows);
+    return;
+  }
+  too_small_shown_ = false;
+  if (!redraw_ && SameAsDrawn(frame)) return;
+  redraw_ = false;
+  drawn_ = frame;
+  ResolveFrame(frame, writer_.depth(), screen_);
+  if (linux_console_) screen_.cursor_style = 0;
+  writer_.SetGeometry(0, 0, columns_);
+  frame_bytes_.clear();
+  writer_.Render(screen_, frame_bytes_);
+  if (frame_bytes_.empty()) return;
+  ++stats_.frames_drawn;
+  Send(frame_bytes_);
+}
+
+// ---------------------------------------------------------------- input and signals
+
+void TerminalFrontEnd::OnKeyRequest(Machine& machine) {
+  ServiceSignals(machine);
+  ReadInput(machine);
+  if (!pending_.empty()) Drain();
+}
+
+void TerminalFrontEnd::ReadInput(Machine& machine) {
+  std::array<char, 256> buffer{};
+  for (;;) {
+    const ssize_t n = ::read(options_.in_fd, buffer.data(), buffer.size());
+    if (n <= 0) break;
+    decoder_.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), MonotonicNs(),
+                  keys_);
+    if (static_cast<std::size_t>(n) < buffer.size()) break;
+  }
+  if (decoder_.Holding()) decoder_.Poll(MonotonicNs(), keys_);
+  Deliver(machine);
+}
+
+void TerminalFrontEnd::Deliver(Machine& machine) {
+  for (const TerminalKey& key : keys_) {
+    switch (key.kind) {
+      case TerminalKey::Kind::kKey:
+        machine.PushKey(key.key);
+        break;
+      case TerminalKey::Kind::kCtrlBreak:
+        machine.PushCtrlBreak();
+        break;
+      case TerminalKey::Kind::kSuspend:
+        Suspend();
+        break;
+    }
+  }
+  keys_.clear();
+}
+
+void TerminalFrontEnd::Suspend() {
+  LeaveScreen();
+  // Stop as a job does on Ctrl-Z; the shell's fg continues from here.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  ::raise(SIGTSTP);
+  ::sigprocmask(SIG_BLOCK, &stop, nullptr);
+  ReadSize();
+  EnterScreen();
+}
+
+void TerminalFrontEnd::ServiceSignals(Machine& machine) {
+  if (signal_fd_ < 0) return;
+  signalfd_siginfo info{};
+  while (::read(signal_fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    switch (info.ssi_signo) {
+      case SIGINT:
+        machine.PushCtrlBreak();
+        break;
+      case SIGTERM:
+        machine.RequestEnd(kExitCodeForSigterm);
+        break;
+      case SIGHUP:
+        // Usually the terminal is gone, and writing to it fails at once; if it is still there
+        // it gets its settings back like after any other end.
+        machine.RequestEnd(kExitCodeForSighup);
+        break;
+      case SIGTSTP:
+        Suspend();
+        break;
+      case SIGCONT:
+        // Continued after a stop we did not make ourselves: the shell may have changed the
+        // terminal's modes, and the screen is whatever was drawn meanwhile.
+        if (in_screen_) EnterScreen();
+        break;
+      case SIGWINCH:
+        ReadSize();
+        writer_.Invalidate();
+        too_small_shown_ = false;
+        redraw_ = true;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace vz

@@ -1,0 +1,116 @@
+// The terminal front end: the magazine in the terminal it was started from (also over SSH).
+// Raw mode and the alternate screen while it runs; keys decoded from the terminal's bytes;
+// frames drawn by difference, skipped when the terminal is slow; signals turned into the
+// program's own ways of ending; the terminal put back as it was on every way out.
+#pragma once
+
+#include <signal.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/terminal/cell_writer.h"
+#include "host/terminal/key_decoder.h"
+#include "machine/front_end.h"
+
+struct termios;
+
+namespace vz {
+
+class CastRecorder;
+
+struct TerminalOptions {
+  int in_fd = 0;
+  int out_fd = 1;
+  ColourChoice colours = ColourChoice::kAuto;
+  // Everything sent to the terminal is also recorded here, on the wall clock; null for none.
+  // The recorder must be created and outlive the front end.
+  CastRecorder* cast = nullptr;
+};
+
+struct TerminalStats {
+  uint64_t frames = 0;          // frames the machine published
+  uint64_t frames_drawn = 0;    // frames that produced bytes
+  uint64_t frames_skipped = 0;  // frames dropped while the terminal was still busy
+  uint64_t bytes_written = 0;
+};
+
+// Exit codes for the signals that end the program from outside: 128 plus the signal number,
+// as a shell reports a process killed by it.
+inline constexpr int kExitCodeForSigterm = 128 + 15;
+inline constexpr int kExitCodeForSighup = 128 + 1;
+
+class TerminalFrontEnd : public FrontEnd {
+ public:
+  // Takes over the terminal: raw mode, the alternate screen, the signals. The terminal must be
+  // taken over before any other thread starts, so that every thread keeps the signals blocked.
+  explicit TerminalFrontEnd(TerminalOptions options);
+  ~TerminalFrontEnd() override;
+  TerminalFrontEnd(const TerminalFrontEnd&) = delete;
+  TerminalFrontEnd& operator=(const TerminalFrontEnd&) = delete;
+
+  void OnFrame(Machine& machine, const Frame& frame) override;
+  void OnKeyRequest(Machine& machine) override;
+  bool CanShow50Lines() const override { return can_show_50_lines_; }
+
+  // Gives the terminal back and prints the last screen onto the normal screen in its colours,
+  // up to the cursor row, as DOS left it. Safe to call once; the destructor gives the terminal
+  // back without printing if this was never called.
+  void Finish(const Frame& last, const Dac& dac);
+
+  ColourDepth depth() const { return writer_.depth(); }
+  const TerminalStats& stats() const { return stats_; }
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
+
+ private:
+  void EnterScreen();
+  void LeaveScreen();
+  void ReadSize();
+  void ServiceSignals(Machine& machine);
+  void ReadInput(Machine& machine);
+  void Deliver(Machine& machine);
+  void Suspend();
+  bool Drain();
+  void Send(std::string_view bytes);
+  void FlushBlocking(int timeout_ms);
+  void ShowTooSmall(int needed_rows);
+  void FollowLights(uint8_t keyboard_flags);
+  bool SameAsDrawn(const Frame& frame) const;
+
+  TerminalOptions options_;
+  int write_fd_ = -1;  // our own non-blocking description of the output terminal
+  bool own_write_fd_ = false;
+  int saved_out_flags_ = -1;  // file flags to put back when we had to change the shared ones
+  int signal_fd_ = -1;
+  std::unique_ptr<termios> saved_;  // the terminal's modes before we came; null if unknown
+  sigset_t saved_mask_{};
+  bool in_screen_ = false;
+  bool finished_ = false;
+  bool output_dead_ = false;  // the terminal hung up
+  bool linux_console_ = false;
+  bool lights_ = false;  // on a virtual console where we may set the keyboard lights
+  int lights_shown_ = -1;
+  int columns_ = 80;
+  int rows_ = 25;
+  bool can_show_50_lines_ = false;
+  bool too_small_shown_ = false;
+  bool redraw_ = true;  // draw the next frame even if it matches the last one drawn
+  CellWriter writer_;
+  KeyDecoder decoder_;
+  std::vector<TerminalKey> keys_;
+  TermScreen screen_;
+  Frame drawn_;  // the last frame drawn, to skip identical ones cheaply
+  std::string frame_bytes_;
+  std::string pending_;
+  std::size_t pending_from_ = 0;
+  TerminalStats stats_;
+  int64_t cast_start_ns_ = 0;
+};
+
+// Whether a file descriptor is a terminal.
+bool IsTerminal(int fd);
+
+}  // namespace vz

@@ -1,0 +1,191 @@
+#include "host/terminal/cell_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace vz {
+namespace {
+
+constexpr std::string_view kBegin = "\x1b[?2026h";
+constexpr std::string_view kEnd = "\x1b[?2026l";
+
+TermScreen BlankScreen() {
+  TermScreen s;
+  for (TermCell& c : s.cells) c = TermCell{U' ', 0xAAAAAA, 0x000000};
+  return s;
+}
+
+// A writer that has drawn `first` already; Render then gives the bytes for the next screen.
+struct DrawnWriter {
+  explicit DrawnWriter(const TermScreen& first, ColourDepth depth = ColourDepth::kTrueColour)
+      : writer(depth) {
+    std::string ignored;
+    writer.Render(first, ignored);
+  }
+  std::string Next(const TermScreen& next) {
+    std::string out;
+    writer.Render(next, out);
+    return out;
+  }
+  CellWriter writer;
+};
+
+std::string Bracketed(std::string_view body) {
+  return std::string(kBegin) + std::string(body) + std::string(kEnd);
+}
+
+TEST(CellWriterTest, UnchangedFrameWritesNothing) {
+  const TermScreen s = BlankScreen();
+  DrawnWriter w(s);
+  EXPECT_EQ(w.Next(s), "");
+}
+
+TEST(CellWriterTest, OneChangedCellIsOneMoveOneSgrOneGlyph) {
+  TermScreen s = BlankScreen();
+  DrawnWriter w(s);
+  s.At(10, 5) = TermCell{U'A', 0xFFFF55, 0x0000AA};
+  EXPECT_EQ(w.Next(s), Bracketed("\x1b[5;10H\x1b[38;2;255;255;85;48;2;0;0;170mA"));
+}
+
+TEST(CellWriterTest, ARunOfSameColourCellsTakesOneSgr) {
+  TermScreen s = BlankScreen();
+  DrawnWriter w(s);
+  const std::u32string word = U"HELLO\u2591";
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    s.At(static_cast<int>(3 + i), 2) = TermCell{word[i], 0x55FF55, 0x000000};
+  }
+  EXPECT_EQ(w.Next(s), Bracketed("\x1b[2;3H\x1b[38;2;85;255;85mHELLO\xe2\x96\x91"));
+}
+
+TEST(CellWriterTest, ColourAlreadySetIsNotRepeatedAcrossMoves) {
+  TermScreen s = BlankScreen();
+  DrawnWriter w(s);
+  s.At(1, 1) = TermCell{U'x', 0xFF5555, 0};
+  s.At(1, 20) = TermCell{U'y', 0xFF5555, 0};
+  const std::string out = w.Next(s);
+  EXPECT_EQ(std::count(out.begin(), out.end(), 'm'), 1) << out;
+  EXPECT_NE(out.find("\x1b[20Hy"), std::string::npos) << out;
+}
+
+TEST(CellWriterTest, ShortGapsAreRewrittenOrSteppedOverNotAddressed) {
+  TermScreen s = BlankScreen();
+  DrawnWriter w(s);
+  s.At(1, 3) = TermCell{U'a', 0xAAAAAA, 0};
+  s.At(3, 3) = TermCell{U'b', 0xAAAAAA, 0};  // one blank between: rewritten
+  s.At(30, 3) = TermCell{U'c', 0xAAAAAA,
+                         0};  // far along the row: stepped over
+                              // The blank screen set no foreground yet: the first glyph sets it.
+  EXPECT_EQ(w.Next(s), Bracketed("\x1b[3H\x1b[38;2;170;170;170ma b\x1b[26Cc"));
+}
+
+TEST(CellWriterTest, SpacesNeedOnlyTheirBackground) {
+  TermScreen s = BlankScreen();
+  DrawnWriter w(s);
+  s.At(5, 5) = TermCell{U'#', 0x5555FF, 0};
+  s.At(6, 5) = TermCell{U' ', 0xFFFFFF, 0};  // a different foreground, but it does not show
+  EXPECT_EQ(w.Next(s), Bracketed("\x1b[5;5H\x1b[38;2;85;85;255m# "));
+}
+
+TEST(CellWriterTest, CursorFollowsTheEmulatedOne) {
+  TermScreen s = BlankScreen();
+  DrawnWriter w(s);
+  s.cursor_visible = true;
+  s.cursor_column = 7;
+  s.cursor_row = 3;
+  EXPECT_EQ(w.Next(s), Bracketed("\x1b[3;7H\x1b[3 q\x1b[?25h"));
+  EXPECT_EQ(w.Next(s), "");
+  s.cursor_column = 8;
+  EXPECT_EQ(w.Next(s), Bracketed(" ")) << "one column right: rewriting the blank is shortest";
+  s.cursor_column = 2;
+  EXPECT_EQ(w.Next(s), Bracketed("\x1b[3;2H"));
+  s.cursor_visible = false;
+  EXPECT_EQ(w.Next(s), Bracketed("\x1b[?25l"));
+  s.cursor_visible = true;
+  s.cursor_style = 0;  // the terminal's own shape: nothing sent for it
+  EXPECT_EQ(w.Next(s), Bracketed("\x1b[?25h"));
+}
+
+TEST(CellWriterTest, CellsDrawnAwayFromTheCursorBringItBack) {
+  TermScreen s = BlankScreen();
+  s.cursor_visible = true;
+  s.cursor_column = 2;
+  s.cursor_row = 2;
+  DrawnWriter w(s);
+  s.At(40, 10) = TermCell{U'z', 0xAAAAAA, 0};
+  EXPECT_EQ(w.Next(s), Bracketed("\x1b[10;40H\x1b[38;2;170;170;170mz\x1b[2;2H"));
+}
+
+TEST(CellWriterTest, LastColumnLeavesThePositionUnknown) {
+  TermScreen s = BlankScreen();
+  DrawnWriter w(s);
+  s.At(80, 4) = TermCell{U'a', 0xAAAAAA, 0};
+  s.At(1, 5) = TermCell{U'b', 0xAAAAAA, 0};
+  EXPECT_EQ(w.Next(s), Bracketed("\x1b[4;80H\x1b[38;2;170;170;170ma\x1b[5Hb"));
+}
+
+TEST(CellWriterTest, InvalidatedWriterClearsAndDrawsEverything) {
+  TermScreen s = BlankScreen();
+  DrawnWriter w(s);
+  w.writer.Invalidate();
+  const std::string out = w.Next(s);
+  EXPECT_EQ(out.find("\x1b[0m\x1b[2J"), kBegin.size());
+  EXPECT_EQ(std::count(out.begin(), out.end(), ' '), 80 * 25) << "every cell written";
+  // A change of the number of rows redraws too.
+  s.rows = 50;
+  EXPECT_NE(w.Next(s).find("\x1b[2J"), std::string::npos);
+}
+
+TEST(CellWriterTest, OriginShiftsEveryMove) {
+  TermScreen s = BlankScreen();
+  CellWriter writer(ColourDepth::kTrueColour);
+  writer.SetGeometry(10, 2, 100);
+  std::string out;
+  writer.Render(s, out);
+  s.At(1, 1) = TermCell{U'q', 0xAAAAAA, 0};
+  out.clear();
+  writer.Render(s, out);
+  EXPECT_EQ(out, Bracketed("\x1b[3;11H\x1b[38;2;170;170;170mq"));
+}
+
+TEST(CellWriterTest, Uses256ColourIndexesWhenAsked) {
+  TermScreen s = BlankScreen();
+  DrawnWriter w(s, ColourDepth::k256);
+  s.At(2, 2) = TermCell{U'k', 196, 17};
+  EXPECT_EQ(w.Next(s), Bracketed("\x1b[2;2H\x1b[38;5;196;48;5;17mk"));
+}
+
+TEST(NormalScreenTextTest, PrintsRowsUpToTheCursorInTheirColours) {
+  Frame f;
+  for (std::size_t i = 0; i < f.cells.size(); i += 2) {
+    f.cells[i] = ' ';
+    f.cells[i + 1] = 0x07;
+  }
+  const std::string_view line = "Cannot \xB0";
+  for (std::size_t i = 0; i < line.size(); ++i) f.cells[i * 2] = static_cast<uint8_t>(line[i]);
+  f.cells[1 + 2 * 7] = 0x1E;  // the block: yellow on blue
+  f.cursor_column = 1;
+  f.cursor_row = 2;
+  const std::string out = NormalScreenText(f, DefaultVgaDac(), ColourDepth::kTrueColour);
+  EXPECT_EQ(out,
+            "\x1b[38;2;170;170;170;48;2;0;0;0mCannot "
+            "\x1b[38;2;255;255;85;48;2;0;0;170m\xe2\x96\x91\x1b[0m\r\n");
+}
+
+TEST(NormalScreenTextTest, CursorMidRowEndsThatRowAtTheCursor) {
+  Frame f;
+  for (std::size_t i = 0; i < f.cells.size(); i += 2) {
+    f.cells[i] = 'x';
+    f.cells[i + 1] = 0x07;
+  }
+  f.cursor_column = 4;
+  f.cursor_row = 1;
+  EXPECT_EQ(NormalScreenText(f, DefaultVgaDac(), ColourDepth::kTrueColour),
+            "\x1b[38;2;170;170;170;48;2;0;0;0mxxx\x1b[0m\r\n");
+  f.cursor_column = 1;
+  EXPECT_EQ(NormalScreenText(f, DefaultVgaDac(), ColourDepth::kTrueColour), "");
+}
+
+}  // namespace
+}  // namespace vz

@@ -1,0 +1,122 @@
+#include "host/terminal/terminal_cells.h"
+
+#include <gtest/gtest.h>
+
+namespace vz {
+namespace {
+
+Frame BlankFrame(uint8_t attr = 0x07) {
+  Frame f;
+  for (std::size_t i = 0; i < f.cells.size(); i += 2) {
+    f.cells[i] = ' ';
+    f.cells[i + 1] = attr;
+  }
+  f.dac_at_start = DefaultVgaDac();
+  return f;
+}
+
+void Put(Frame& f, int column, int row, uint8_t ch, uint8_t attr) {
+  f.cells[Frame::Offset(column, row)] = ch;
+  f.cells[Frame::Offset(column, row) + 1] = attr;
+}
+
+TEST(ResolveFrameTest, TextColoursGoThroughTheirDacEntries) {
+  Frame f = BlankFrame();
+  Put(f, 1, 1, 'A', 0x06);  // brown: entry 20
+  Put(f, 2, 1, 'B', 0x1F);  // white on blue: entries 63 and 1
+  f.dac_at_start[20] = Rgb6{63, 0, 0};
+  TermScreen s;
+  ResolveFrame(f, ColourDepth::kTrueColour, s);
+  EXPECT_EQ(s.At(1, 1), (TermCell{U'A', 0xFF0000, 0x000000}));
+  EXPECT_EQ(s.At(2, 1), (TermCell{U'B', 0xFFFFFF, 0x0000AA}));
+}
+
+TEST(ResolveFrameTest, GlyphsAreCp437AsUnicode) {
+  Frame f = BlankFrame();
+  Put(f, 1, 1, 0x00, 7);
+  Put(f, 2, 1, 0x01, 7);
+  Put(f, 3, 1, 0x7F, 7);
+  Put(f, 4, 1, 0xC9, 7);
+  TermScreen s;
+  ResolveFrame(f, ColourDepth::kTrueColour, s);
+  EXPECT_EQ(s.At(1, 1).glyph, U' ');
+  EXPECT_EQ(s.At(2, 1).glyph, U'\u263A');
+  EXPECT_EQ(s.At(3, 1).glyph, U'\u2302');
+  EXPECT_EQ(s.At(4, 1).glyph, U'\u2554');
+}
+
+TEST(ResolveFrameTest, BlinkingCellsHideInTheOffPhase) {
+  Frame f = BlankFrame();
+  Put(f, 5, 5, 'Z', 0x8E);
+  TermScreen s;
+  f.blink_on = true;
+  ResolveFrame(f, ColourDepth::kTrueColour, s);
+  EXPECT_EQ(s.At(5, 5), (TermCell{U'Z', 0xFFFF55, 0}));
+  f.blink_on = false;
+  ResolveFrame(f, ColourDepth::kTrueColour, s);
+  EXPECT_EQ(s.At(5, 5).glyph, U' ');
+  EXPECT_EQ(s.At(5, 5).bg, 0u);
+}
+
+TEST(ResolveFrameTest, RasterBarsSampleEachRowAndSplitBlankCells) {
+  Frame f = BlankFrame();
+  Put(f, 2, 2, 'T', 0x07);
+  Put(f, 3, 2, 0xDB, 0x01);  // a full block in blue
+  // Row 2 is scanlines 16-31; entry 0 turns red from line 28, in its bottom half.
+  f.dac_writes.push_back(DacWrite{28, 0, Rgb6{63, 0, 0}});
+  TermScreen s;
+  ResolveFrame(f, ColourDepth::kTrueColour, s);
+  EXPECT_EQ(s.At(1, 1), (TermCell{U' ', 0xAAAAAA, 0}));  // above the change
+  EXPECT_EQ(s.At(1, 2), (TermCell{U'\u2580', 0x000000, 0xFF0000}));
+  EXPECT_EQ(s.At(2, 2), (TermCell{U'T', 0xAAAAAA, 0x000000})) << "middle sample, line 24";
+  EXPECT_EQ(s.At(3, 2), (TermCell{U'\u2588', 0x0000AA, 0x000000})) << "its colour did not change";
+  EXPECT_EQ(s.At(1, 3), (TermCell{U' ', 0xAAAAAA, 0xFF0000}));  // below: the new colour
+}
+
+TEST(ResolveFrameTest, HalfBlocksTakeTheColourOfEachHalf) {
+  Frame f = BlankFrame();
+  Put(f, 1, 1, 0xDF, 0x01);  // upper half blue on black
+  Put(f, 2, 1, 0xDC, 0x01);  // lower half blue on black
+  f.dac_writes.push_back(DacWrite{8, 0, Rgb6{0, 63, 0}});
+  f.dac_writes.push_back(DacWrite{8, 1, Rgb6{63, 0, 0}});
+  TermScreen s;
+  ResolveFrame(f, ColourDepth::kTrueColour, s);
+  EXPECT_EQ(s.At(1, 1), (TermCell{U'\u2580', 0x0000AA, 0x00FF00}));
+  EXPECT_EQ(s.At(2, 1), (TermCell{U'\u2584', 0xFF0000, 0x000000}));
+}
+
+TEST(ResolveFrameTest, CursorShapeAndVisibility) {
+  Frame f = BlankFrame();
+  f.cursor_visible = true;
+  f.cursor_start = 0;
+  TermScreen s;
+  ResolveFrame(f, ColourDepth::kTrueColour, s);
+  EXPECT_TRUE(s.cursor_visible);
+  EXPECT_EQ(s.cursor_style, 1);
+  f.cursor_start = 6;
+  ResolveFrame(f, ColourDepth::kTrueColour, s);
+  EXPECT_EQ(s.cursor_style, 3);
+  f.cursor_row = 26;  // below a 25-row screen, as after writing the last row
+  ResolveFrame(f, ColourDepth::kTrueColour, s);
+  EXPECT_FALSE(s.cursor_visible);
+}
+
+TEST(Nearest256Test, PicksCubeOrGrey) {
+  EXPECT_EQ(Nearest256(0x000000), 16);
+  EXPECT_EQ(Nearest256(0xFFFFFF), 231);
+  EXPECT_EQ(Nearest256(0xFF0000), 196);
+  EXPECT_EQ(Nearest256(0x0000AA), 19);   // 170 is nearest the cube's 175
+  EXPECT_EQ(Nearest256(0x808080), 244);  // grey 128 is on the ramp
+  EXPECT_EQ(Nearest256(0xAA5500), 130);
+}
+
+TEST(ResolveFrameTest, Colours256AreIndexes) {
+  Frame f = BlankFrame(0x1F);
+  TermScreen s;
+  ResolveFrame(f, ColourDepth::k256, s);
+  EXPECT_EQ(s.At(1, 1).fg, 231u);
+  EXPECT_EQ(s.At(1, 1).bg, 19u);
+}
+
+}  // namespace
+}  // namespace vz

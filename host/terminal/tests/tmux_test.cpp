@@ -1,0 +1,417 @@
+// The real program in a real terminal: tmux runs it in a pane, keys go in with send-keys and the
+// screen comes back with capture-pane, colours and all.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "testing/json_value.h"
+#include "testing/test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::string RunCommand(const std::string& command, int* status = nullptr) {
+  std::string out;
+  FILE* p = ::popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  std::array<char, 4096> buffer{};
+  std::size_t n = 0;
+  while ((n = std::fread(buffer.data(), 1, buffer.size(), p)) > 0) out.append(buffer.data(), n);
+  const int rc = ::pclose(p);
+  if (status) *status = rc;
+  return out;
+}
+
+using vz::testing::ReadFile;
+
+// Every wait here is for a state, with a deadline far beyond what a busy machine needs: the
+// program runs on the wall clock, so no test may expect an exact moment.
+bool WaitFor(const std::function<bool()>& done, int timeout_ms = 20'000) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (std::chrono::steady_clock::now() < until) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return done();
+}
+
+// One tmux server of our own with one 100x30 pane running a plain shell in a scratch folder.
+class TmuxPane {
+ public:
+  explicit TmuxPane(const fs::path& dir) : dir_(dir) {
+    socket_ = "vz-terminal-test-" + std::to_string(::getpid()) + "-" + std::to_string(++count_);
+    Tmux("new-session -d -x 100 -y 30 -c " + Quote(dir.string()) +
+         " 'env -i PATH=/usr/bin:/bin HOME=/tmp TERM=screen LANG=C.UTF-8 bash --norc --noprofile'");
+    Type("PS1='$ '");
+    // The door build's tests give the program a line that never drops carrier; so does the pane.
+    if (const char* line = std::getenv("VORTZINE_REMOTE_LINE")) {
+      Type("export VORTZINE_REMOTE_LINE=" + Quote(line));
+    }
+  }
+  ~TmuxPane() { Tmux("kill-server"); }
+
+  std::string Tmux(const std::string& args, int* status = nullptr) {
+    return RunCommand("tmux -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null", status);
+  }
+  void Type(const std::string& line) {
+    Tmux("send-keys -l " + Quote(line) + " \\; send-keys Enter");
+  }
+  void Keys(const std::string& keys) { Tmux("send-keys " + keys); }
+  std::string Screen() { return Tmux("capture-pane -p -e"); }
+  std::string Text() { return Tmux("capture-pane -p"); }
+  std::string Show(const std::string& format) { return Tmux("display -p " + Quote(format)); }
+  bool AlternateScreen() { return Show("#{alternate_on}") == "1\n"; }
+
+  // Runs vortzine in the pane, keeping the terminal settings before and after it, its process
+  // id and its exit code in files of the scratch folder.
+  void StartVortzine(const std::string& args = "--colors=truecolor") {
+    fs::remove(dir_ / "code");
+    Type("stty -g > before; sh -c 'echo $$ > pid; exec \"$0\" \"$@\"' " VORTZINE_BINARY " " + args +
+         "; echo $? > code.tmp; stty -g > after; mv code.tmp code");
+  }
+  bool WaitForStart() {
+    return WaitFor([&] { return fs::exists(dir_ / "pid") && AlternateScreen(); });
+  }
+  int WaitForExitCode() {
+    if (!WaitFor([&] { return fs::exists(dir_ / "code"); })) return -1;
+    return std::stoi(ReadFile(dir_ / "code"));
+  }
+  pid_t Pid() { return static_cast<pid_t>(std::stoi(ReadFile(dir_ / "pid"))); }
+  bool SettingsKept() { return ReadFile(dir_ / "before") == ReadFile(dir_ / "after"); }
+
+ private:
+  fs::path dir_;
+  std::string socket_;
+  static inline int count_ = 0;
+};
+
+class TerminalInTmuxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    int status = 0;
+    RunCommand("tmux -V", &status);
+    if (status != 0) GTEST_SKIP() << "tmux is not installed";
+    std::string pattern = (fs::temp_directory_path() / "vz-tmux-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+  void WithMusicFile() { std::ofstream(dir_ / "MAGMUSIC.0").put('\0'); }
+
+  fs::path dir_;
+};
+
+TEST_F(TerminalInTmuxTest, MissingMusicFileMessageStaysOnTheNormalScreen) {
+  TmuxPane pane(dir_);
+  pane.StartVortzine();
+  EXPECT_EQ(pane.WaitForExitCode(), 0);
+  const std::string screen = pane.Screen();
+  EXPECT_NE(screen.find("\x1b[38;2;170;170;170m\x1b[48;2;0;0;0m"
+                        "Cannot Find Music File! \"MAGMUSIC.0\" (MOD file) - Vortzine Will Not "
+                        "continue"),
+            std::string::npos)
+      << screen;
+  EXPECT_FALSE(pane.AlternateScreen());
+  EXPECT_EQ(pane.Show("#{cursor_flag}"), "1\n");
+  EXPECT_TRUE(pane.SettingsKept());
+}
+
+TEST_F(TerminalInTmuxTest, IntroWaitsForAKeyAndCtrlCEndsWith255) {
+  WithMusicFile();
+  TmuxPane pane(dir_);
+  pane.StartVortzine();
+  ASSERT_TRUE(pane.WaitForStart());
+  // The intro waits: the program keeps running with the cursor hidden on the second screen.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(pane.AlternateScreen());
+  EXPECT_EQ(pane.Show("#{cursor_flag}"), "0\n");
+  EXPECT_FALSE(fs::exists(dir_ / "code"));
+  EXPECT_EQ(pane.Text().find("$"), std::string::npos) << "the magazine covers the shell";
+  pane.Keys("Space");
+  // The bars end, the intro fades out, the backdrop is drawn and fades in (64 frames each).
+  EXPECT_TRUE(WaitFor([&] { return pane.Text().find("LanternBBS") != std::string::npos; }));
+  // The marquee scrolls in from the right: the menu is up and runs on until a key.
+  EXPECT_TRUE(WaitFor([&] { return pane.Text().find("\u00b7\u00b7 L") != std::string::npos; }))
+      << pane.Text();
+  EXPECT_FALSE(fs::exists(dir_ / "code")) << "the backdrop waits too";
+  pane.Keys("C-c");
+  EXPECT_EQ(pane.WaitForExitCode(), 255);
+  const std::string text = pane.Text();
+  // Written where the cursor stood, after the marquee's blanks at the bottom right: the caret
+  // lands in column 80 of row 25 and scrolls the screen, the C starts the next line, and the
+  // last screen, the marquee's text on its second-last row, is left on the normal screen. How far
+  // the marquee had come depends on when the key landed.
+  EXPECT_NE(text.find("^\nC\n$"), std::string::npos) << text;
+  EXPECT_FALSE(pane.AlternateScreen());
+  EXPECT_EQ(pane.Show("#{cursor_flag}"), "1\n");
+  EXPECT_TRUE(pane.SettingsKept());
+}
+
+TEST_F(TerminalInTmuxTest, SignalsEndTheProgramAndGiveTheTerminalBack) {
+  struct Case {
+    int signo;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {SIGTERM, 143},           // ended from outside
+      {SIGHUP, 129},            // the terminal hung up
+      {SIGINT, 255},            // Ctrl-Break, as the key
+      {SIGSEGV, 128 + SIGSEGV}  // a crash: the terminal back, then the signal's own end
+  };
+  WithMusicFile();
+  for (const Case& c : cases) {
+    TmuxPane pane(dir_);
+    pane.StartVortzine();
+    ASSERT_TRUE(pane.WaitForStart()) << strsignal(c.signo);
+    ASSERT_EQ(::kill(pane.Pid(), c.signo), 0);
+    EXPECT_EQ(pane.WaitForExitCode(), c.exit_code) << strsignal(c.signo);
+    EXPECT_FALSE(pane.AlternateScreen()) << strsignal(c.signo);
+    EXPECT_EQ(pane.Show("#{cursor_flag}"), "1\n") << strsignal(c.signo);
+    EXPECT_TRUE(pane.SettingsKept()) << strsignal(c.signo);
+    fs::remove(dir_ / "pid");
+  }
+}
+
+TEST_F(TerminalInTmuxTest, CtrlZSuspendsAndFgResumes) {
+  WithMusicFile();
+  TmuxPane pane(dir_);
+  pane.Type("stty -g > before; " VORTZINE_BINARY " --colors=truecolor");
+  ASSERT_TRUE(WaitFor([&] { return pane.AlternateScreen(); }));
+  pane.Keys("C-z");
+  ASSERT_TRUE(WaitFor([&] { return pane.Text().find("Stopped") != std::string::npos; }))
+      << pane.Text();
+  EXPECT_FALSE(pane.AlternateScreen());
+  EXPECT_EQ(pane.Show("#{cursor_flag}"), "1\n");
+  pane.Type("stty -g > after; fg");
+  EXPECT_TRUE(WaitFor([&] { return pane.AlternateScreen(); }));
+  EXPECT_TRUE(pane.SettingsKept()) << "while stopped the shell has its own settings back";
+  EXPECT_EQ(pane.Show("#{cursor_flag}"), "0\n");
+  pane.Keys("C-c");
+  EXPECT_TRUE(WaitFor([&] { return !pane.AlternateScreen(); }));
+}
+
+TEST_F(TerminalInTmuxTest, SmallTerminalGetsAMessageUntilItGrows) {
+  WithMusicFile();
+  TmuxPane pane(dir_);
+  pane.StartVortzine();
+  ASSERT_TRUE(pane.WaitForStart());
+  pane.Tmux("resize-window -x 60 -y 20");
+  EXPECT_TRUE(WaitFor([&] {
+    return pane.Text().find("Vortzine needs an 80x25 terminal - this one is 60x20") !=
+           std::string::npos;
+  })) << pane.Text();
+  pane.Tmux("resize-window -x 100 -y 30");
+  EXPECT_TRUE(WaitFor([&] { return pane.Text().find("Vortzine needs") == std::string::npos; }))
+      << pane.Text();
+  pane.Keys("C-c");
+  EXPECT_EQ(pane.WaitForExitCode(), 255);
+}
+
+// Resizes the pane through sizes larger, taller (room for 50 lines), too small and odd, and
+// back to 100x30. Each size is held until the pane has taken it; how far the program got in
+// between does not matter.
+void ResizeAround(TmuxPane& pane) {
+  for (const char* size : {"120x50", "60x20", "81x26", "100x30"}) {
+    const std::string wanted = size;
+    const std::size_t x = wanted.find('x');
+    pane.Tmux("resize-window -x " + wanted.substr(0, x) + " -y " + wanted.substr(x + 1));
+    WaitFor([&] { return pane.Show("#{pane_width}x#{pane_height}") == wanted + "\n"; }, 5000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+// The pane's text once it has stopped changing for a while (a fade or a redraw is over).
+std::string StillText(TmuxPane& pane) {
+  std::string last = pane.Text();
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  auto still_since = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::string now = pane.Text();
+    if (now != last) {
+      last = std::move(now);
+      still_since = std::chrono::steady_clock::now();
+    } else if (std::chrono::steady_clock::now() - still_since > std::chrono::milliseconds(700)) {
+      break;
+    }
+  }
+  return last;
+}
+
+TEST_F(TerminalInTmuxTest, ResizedOnEveryScreenItRedrawsAndRunsOn) {
+  for (const char* name : {"MAGMUSIC.0", "MAGMUSIC.1", "VORTZINE.DAT"}) {
+    fs::copy_file(fs::path(VZ_ISSUE_DIR) / name, dir_ / name);
+  }
+  TmuxPane pane(dir_);
+  pane.StartVortzine();
+  ASSERT_TRUE(pane.WaitForStart());
+  // A still screen comes back exactly as it was; the menu's marquee moves on meanwhile.
+  const auto still_screen_survives = [&](const char* what) {
+    const std::string before = StillText(pane);  // the fade in is over
+    ResizeAround(pane);
+    EXPECT_TRUE(WaitFor([&] { return pane.Text() == before; })) << what << ":\n"
+                                                                << before << "\nnow:\n"
+                                                                << pane.Text();
+    EXPECT_FALSE(fs::exists(dir_ / "code")) << what;
+  };
+  const auto shows = [&](const char* text) {
+    return WaitFor([&] { return pane.Text().find(text) != std::string::npos; });
+  };
+  ResizeAround(pane);  // the intro's raster bars
+  EXPECT_FALSE(fs::exists(dir_ / "code")) << "intro";
+  pane.Keys("Space");
+  ASSERT_TRUE(shows("LanternBBS"));
+  ResizeAround(pane);
+  EXPECT_TRUE(shows("LanternBBS")) << "main menu";
+  pane.Keys("Right Enter");
+  ASSERT_TRUE(shows("When did it all start?"));
+  pane.Keys("Enter");
+  ASSERT_TRUE(shows("%"));
+  still_screen_survives("reader");
+  pane.Keys("Escape");
+  ASSERT_TRUE(shows("When did it all start?"));
+  pane.Keys("Down Down Down Enter");
+  // The music's ramp down, the fade out, then the first slide.
+  ASSERT_TRUE(
+      WaitFor([&] { return pane.Text().find("When did it all start?") == std::string::npos; }));
+  still_screen_survives("first slide");
+  // The first slide's text stays through its fade out: the second is up once the text changes.
+  const std::string first_slide = StillText(pane);
+  pane.Keys("Space");
+  ASSERT_TRUE(WaitFor([&] { return pane.Text() != first_slide; }));
+  still_screen_survives("second slide");
+  pane.Keys("Space Space");
+  EXPECT_TRUE(shows("When did it all start?")) << pane.Text();
+  pane.Keys("C-c");
+  EXPECT_EQ(pane.WaitForExitCode(), 255);
+  EXPECT_TRUE(pane.SettingsKept());
+}
+
+TEST_F(TerminalInTmuxTest, ATerminalClosedUnderTheProgramEndsIt) {
+  WithMusicFile();
+  pid_t pid = 0;
+  {
+    TmuxPane pane(dir_);
+    pane.StartVortzine();
+    ASSERT_TRUE(pane.WaitForStart());
+    pid = pane.Pid();
+  }  // the server goes, and with it the pane's terminal
+  // Gone, or a zombie no one reaps (inside a container the first process may not).
+  const auto ended = [&] {
+    if (::kill(pid, 0) != 0) return true;
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t paren = stat.rfind(')');
+    return paren != std::string::npos && stat.size() > paren + 2 && stat[paren + 2] == 'Z';
+  };
+  EXPECT_TRUE(WaitFor(ended, 5000)) << "process " << pid << " still runs";
+}
+
+TEST_F(TerminalInTmuxTest, WithoutASoundDeviceOrWithOneThatFailsTheMagazineRunsSilently) {
+  fs::copy_file(fs::path(VZ_ISSUE_DIR) / "MAGMUSIC.0", dir_ / "MAGMUSIC.0");
+  const char* cases[] = {
+      "SDL_AUDIODRIVER=dummy",           // a device that plays nothing
+      "SDL_AUDIODRIVER=no-such-driver",  // no device at all
+      // A device whose every write fails, as when the sound server goes away mid-run.
+      "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/full",
+  };
+  for (const char* env : cases) {
+    SCOPED_TRACE(env);
+    TmuxPane pane(dir_);
+    pane.Type(std::string("export ") + env);
+    pane.StartVortzine();
+    ASSERT_TRUE(pane.WaitForStart());
+    pane.Keys("Space");
+    // The music starts once the backdrop is in; the menu runs on with it.
+    EXPECT_TRUE(WaitFor([&] { return pane.Text().find("LanternBBS") != std::string::npos; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    pane.Keys("Right");
+    EXPECT_TRUE(WaitFor([&] { return pane.Text().find("Velvet Static") != std::string::npos; }));
+    EXPECT_FALSE(fs::exists(dir_ / "code"));
+    pane.Keys("C-c");
+    EXPECT_EQ(pane.WaitForExitCode(), 255);
+    fs::remove(dir_ / "pid");
+  }
+}
+
+TEST_F(TerminalInTmuxTest, NotATerminalIsRefusedInOneLine) {
+  int status = 0;
+  const std::string out =
+      RunCommand(std::string(VORTZINE_BINARY) + " </dev/null 2>&1 | cat", &status);
+  EXPECT_NE(out.find("must be a terminal"), std::string::npos) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1);
+}
+
+TEST_F(TerminalInTmuxTest, RecordsWhatTheTerminalIsSentAndWhatIsHeard) {
+  WithMusicFile();
+  TmuxPane pane(dir_);
+  pane.StartVortzine("--colors=truecolor --record rec.cast --wav heard.wav");
+  ASSERT_TRUE(pane.WaitForStart());
+  pane.Keys("Space");
+  ASSERT_TRUE(WaitFor([&] { return pane.Text().find("LanternBBS") != std::string::npos; }));
+  pane.Tmux("resize-window -x 90 -y 28");
+  ASSERT_TRUE(WaitFor([&] { return pane.Show("#{pane_width}x#{pane_height}") == "90x28\n"; }));
+  // A key typed after the resize has been read once the bar moves; the resize was seen by then.
+  pane.Keys("Right");
+  ASSERT_TRUE(WaitFor([&] { return pane.Text().find("\u258c   LanternBBS") != std::string::npos; }))
+      << pane.Text();
+  pane.Keys("C-c");
+  ASSERT_EQ(pane.WaitForExitCode(), 255);
+
+  std::istringstream lines(ReadFile(dir_ / "rec.cast"));
+  std::string line;
+  ASSERT_TRUE(std::getline(lines, line));
+  const auto header = vz::testing::JsonReader::Parse(line);
+  ASSERT_TRUE(header) << line;
+  EXPECT_EQ(header->Member("version")->number, 2);
+  EXPECT_EQ(header->Member("width")->number, 100);
+  EXPECT_EQ(header->Member("height")->number, 30);
+  EXPECT_EQ(header->Member("env")->Member("TERM")->text, "screen");
+  std::string sent;
+  std::string resizes;
+  double last = 0;
+  while (std::getline(lines, line)) {
+    const auto event = vz::testing::JsonReader::Parse(line);
+    ASSERT_TRUE(event && event->items.size() == 3) << line.substr(0, 200);
+    EXPECT_GE(event->items[0].number, last);
+    last = event->items[0].number;
+    (event->items[1].text == "r" ? resizes : sent) += event->items[2].text;
+  }
+  EXPECT_EQ(resizes, "90x28");
+  EXPECT_TRUE(sent.starts_with("\x1b[?1049h")) << sent.substr(0, 40);
+  EXPECT_NE(sent.find("LanternBBS"), std::string::npos);
+  // The end: the normal screen back, and the last screen printed onto it.
+  const std::size_t left = sent.rfind("\x1b[?1049l");
+  ASSERT_NE(left, std::string::npos);
+  EXPECT_NE(sent.find("^C", left), std::string::npos);
+  EXPECT_GT(last, 0.3);
+
+  // No module played (the music file is empty), so what was heard is silence, as long as the run.
+  const std::string wav = ReadFile(dir_ / "heard.wav");
+  ASSERT_GT(wav.size(), 44u);
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  const double seconds = static_cast<double>(wav.size() - 44) / (22000 * 4);
+  EXPECT_NEAR(seconds, last, 0.5);
+}
+
+}  // namespace

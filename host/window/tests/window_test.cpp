@@ -1,0 +1,340 @@
+// The window on a virtual X server: keys typed through the X server reach the emulated PC, and
+// the window's F12 picture is the rasteriser's picture of the same screen. Skipped without Xvfb
+// or xdotool.
+#include <SDL.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "formats/screen_dump.h"
+#include "host/window/window_front_end.h"
+#include "machine/machine.h"
+#include "machine/program_end.h"
+#include "machine/raster.h"
+#include "testing/test_files.h"
+
+// The leak checker of the sanitizer build: Mesa's software GL driver and libdbus keep a few
+// allocations until the process ends. Mesa's driver is unloaded before the check runs, so the
+// suite keeps it loaded (see SetUpTestSuite) for these names to match.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:swrast_dri.so\nleak:libGLX_mesa.so\nleak:libEGL_mesa.so\nleak:libdbus-1.so\n";
+}
+
+namespace vz {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+bool OnPath(const std::string& program) {
+  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A child process with its own working directory, environment additions and stderr file.
+struct Child {
+  pid_t pid = -1;
+
+  static Child Start(const std::vector<std::string>& argv, const fs::path& directory,
+                     const std::map<std::string, std::string>& environment,
+                     const fs::path& stderr_path) {
+    std::vector<std::string> env_strings;
+    for (char** e = environ; *e; ++e) {
+      const std::string entry = *e;
+      const std::string name = entry.substr(0, entry.find('='));
+      if (!environment.count(name) && name != "ASAN_OPTIONS") env_strings.push_back(entry);
+    }
+    // The program's process shows the same driver allocations at exit, with the driver gone;
+    // its leaks are checked in this process instead.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env_strings.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
+                          "detect_leaks=0");
+    for (const auto& [name, value] : environment) {
+      if (!value.empty()) env_strings.push_back(name + "=" + value);  // empty: left out
+    }
+    std::vector<char*> args, env;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (const std::string& e : env_strings) env.push_back(const_cast<char*>(e.c_str()));
+    env.push_back(nullptr);
+    const std::string dir = directory.string(), err = stderr_path.string();
+    Child child;
+    child.pid = fork();
+    if (child.pid == 0) {
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd >= 0) dup2(fd, 2);
+      execve(args[0], args.data(), env.data());
+      _exit(127);
+    }
+    return child;
+  }
+
+  // The exit code, or -1 when the child has not ended within the time (it is then killed).
+  int Wait(milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        pid = -1;
+        return -1;
+      }
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+    pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+};
+
+using testing::ReadFile;
+
+bool WaitFor(const std::function<bool()>& condition, milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  return true;
+}
+
+std::optional<RgbImage> ReadPng(const fs::path& path) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return std::nullopt;
+  png.format = PNG_FORMAT_RGB;
+  RgbImage image{static_cast<int>(png.width), static_cast<int>(png.height),
+                 std::vector<uint8_t>(PNG_IMAGE_SIZE(png))};
+  if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) return std::nullopt;
+  return image;
+}
+
+// One Xvfb for the whole suite, on a display it picks itself.
+class WindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!OnPath("Xvfb") || !OnPath("xdotool")) return;
+    for (const char* driver : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                               "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so"}) {
+      if (fs::exists(driver)) dlopen(driver, RTLD_NOW | RTLD_NODELETE);
+    }
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) return;
+    server_pid_ = fork();
+    if (server_pid_ == 0) {
+      close(pipe_fds[0]);
+      const int null_fd = open("/dev/null", O_WRONLY);
+      dup2(null_fd, 1);
+      dup2(null_fd, 2);
+      const std::string fd = std::to_string(pipe_fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+             "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(pipe_fds[1]);
+    std::string number;
+    char c = 0;
+    while (read(pipe_fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(pipe_fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+
+  static void TearDownTestSuite() {
+    if (server_pid_ > 0) {
+      kill(server_pid_, SIGTERM);
+      waitpid(server_pid_, nullptr, 0);
+      server_pid_ = -1;
+    }
+  }
+
+  void SetUp() override {
+    if (display_.empty()) GTEST_SKIP() << "needs Xvfb and xdotool";
+    setenv("DISPLAY", display_.c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    directory_ = fs::path(::testing::TempDir()) /
+                 ("window_test_" + std::to_string(getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(directory_);
+    fs::create_directories(directory_);
+  }
+
+  void TearDown() override {
+    if (!directory_.empty()) fs::remove_all(directory_);
+  }
+
+  // Runs xdotool with these arguments on the test's display; true when it succeeded.
+  static bool Xdotool(const std::string& arguments) {
+    const std::string command =
+        "DISPLAY=" + display_ + " timeout 20 xdotool " + arguments + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+  }
+
+  // Waits for a window whose title holds `name` and gives it the keyboard.
+  static bool FocusWindow(const std::string& name) {
+    return Xdotool("search --sync --onlyvisible --name '" + name + "' windowfocus --sync %1");
+  }
+
+  fs::path directory_;
+  static inline pid_t server_pid_ = -1;
+  static inline std::string display_;
+};
+
+// Lights Caps Lock, then writes the codes of every key it reads until Ctrl-Break ends it.
+void EchoKeys(Machine& pc) {
+  pc.SetKeyboardFlags(0x40);  // Caps Lock's light
+  pc.HideCursor();
+  pc.ConsoleWrite("keys:");
+  for (;;) {
+    const uint8_t c = pc.GetKey();
+    char code[16];
+    if (c == 0) {
+      std::snprintf(code, sizeof code, " 0/%d", pc.GetKey());
+    } else {
+      std::snprintf(code, sizeof code, " %d", c);
+    }
+    pc.ConsoleWrite(code);
+  }
+}
+
+TEST_F(WindowTest, KeysReachTheMachineAndF12SavesTheScreen) {
+  std::string error;
+  auto window = WindowFrontEnd::Open(&error);
+  ASSERT_TRUE(window) << error;
+  const fs::path old_directory = fs::current_path();
+  fs::current_path(directory_);
+
+  Frame last_screen;
+  int exit_code = -1;
+  std::thread machine_thread([&] {
+    Machine pc(*window, MachineOptions{ClockKind::kReal, true});
+    try {
+      EchoKeys(pc);
+    } catch (const ProgramEnd& end) {
+      exit_code = end.exit_code;
+    }
+    last_screen = pc.SnapshotFrame();
+    window->MachineEnded(last_screen);
+  });
+  bool typed = false, shots = false, closed = false;
+  std::thread typist([&] {
+    // The title shows the lights: the window is up once it shows Caps Lock's.
+    typed = FocusWindow("Caps \\[\\*\\]") &&
+            Xdotool(
+                "key --delay 30 H i Up Return Escape F1 F10 End Next KP_Home BackSpace "
+                "ctrl+a ctrl+c");
+    // The program has ended; the window keeps its screen until a key.
+    shots = FocusWindow("ended") && Xdotool("key F12") &&
+            WaitFor([] { return fs::exists("vortzine-0001.png"); }, milliseconds(5000)) &&
+            Xdotool("key F12") &&
+            WaitFor([] { return fs::exists("vortzine-0002.png"); }, milliseconds(5000));
+    closed = Xdotool("key q");
+    // Should a step have failed, the window still goes: as if its close button were pressed.
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  });
+  window->RunEventLoop();
+  typist.join();
+  machine_thread.join();
+  window.reset();
+
+  EXPECT_TRUE(typed);
+  EXPECT_TRUE(shots);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(exit_code, 255);
+  std::string first_row = FrameAsText(last_screen);
+  first_row = first_row.substr(0, first_row.find('\n'));
+  first_row = first_row.substr(0, first_row.find_last_not_of(' ') + 1);
+  EXPECT_EQ(first_row, "keys: 72 105 0/72 13 27 0/59 0/68 0/79 0/81 0/71 8 1^C");
+  const auto shot = ReadPng("vortzine-0001.png");
+  const auto second = ReadPng("vortzine-0002.png");
+  fs::current_path(old_directory);
+  ASSERT_TRUE(shot && second);
+  const RgbImage expected = RasteriseFrame(last_screen);
+  EXPECT_EQ(shot->width, 720);
+  EXPECT_EQ(shot->height, 400);
+  EXPECT_TRUE(shot->pixels == expected.pixels) << "the F12 picture is not the screen";
+  EXPECT_TRUE(second->pixels == expected.pixels);
+}
+
+#ifdef VORTZINE_BINARY
+TEST_F(WindowTest, ProgramScreenMatchesTheHeadlessPicture) {
+  // Without MAGMUSIC.0 the program shows one fixed line and ends.
+  const std::map<std::string, std::string> env;
+  Child headless = Child::Start({VORTZINE_BINARY, "--headless", "--screen", "headless.png"},
+                                directory_, env, directory_ / "headless.err");
+  ASSERT_EQ(headless.Wait(milliseconds(10000)), 0) << ReadFile(directory_ / "headless.err");
+
+  Child windowed =
+      Child::Start({VORTZINE_BINARY, "--window"}, directory_, env, directory_ / "window.err");
+  EXPECT_TRUE(FocusWindow("ended")) << ReadFile(directory_ / "window.err");
+  EXPECT_TRUE(Xdotool("key F12"));
+  EXPECT_TRUE(
+      WaitFor([&] { return fs::exists(directory_ / "vortzine-0001.png"); }, milliseconds(5000)));
+  EXPECT_TRUE(Xdotool("key space"));
+  EXPECT_EQ(windowed.Wait(milliseconds(10000)), 0) << ReadFile(directory_ / "window.err");
+
+  const auto from_window = ReadPng(directory_ / "vortzine-0001.png");
+  const auto from_headless = ReadPng(directory_ / "headless.png");
+  ASSERT_TRUE(from_window && from_headless);
+  ASSERT_EQ(from_window->pixels.size(), from_headless->pixels.size());
+  // The cursor (column 1, row 2) blinks on while the window waits: its cell may show either way.
+  int differing = 0;
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 720; ++x) {
+      const std::size_t at = (static_cast<std::size_t>(y) * 720 + x) * 3;
+      const bool same = std::memcmp(&from_window->pixels[at], &from_headless->pixels[at], 3) == 0;
+      const bool in_cursor_cell = x < 9 && y >= 16 && y < 32;
+      const bool black = from_window->pixels[at] == 0 && from_window->pixels[at + 1] == 0 &&
+                         from_window->pixels[at + 2] == 0;
+      if (!same && !(in_cursor_cell && black)) ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+TEST_F(WindowTest, ClosingTheWindowEndsTheProgramAsCtrlBreak) {
+  std::ofstream(directory_ / "MAGMUSIC.0") << "";
+  Child windowed =
+      Child::Start({VORTZINE_BINARY, "--window"}, directory_, {}, directory_ / "window.err");
+  ASSERT_TRUE(FocusWindow("Vortzine")) << ReadFile(directory_ / "window.err");
+  // The session manager's quit (as SIGTERM gives it) takes the close button's way.
+  kill(windowed.pid, SIGTERM);
+  EXPECT_EQ(windowed.Wait(milliseconds(5000)), 255) << ReadFile(directory_ / "window.err");
+}
+
+TEST(WindowWithoutDisplayTest, SaysSoInOneLineAndFails) {
+  const fs::path err = fs::path(::testing::TempDir()) /
+                       ("window_test_no_display_" + std::to_string(getpid()) + ".err");
+  Child windowed =
+      Child::Start({VORTZINE_BINARY, "--window"}, ::testing::TempDir(),
+                   {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}}, err);
+  EXPECT_NE(windowed.Wait(milliseconds(10000)), 0);
+  const std::string message = ReadFile(err);
+  fs::remove(err);
+  EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+  EXPECT_EQ(message.rfind("vortzine: ", 0), 0u) << message;
+}
+#endif
+
+}  // namespace
+}  // namespace vz

@@ -1,0 +1,412 @@
+#include "host/window/window_front_end.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "formats/png.h"
+#include "host/window/window_keys.h"
+#include "machine/beam.h"
+#include "machine/clock.h"
+#include "machine/machine.h"
+#include "machine/raster.h"
+
+namespace vz {
+
+namespace {
+
+// The screen is shown at 4:3: 720x400 dots stretched to 720x540, then scaled by whole steps.
+constexpr int kShownWidth = 720;
+constexpr int kShownHeight = 540;
+// Blinking text and the cursor change phase every 16 frames.
+constexpr int64_t kBlinkPhaseNs = 16 * kFrameNs;
+// A closed window asks for Ctrl-Break; a program that has not ended this much later is ended.
+constexpr int64_t kCloseGraceNs = 1'000'000'000;
+constexpr int kKeysPerDelivery = 16;
+
+// The largest 4:3 picture that fits, in whole multiples of 720x540 where the output allows.
+SDL_Rect FitShownScreen(int output_w, int output_h) {
+  const int scale = std::min(output_w / kShownWidth, output_h / kShownHeight);
+  int w = kShownWidth * scale, h = kShownHeight * scale;
+  if (scale < 1) {
+    w = std::min(output_w, output_h * 4 / 3);
+    h = w * 3 / 4;
+  }
+  return SDL_Rect{(output_w - w) / 2, (output_h - h) / 2, w, h};
+}
+
+// "Vortzine   Num [ ]  Caps [*]  Scroll [ ]": the keyboard lights, in plain ASCII so that
+// every window manager shows them.
+std::string TitleFor(uint8_t keyboard_flags) {
+  auto light = [keyboard_flags](uint8_t bit, const char* name) {
+    return std::string("  ") + name + ((keyboard_flags & bit) ? " [*]" : " [ ]");
+  };
+  return "Vortzine " + light(0x20, "Num") + light(0x40, "Caps") + light(0x10, "Scroll");
+}
+
+// Whether the blink phase shows anywhere: a visible cursor or a cell with the blink bit.
+bool BlinkShows(const Frame& frame, std::size_t shown_bytes) {
+  if (frame.cursor_visible) return true;
+  for (std::size_t at = 1; at < shown_bytes; at += 2) {
+    if (frame.cells[at] & 0x80) return true;
+  }
+  return false;
+}
+
+// Whether two frames look the same on the monitor (most frames of a waiting menu do).
+bool LookAlike(const Frame& a, const Frame& b) {
+  const std::size_t shown_bytes =
+      static_cast<std::size_t>(std::clamp(a.rows, 0, kMaxRows)) * kColumns * 2;
+  return a.rows == b.rows && a.font_height == b.font_height &&
+         a.cursor_visible == b.cursor_visible && a.cursor_column == b.cursor_column &&
+         a.cursor_row == b.cursor_row && a.cursor_start == b.cursor_start &&
+         a.cursor_end == b.cursor_end && a.dac_at_start == b.dac_at_start &&
+         a.dac_writes == b.dac_writes &&
+         std::memcmp(a.cells.data(), b.cells.data(), shown_bytes) == 0 &&
+         (a.blink_on == b.blink_on || !BlinkShows(a, shown_bytes));
+}
+
+bool IsModifierOrLock(SDL_Scancode code) {
+  return (code >= SDL_SCANCODE_LCTRL && code <= SDL_SCANCODE_RGUI) ||
+         code == SDL_SCANCODE_CAPSLOCK || code == SDL_SCANCODE_NUMLOCKCLEAR ||
+         code == SDL_SCANCODE_SCROLLLOCK || code == SDL_SCANCODE_MODE;
+}
+
+// Writes the image as vortzine-NNNN.png in the current directory under the first free number.
+void SaveScreenshot(const RgbImage& image) {
+  for (int n = 1; n < 100000; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "vortzine-%04d.png", n);
+    const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == EEXIST) continue;
+    std::string error;
+    std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+    if (!file) {
+      if (fd >= 0) ::close(fd);
+      std::fprintf(stderr, "vortzine: cannot write %s: %s\n", name, std::strerror(errno));
+      return;
+    }
+    const bool ok = WritePngTo(file, image, &error);
+    if (std::fclose(file) != 0 || !ok) {
+      std::fprintf(stderr, "vortzine: cannot write %s%s%s\n", name, error.empty() ? "" : ": ",
+                   error.c_str());
+      ::unlink(name);
+      return;
+    }
+    std::fprintf(stderr, "vortzine: saved %s\n", name);
+    return;
+  }
+}
+
+}  // namespace
+
+struct WindowFrontEnd::Sdl {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* screen = nullptr;     // the 720x400 frame
+  SDL_Texture* prescaled = nullptr;  // the frame blown up by whole steps, for a sharp stretch
+  int prescaled_w = 0;
+  int prescaled_h = 0;
+  uint32_t wake_event = 0;
+  std::atomic<bool> wake_pending{false};
+
+  // Main thread only.
+  Frame shown;  // the frame on screen
+  RgbImage image;
+  std::string title;
+  bool fullscreen = false;
+  bool ended = false;  // the program has ended; its last screen stays up
+  int64_t ended_wall_ns = 0;
+  bool ended_blink_on = true;
+  bool done = false;
+
+  ~Sdl() {
+    if (prescaled) SDL_DestroyTexture(prescaled);
+    if (screen) SDL_DestroyTexture(screen);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The last one out lets SDL close what it holds besides (its D-Bus connection, say).
+    if (SDL_WasInit(0) == 0) SDL_Quit();
+  }
+
+  void SetTitle(const std::string& text) {
+    if (text == title) return;
+    title = text;
+    SDL_SetWindowTitle(window, title.c_str());
+  }
+
+  void ToggleFullscreen() {
+    fullscreen = !fullscreen;
+    SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
+  }
+
+  // Brings the prescaled texture to a whole multiple of 720x400 at least as big as `target`.
+  bool PreparePrescaled(const SDL_Rect& target) {
+    const int w = kScreenWidth * std::max(1, (target.w + kScreenWidth - 1) / kScreenWidth);
+    const int h = kScreenHeight * std::max(1, (target.h + kScreenHeight - 1) / kScreenHeight);
+    if (prescaled && w == prescaled_w && h == prescaled_h) return true;
+    if (prescaled) SDL_DestroyTexture(prescaled);
+    prescaled = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!prescaled) return false;
+    SDL_SetTextureScaleMode(prescaled, SDL_ScaleModeLinear);
+    prescaled_w = w;
+    prescaled_h = h;
+    return true;
+  }
+
+  void Present() {
+    SDL_UpdateTexture(screen, nullptr, image.pixels.data(), kScreenWidth * 3);
+    int output_w = 0, output_h = 0;
+    SDL_GetRendererOutputSize(renderer, &output_w, &output_h);
+    const SDL_Rect target = FitShownScreen(output_w, output_h);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    // The stretch from 400 to 540 lines is not a whole step: blow the frame up with sharp
+    // edges first, then smooth only the last, fractional part.
+    if (SDL_RenderTargetSupported(renderer) && PreparePrescaled(target) &&
+        SDL_SetRenderTarget(renderer, prescaled) == 0) {
+      SDL_RenderCopy(renderer, screen, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer, nullptr);
+      SDL_RenderCopy(renderer, prescaled, nullptr, &target);
+    } else {
+      SDL_RenderCopy(renderer, screen, nullptr, &target);
+    }
+    SDL_RenderPresent(renderer);
+  }
+
+  void Show(const Frame& frame) {
+    RasteriseFrameInto(frame, image);
+    Present();
+  }
+};
+
+std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(std::string* error) {
+  auto fail = [error](const std::string& what) -> std::unique_ptr<WindowFrontEnd> {
+    if (error) *error = what + " (" + SDL_GetError() + ")";
+    return nullptr;
+  };
+  // Only drivers that show something: without a display SDL would otherwise fall back to
+  // drawing into memory. Wayland is left out unless its socket is named, as libwayland's own
+  // complaint would make the one-line message two.
+  if (!SDL_getenv("SDL_VIDEODRIVER")) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER,
+                SDL_getenv("WAYLAND_DISPLAY") ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("no display to open a window on");
+  auto sdl = std::make_unique<Sdl>();
+  int scale = 1;
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= 2 * kShownWidth &&
+      usable.h >= 2 * kShownHeight + 64) {
+    scale = 2;
+  }
+  sdl->window = SDL_CreateWindow("Vortzine", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 kShownWidth * scale, kShownHeight * scale,
+                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!sdl->window) return fail("cannot open a window");
+  SDL_SetWindowMinimumSize(sdl->window, kShownWidth / 2, kShownHeight / 2);
+  sdl->renderer = SDL_CreateRenderer(
+      sdl->window, -1,
+      SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+  if (!sdl->renderer) sdl->renderer = SDL_CreateRenderer(sdl->window, -1, SDL_RENDERER_SOFTWARE);
+  if (!sdl->renderer) return fail("cannot draw in the window");
+  sdl->screen = SDL_CreateTexture(sdl->renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
+                                  kScreenWidth, kScreenHeight);
+  if (!sdl->screen) return fail("cannot make the screen texture");
+  SDL_SetTextureScaleMode(sdl->screen, SDL_ScaleModeNearest);
+  sdl->wake_event = SDL_RegisterEvents(1);
+  if (sdl->wake_event == static_cast<uint32_t>(-1)) return fail("no SDL user event left");
+  sdl->shown.dac_at_start = DefaultVgaDac();
+  sdl->shown.cursor_visible = false;
+  sdl->SetTitle(TitleFor(0));
+  sdl->Show(sdl->shown);
+  SDL_StartTextInput();
+  return std::unique_ptr<WindowFrontEnd>(new WindowFrontEnd(std::move(sdl)));
+}
+
+WindowFrontEnd::WindowFrontEnd(std::unique_ptr<Sdl> sdl) : sdl_(std::move(sdl)) {}
+
+WindowFrontEnd::~WindowFrontEnd() = default;
+
+// ---------------------------------------------------------------- the machine thread
+
+void WindowFrontEnd::OnFrame(Machine& machine, const Frame& frame) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (mailbox_.frame) {
+      *mailbox_.frame = frame;  // the one not shown yet is skipped
+    } else {
+      mailbox_.frame.emplace(frame);
+    }
+  }
+  DeliverInput(machine);
+  WakeEventLoop();
+}
+
+void WindowFrontEnd::OnKeyRequest(Machine& machine) {
+  DeliverInput(machine);
+}
+
+void WindowFrontEnd::DeliverInput(Machine& machine) {
+  std::array<PcKey, kKeysPerDelivery> keys{};
+  std::size_t count = 0;
+  bool ctrl_break = false, overdue = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    while (count < keys.size() && !mailbox_.keys.empty()) {
+      keys[count++] = mailbox_.keys.front();
+      mailbox_.keys.pop_front();
+    }
+    ctrl_break = std::exchange(mailbox_.ctrl_break, false);
+    overdue = mailbox_.close_requested && MonotonicNs() - mailbox_.close_wall_ns > kCloseGraceNs;
+  }
+  for (std::size_t i = 0; i < count; ++i) machine.PushKey(keys[i]);
+  if (ctrl_break) machine.PushCtrlBreak();
+  if (overdue) machine.RequestEnd(255);
+}
+
+void WindowFrontEnd::MachineEnded(const Frame& last_screen) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    mailbox_.machine_ended = true;
+    mailbox_.last_screen = last_screen;
+  }
+  WakeEventLoop();
+}
+
+void WindowFrontEnd::WakeEventLoop() {
+  if (sdl_->wake_pending.exchange(true)) return;
+  SDL_Event event{};
+  event.type = sdl_->wake_event;
+  SDL_PushEvent(&event);
+}
+
+// ---------------------------------------------------------------- the main thread
+
+void WindowFrontEnd::RunEventLoop() {
+  Sdl& sdl = *sdl_;
+  bool repaint = false;
+
+  auto handle = [&](const SDL_Event& event) {
+    if (event.type == sdl.wake_event) {
+      sdl.wake_pending = false;
+      return;
+    }
+    switch (event.type) {
+      case SDL_QUIT:
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event != SDL_WINDOWEVENT_CLOSE) {
+          repaint = true;
+          return;
+        }
+        break;
+      case SDL_KEYDOWN: {
+        const WindowKey key = TranslateKeyDown(event.key.keysym.sym, event.key.keysym.mod);
+        if (key.kind == WindowKey::Kind::kScreenshot) {
+          if (!event.key.repeat) SaveScreenshot(sdl.image);
+        } else if (key.kind == WindowKey::Kind::kToggleFullscreen) {
+          if (!event.key.repeat) sdl.ToggleFullscreen();
+        } else if (sdl.ended) {
+          if (!IsModifierOrLock(event.key.keysym.scancode)) sdl.done = true;
+        } else if (key.kind == WindowKey::Kind::kPcKey) {
+          std::lock_guard<std::mutex> lock(mutex_);
+          mailbox_.keys.push_back(key.key);
+        } else if (key.kind == WindowKey::Kind::kCtrlBreak) {
+          std::lock_guard<std::mutex> lock(mutex_);
+          mailbox_.ctrl_break = true;
+        }
+        return;
+      }
+      case SDL_TEXTINPUT:
+        if (!sdl.ended) {
+          std::lock_guard<std::mutex> lock(mutex_);
+          for (uint8_t byte : TextAsCp437(event.text.text)) mailbox_.keys.push_back(CharKey(byte));
+        }
+        return;
+      default:
+        return;
+    }
+    // The close button (or the session asking the program to quit).
+    if (sdl.ended) {
+      sdl.done = true;
+      return;
+    }
+    SDL_HideWindow(sdl.window);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!mailbox_.close_requested) {
+      mailbox_.close_requested = true;
+      mailbox_.close_wall_ns = MonotonicNs();
+      mailbox_.ctrl_break = true;
+    }
+  };
+
+  while (!sdl.done) {
+    int timeout_ms = 250;
+    if (sdl.ended) {
+      const int64_t into_phase = (MonotonicNs() - sdl.ended_wall_ns) % kBlinkPhaseNs;
+      timeout_ms = static_cast<int>((kBlinkPhaseNs - into_phase) / 1'000'000) + 1;
+    }
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, timeout_ms)) {
+      handle(event);
+      while (SDL_PollEvent(&event)) handle(event);
+    }
+
+    std::optional<Frame> fresh;
+    bool close_requested = false;
+    std::optional<Frame> last_screen;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      fresh.swap(mailbox_.frame);
+      close_requested = mailbox_.close_requested;
+      if (mailbox_.machine_ended && !sdl.ended) last_screen.swap(mailbox_.last_screen);
+    }
+    if (last_screen) {
+      if (close_requested) return;
+      sdl.ended = true;
+      sdl.ended_wall_ns = MonotonicNs();
+      sdl.ended_blink_on = last_screen->blink_on;
+      sdl.shown = std::move(*last_screen);
+      sdl.SetTitle("Vortzine (ended: any key closes the window)");
+      fresh.reset();
+      repaint = false;
+      sdl.Show(sdl.shown);
+    }
+    if (sdl.ended) {
+      // The program is gone; the screen it left keeps blinking as the adapter would.
+      const bool phase_flipped = ((MonotonicNs() - sdl.ended_wall_ns) / kBlinkPhaseNs) % 2 != 0;
+      const bool blink_on = sdl.ended_blink_on != phase_flipped;
+      if (blink_on != sdl.shown.blink_on) {
+        sdl.shown.blink_on = blink_on;
+        sdl.Show(sdl.shown);
+        repaint = false;
+      }
+    }
+    if (fresh) {
+      const bool changed = !LookAlike(*fresh, sdl.shown);
+      sdl.shown = std::move(*fresh);
+      sdl.SetTitle(TitleFor(sdl.shown.keyboard_flags));
+      if (changed) {
+        sdl.Show(sdl.shown);
+        repaint = false;
+      }
+    }
+    if (repaint) {
+      sdl.Present();
+      repaint = false;
+    }
+  }
+}
+
+}  // namespace vz

@@ -1,0 +1,64 @@
+// The window front end: an SDL2 window that shows the emulated screen as the VGA did.
+//
+// Two threads share it. The machine thread runs the program and calls OnFrame and OnKeyRequest;
+// they only swap the latest frame and the waiting keys under a lock, so the window never holds
+// the machine up. The main thread runs RunEventLoop: SDL events, the rasteriser and the present
+// (with vsync, so no tearing), always showing the newest frame and skipping the rest.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "machine/frame.h"
+#include "machine/front_end.h"
+#include "machine/pc_key.h"
+
+namespace vz {
+
+class WindowFrontEnd : public FrontEnd {
+ public:
+  // Opens the window (main thread). Gives nothing and a one-line reason without a display.
+  static std::unique_ptr<WindowFrontEnd> Open(std::string* error);
+  ~WindowFrontEnd() override;
+  WindowFrontEnd(const WindowFrontEnd&) = delete;
+  WindowFrontEnd& operator=(const WindowFrontEnd&) = delete;
+
+  // Machine thread.
+  void OnFrame(Machine& machine, const Frame& frame) override;
+  void OnKeyRequest(Machine& machine) override;
+  // Machine thread: the program has ended and this is what the screen last showed. The window
+  // keeps showing it (as DOS left a screen behind) until a key or the close button, unless the
+  // window was closed already.
+  void MachineEnded(const Frame& last_screen);
+
+  // Main thread: shows frames and handles input until the program has ended and the window is
+  // done with.
+  void RunEventLoop();
+
+ private:
+  struct Sdl;
+  // What the two threads hand each other, under `mutex_`.
+  struct Mailbox {
+    std::optional<Frame> frame;  // the newest frame not yet shown
+    std::deque<PcKey> keys;
+    bool ctrl_break = false;
+    bool close_requested = false;
+    int64_t close_wall_ns = 0;  // when the window was closed (steady clock)
+    bool machine_ended = false;
+    std::optional<Frame> last_screen;
+  };
+
+  explicit WindowFrontEnd(std::unique_ptr<Sdl> sdl);
+  void DeliverInput(Machine& machine);
+  void WakeEventLoop();
+
+  std::unique_ptr<Sdl> sdl_;
+  std::mutex mutex_;
+  Mailbox mailbox_;
+};
+
+}  // namespace vz

@@ -1,0 +1,19 @@
+// How the program ends: thrown from deep inside, caught by main, which cleans up and returns.
+#pragma once
+
+namespace vz {
+
+// The process ends with this exit code (the DOS program's Halt).
+struct ProgramEnd {
+  int exit_code = 0;
+};
+
+// The run was stopped from outside the program (a headless time limit, a closed window handled
+// by the front end), without the program choosing to end.
+struct RunStopped {};
+
+[[noreturn]] inline void EndProgram(int exit_code) {
+  throw ProgramEnd{exit_code};
+}
+
+}  // namespace vz

@@ -1,0 +1,32 @@
+// The VGA rasteriser: a text frame as the monitor showed it, 720x400 pixels.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "machine/frame.h"
+
+namespace vz {
+
+inline constexpr int kScreenWidth = 720;
+inline constexpr int kScreenHeight = 400;
+
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;  // RGB, 3 bytes a pixel, row by row
+};
+
+// 9x16 cells (9x8 with 50 rows), the ninth column copying the eighth for C0-DF, the palette
+// applied per scan line from the frame's log of DAC writes, blink and cursor by the frame's phase.
+RgbImage RasteriseFrame(const Frame& frame);
+// The same into an image that is reused from frame to frame (sized on first use).
+void RasteriseFrameInto(const Frame& frame, RgbImage& image);
+
+// The cell scan lines the cursor covers for a BIOS cursor shape, as the VGA BIOS's cursor
+// emulation shows it: shapes within lines 0-7 were meant for 8-line cells and are stretched to
+// taller cells (the underline 6-7 becomes 13-14 of 16). Returns false when nothing is shown
+// (start after end, or start below the cell).
+bool CursorScanLines(uint8_t start, uint8_t end, int cell_height, int& first, int& last);
+
+}  // namespace vz
