@@ -7,17 +7,19 @@
 #include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "display/screen_images.h"
 #include "formats/sauce.h"
 #include "testing/test_machine.h"
+#include "tools/picture_sources.h"
 
 namespace vz {
 namespace {
 
 struct PictureCase {
-  const char* name;  // the short name of PictureByName
-  const char* file;  // its source in display/pictures
+  const char* name;  // the short name of PictureByName, and of its source in display/pictures
+  const char* file;  // the .BIN the build makes of it
   const ScreenImage& (*picture)();
   int rows;
 };
@@ -71,25 +73,27 @@ TEST_P(EveryPicture, RecordHasTheSizeOfItsRowsAndOnlyDrawableCells) {
   EXPECT_EQ(PictureByName(p.name), &image);
 }
 
-TEST_P(EveryPicture, SourceCarriesASauceRecordAndTheCellsBuiltIn) {
+TEST_P(EveryPicture, SourceHoldsTheCellsBuiltInAndTheirCredits) {
   const PictureCase& p = GetParam();
-  std::ifstream in(std::string(VORTZINE_PICTURES_DIR) + "/" + p.file, std::ios::binary);
-  ASSERT_TRUE(in) << p.file;
-  const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto sauce = ParseSauce(file);
-  ASSERT_TRUE(sauce) << p.file;
-  EXPECT_FALSE(sauce->title.empty());
-  EXPECT_FALSE(sauce->author.empty());
-  EXPECT_EQ(sauce->group, "Velvet Static");
-  EXPECT_EQ(sauce->data_type, kSauceDataTypeBinaryText);
-  EXPECT_EQ(sauce->file_type, 40);
-  EXPECT_EQ(sauce->Width(), 80);
-  EXPECT_EQ(sauce->file_size / 160, static_cast<uint32_t>(p.rows));
-  EXPECT_EQ(sauce->font, p.rows == 50 ? "IBM VGA50" : "IBM VGA");
-  const std::string_view art = SauceArt(file);
+  const std::string name = std::string(p.name) + ".txt";
+  std::ifstream in(std::string(VORTZINE_PICTURES_DIR) + "/" + name, std::ios::binary);
+  ASSERT_TRUE(in) << name;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> errors;
+  const auto source = ParsePictureSource(name, text, errors);
+  ASSERT_TRUE(source) << errors.front();
+  EXPECT_EQ(source->rows, p.rows);
   const ScreenImage& image = p.picture();
-  ASSERT_EQ(art.size(), image.length);
-  EXPECT_EQ(std::memcmp(art.data(), image.cells, image.length), 0) << "rebuild the pictures";
+  ASSERT_EQ(source->cells.size(), image.length);
+  EXPECT_EQ(std::memcmp(source->cells.data(), image.cells, image.length), 0)
+      << "rebuild the pictures";
+  const PictureCredits& credits = CreditsOf(image);
+  EXPECT_EQ(credits.file_name, p.file);
+  EXPECT_EQ(credits.title, source->title);
+  EXPECT_EQ(credits.author, source->author);
+  EXPECT_EQ(credits.group, "Velvet Static");
+  EXPECT_FALSE(source->title.empty());
+  EXPECT_FALSE(source->author.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, EveryPicture, ::testing::ValuesIn(kPictures),
