@@ -2,6 +2,7 @@
 // them, their .BIN sources, and ShowImage.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -121,6 +122,16 @@ TEST(IntroPicture, LogoShowsColourThreeWhereTheRasterBarsRun) {
     cyan += in_row;
   }
   EXPECT_GE(cyan, 300);
+  // The bars change colour 3 from near black to bright cyan: a letter in that colour, or on it,
+  // vanishes in one frame or the other. Every caption keeps clear of it.
+  for (int row = 1; row <= 25; ++row) {
+    for (int x = 1; x <= 80; ++x) {
+      const uint8_t ch = Char(image, x, row), attr = Attr(image, x, row);
+      if (!std::isalnum(ch)) continue;
+      EXPECT_NE(attr & 15, 3) << "caption in colour 3 at column " << x << ", row " << row;
+      EXPECT_NE(attr >> 4 & 7, 3) << "caption on colour 3 at column " << x << ", row " << row;
+    }
+  }
   // Ink across the logo rows, nothing above them but ornaments.
   for (int row = 3; row <= 21; ++row) EXPECT_NE(RowText(image, row), std::string(80, ' '));
   const std::string title = RowText(image, 23);
@@ -150,6 +161,18 @@ TEST(MenuBackdrop, BarTitlesBlockFieldRuleAndAFreeMarqueeLine) {
     EXPECT_TRUE(IsLineCharacter(Char(image, x, 24))) << "row 24, column " << x;
     EXPECT_TRUE(IsBlank(image, x, 25)) << "row 25, column " << x;
   }
+}
+
+TEST(MenuBackdrop, WordsStandWhereNoSectionBoxReaches) {
+  // The boxes cover rows 8 to 17 (the tallest section) from column 7 to 75; what is drawn
+  // there is texture, so a box cuts no word and no letter of the masthead above it.
+  const ScreenImage& image = MenuBackdrop();
+  for (int row = 8; row <= 17; ++row)
+    for (int x = 7; x <= 75; ++x)
+      EXPECT_FALSE(std::isalnum(Char(image, x, row))) << "column " << x << ", row " << row;
+  std::string masthead;
+  for (int row = 2; row <= 7; ++row) masthead += RowText(image, row);
+  EXPECT_NE(masthead.find("issue"), std::string::npos);
 }
 
 TEST(InfoPicture, HeadingAndCreditLine) {
