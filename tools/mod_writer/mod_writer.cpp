@@ -13,7 +13,9 @@
 //                         (one cycle drawn as values -127 to 127 after ':'), noise (`smooth`),
 //                         kick (a sine sweeping from `start` to `end` Hz), snare (noise and a
 //                         `tone`), hat; all take `length`, `volume` (0-64), `half` (ms in which
-//                         the sound halves), `amp` and `loop`
+//                         the sound halves), `amp` and `loop`. Every sample comes out centred
+//                         on zero and starting on it: a wave where it rises through zero, with
+//                         its edges smoothed over a byte; a hit faded in over 2 ms
 //   phrase NAME = TOKENS  a run of rows to use in patterns
 //   pattern N             then lines "CHANNEL = TOKENS" (64 rows per channel), then "end"
 //   order N N N ...       the song's pattern order
@@ -235,17 +237,49 @@ Sample MakeSample(const std::vector<std::string>& w, const std::string& data, in
     const int cycles = static_cast<int>(get("cycles", 1));
     const double width = get("width", 25) / 100.0;
     const double beat = get("beat", 0);
+    std::vector<double> drawn_values;
+    for (const auto& value : values) drawn_values.push_back(ToInt(value, line) / 127.0);
     auto at = [&](double phase) {
       if (!drawn) return Wave(kind, phase, width);
       const double p = (phase - std::floor(phase)) * cycle;
-      return ToInt(values[static_cast<std::size_t>(p) % values.size()], line) / 127.0;
+      return drawn_values[static_cast<std::size_t>(p) % drawn_values.size()];
     };
-    for (int i = 0; i < cycle * cycles; ++i) {
-      const double phase = static_cast<double>(i) / cycle;
-      double x = at(phase);
-      if (beat != 0) x = 0.5 * (x + at(phase * (cycles + beat) / cycles));
-      v.push_back(x * envelope(i));
+    const int length = cycle * cycles;
+    // Each byte is the wave's average over its own span, so that an edge falls between two
+    // levels instead of jumping (and aliasing less); `offset` slides the wave under the bytes.
+    auto byte_value = [&](int i, double offset) {
+      constexpr int kSteps = 32;
+      double sum = 0;
+      for (int k = 0; k < kSteps; ++k) {
+        const double phase = (i + offset + (k + 0.5) / kSteps - 0.5) / cycle;
+        double x = at(phase);
+        if (beat != 0) x = 0.5 * (x + at(phase * (cycles + beat) / cycles));
+        sum += x;
+      }
+      return sum / kSteps;
+    };
+    // Centred: a pulse of 30% spends more time low than high, and that offset would thump
+    // with every note. The mean over the whole sound is the same wherever it starts.
+    double mean = 0;
+    for (int i = 0; i < length; ++i) mean += byte_value(i, 0);
+    mean /= length;
+    // It starts where it rises through zero, so that a note starts without a click.
+    double start = 0, best = 2;
+    for (int step = 0; step < cycle * 64; ++step) {
+      const double offset = step / 64.0;
+      const double here = byte_value(0, offset) - mean;
+      if (byte_value(1, offset) - mean > here && std::abs(here) < best) {
+        best = std::abs(here);
+        start = offset;
+      }
     }
+    double peak = 0;
+    std::vector<double> wave;
+    for (int i = 0; i < length; ++i) {
+      wave.push_back(byte_value(i, start) - mean);
+      peak = std::max(peak, std::abs(wave.back()));
+    }
+    for (int i = 0; i < length; ++i) v.push_back(wave[i] / std::max(peak, 1e-9) * envelope(i));
     if (loop) {
       // A steady sound loops whole; a decaying one holds its last cycle.
       s.loop_start = half_ms == 0 ? 0 : static_cast<int>(v.size()) - cycle;
@@ -275,7 +309,16 @@ Sample MakeSample(const std::vector<std::string>& w, const std::string& data, in
         x = noise.Next();
       }
       low += (x - low) * (1 - smooth);
-      v.push_back(low * envelope(i) * std::min(1.0, (length - i) / 64.0));
+      v.push_back(low * envelope(i));
+    }
+    // Centred as well, then faded in over 2 ms and out over the last 64 bytes, so that a hit
+    // starts and ends at zero.
+    double mean = 0;
+    for (double x : v) mean += x;
+    mean /= std::max<std::size_t>(1, v.size());
+    for (int i = 0; i < length; ++i) {
+      const double fade = std::min({1.0, i / 16.0, (length - i) / 64.0});
+      v[static_cast<std::size_t>(i)] = (v[static_cast<std::size_t>(i)] - mean) * fade;
     }
     if (loop) s.loop_length = length;
   } else {

@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 #include <xmp.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -63,6 +68,102 @@ TEST(MagazineModules, AreFourChannelTunesLongEnoughAndUseTheTrackerEffects) {
   }
   EXPECT_NE(Summarise(std::string(VZ_ISSUE_DIR) + "/MAGMUSIC.0").length_ms,
             Summarise(std::string(VZ_ISSUE_DIR) + "/MAGMUSIC.1").length_ms);
+}
+
+// One pass through the order as the player mixes it (22000 Hz, libxmp's own settings), with
+// the channels in `heard` (bit 0 = channel 1) and the rest muted.
+struct Mix {
+  double dc_left = 0, dc_right = 0;  // the mean, as a share of full scale
+  double rms_left = 0, rms_right = 0;
+  int64_t clipped = 0;  // samples at the ends of the 16-bit range
+  double Rms() const { return std::sqrt((rms_left * rms_left + rms_right * rms_right) / 2); }
+};
+
+Mix Render(const std::string& path, unsigned heard = 0xF) {
+  Mix mix;
+  xmp_context x = xmp_create_context();
+  EXPECT_EQ(xmp_load_module(x, path.c_str()), 0) << path;
+  EXPECT_EQ(xmp_start_player(x, 22000, 0), 0);
+  for (int c = 0; c < 4; ++c) xmp_channel_mute(x, c, heard >> c & 1 ? 0 : 1);
+  double sum[2] = {}, squares[2] = {};
+  int64_t frames = 0;
+  xmp_frame_info info{};
+  while (xmp_play_frame(x) == 0) {
+    xmp_get_frame_info(x, &info);
+    if (info.loop_count > 0) break;
+    const auto* s = static_cast<const int16_t*>(info.buffer);
+    for (int i = 0; i < info.buffer_size / 2; ++i) {
+      sum[i % 2] += s[i];
+      squares[i % 2] += static_cast<double>(s[i]) * s[i];
+      mix.clipped += s[i] == 32767 || s[i] == -32768;
+    }
+    frames += info.buffer_size / 4;
+  }
+  xmp_end_player(x);
+  xmp_release_module(x);
+  xmp_free_context(x);
+  if (frames == 0) return mix;
+  mix.dc_left = sum[0] / frames / 32768;
+  mix.dc_right = sum[1] / frames / 32768;
+  mix.rms_left = std::sqrt(squares[0] / frames);
+  mix.rms_right = std::sqrt(squares[1] / frames);
+  return mix;
+}
+
+double Db(double a, double b) {
+  return 20 * std::log10(a / b);
+}
+
+TEST(MagazineModules, MixWithoutOffsetOrClippingAtOneLevelBalanced) {
+  const std::string tunes[] = {std::string(VZ_ISSUE_DIR) + "/MAGMUSIC.0",
+                               std::string(VZ_ISSUE_DIR) + "/MAGMUSIC.1"};
+  double rms[2] = {};
+  for (int t = 0; t < 2; ++t) {
+    SCOPED_TRACE(tunes[t]);
+    const Mix all = Render(tunes[t]);
+    const Mix bass = Render(tunes[t], 0x2), lead = Render(tunes[t], 0x8);
+    std::printf(
+        "%s: DC %.2f%% / %.2f%% of full scale, RMS %.0f (left %.0f, right %.0f), "
+        "lead %+.1f dB against the bass, %lld samples clipped\n",
+        tunes[t].c_str(), all.dc_left * 100, all.dc_right * 100, all.Rms(), all.rms_left,
+        all.rms_right, Db(lead.Rms(), bass.Rms()), static_cast<long long>(all.clipped));
+    EXPECT_LT(std::abs(all.dc_left), 0.01);
+    EXPECT_LT(std::abs(all.dc_right), 0.01);
+    EXPECT_EQ(all.clipped, 0);
+    EXPECT_LT(std::abs(Db(all.rms_left, all.rms_right)), 2.0) << "left against right";
+    EXPECT_GT(Db(lead.Rms(), bass.Rms()), -2.0) << "the lead is buried under the bass";
+    rms[t] = all.Rms();
+  }
+  EXPECT_LT(std::abs(Db(rms[0], rms[1])), 1.0) << "the slideshow's tune is louder or softer";
+}
+
+// Every sample of the two tunes centred on zero and starting on it: a note that starts away
+// from zero clicks, and an offset thumps with every note.
+TEST(MagazineModules, SamplesAreCentredAndStartAtZero) {
+  for (const char* name : {"MAGMUSIC.0", "MAGMUSIC.1"}) {
+    xmp_context x = xmp_create_context();
+    ASSERT_EQ(xmp_load_module(x, (std::string(VZ_ISSUE_DIR) + "/" + name).c_str()), 0);
+    xmp_module_info info{};
+    xmp_get_module_info(x, &info);
+    for (int i = 0; i < info.mod->smp; ++i) {
+      const xmp_sample& s = info.mod->xxs[i];
+      if (s.len < 2) continue;
+      SCOPED_TRACE(std::string(name) + " sample " + std::to_string(i + 1));
+      const auto* data = reinterpret_cast<const int8_t*>(s.data);
+      // A looped sound is heard as its loop; a single shot as a whole.
+      const bool looped = s.flg & XMP_SAMPLE_LOOP;
+      const int from = looped ? s.lps : 0, to = looped ? s.lpe : s.len;
+      double sum = 0;
+      for (int k = from; k < to; ++k) sum += data[k];
+      EXPECT_LT(std::abs(sum / (to - from)), 2.0) << "mean of " << to - from << " bytes";
+      EXPECT_LE(std::abs(data[0]), 8) << "first byte";
+      if (looped) {
+        EXPECT_LE(std::abs(data[s.lps]), 12) << "loop start";
+      }
+    }
+    xmp_release_module(x);
+    xmp_free_context(x);
+  }
 }
 
 }  // namespace
