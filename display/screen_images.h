@@ -17,7 +17,8 @@ struct ScreenImage {
   const uint8_t* cells = nullptr;  // `length` bytes, row by row from the top-left cell
 };
 
-// Built from the .BIN sources in display/pictures when the program is made.
+// Built from the text sources in display/pictures (through the .BIN files the build makes of
+// them) when the program is made.
 const ScreenImage& IntroPicture();
 const ScreenImage& MenuBackdrop();
 const ScreenImage& InfoPicture();
@@ -28,7 +29,7 @@ const ScreenImage& ReaderFrame();
 
 // What a picture's source file said of it in its SAUCE record, built in with its cells.
 struct PictureCredits {
-  std::string_view file_name;  // the source's name, e.g. INTRO.BIN
+  std::string_view file_name;  // the .BIN the build made, e.g. INTRO.BIN
   std::string_view title;
   std::string_view author;
   std::string_view group;

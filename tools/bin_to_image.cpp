@@ -1,6 +1,7 @@
-// bin_to_image: turns the .BIN picture sources into built-in ScreenImage records.
+// bin_to_image: turns the pictures' .BIN files (picture_tool makes them from the sources) into
+// built-in ScreenImage records.
 //   bin_to_image OUT.cpp Name=FILE.BIN:ROWS ...
-// Each source is raw cells (character, attribute; 160 bytes a row) with a SAUCE record at the
+// Each .BIN is raw cells (character, attribute; 160 bytes a row) with a SAUCE record at the
 // end. The tool checks the size against the rows given, that the record says 80 columns, and
 // that every cell is drawable (no code below 32, no blink bit), then writes one accessor per
 // picture returning its record, and the credits of each (its file name and SAUCE fields).
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
   std::ostringstream out;
   std::ostringstream credits;
   credits << "\nconst PictureCredits& CreditsOf(const ScreenImage& image) {\n";
-  out << "// Made by tools/bin_to_image from the .BIN sources in display/pictures; do not edit.\n"
+  out << "// Made by tools/bin_to_image from the pictures in display/pictures; do not edit.\n"
          "#include \"display/screen_images.h\"\n\nnamespace vz {\n";
   for (int i = 2; i < argc; ++i) {
     Source src;

@@ -1,5 +1,5 @@
 // The built-in pictures: their records, what the rest of the magazine relies on in each of
-// them, their .BIN sources, and ShowImage.
+// them, their text sources, and ShowImage.
 #include <gtest/gtest.h>
 
 #include <cctype>
