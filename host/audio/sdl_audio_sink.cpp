@@ -1,10 +1,10 @@
 // SDL2 audio: the device's callback only copies prepared frames out of a single-producer,
-// single-consumer ring; everything else runs on the program's thread.
+// single-consumer ring; everything else runs on the program's thread, except starting and
+// ending SDL's audio, which the thread that made the sink does.
 #include "host/audio/sdl_audio_sink.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,44 +17,47 @@ namespace vz {
 
 namespace {
 
-// Keeps stderr quiet while SDL looks for a device: some sound libraries print their failures.
-class QuietStderr {
- public:
-  QuietStderr() {
-    saved_ = ::dup(STDERR_FILENO);
-    const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null_fd >= 0) ::dup2(null_fd, STDERR_FILENO);
-    if (null_fd >= 0) ::close(null_fd);
-  }
-  ~QuietStderr() {
-    if (saved_ < 0) return;
-    ::dup2(saved_, STDERR_FILENO);
-    ::close(saved_);
-  }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
+// ALSA prints its failures (no card, no default device) on stderr unless given a handler.
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
- private:
-  int saved_ = -1;
-};
+// Once SDL has loaded ALSA's library (its ALSA driver does), the library is told to keep its
+// messages to itself.
+void QuietenAlsa() {
+  void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
+  if (!alsa) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"))) {
+    set(&IgnoreAlsaMessage);
+  }
+  ::dlclose(alsa);
+}
 
 class SdlAudioSink : public AudioSink {
  public:
-  SdlAudioSink() = default;
-  ~SdlAudioSink() override { CloseDevice(); }
+  // Starts SDL's audio on the calling thread, which must be the one that runs SDL's video too
+  // (the main thread), before any other thread uses SDL.
+  SdlAudioSink() {
+    // SDL's messages about sound go nowhere while the sink lives; the rest go where they went.
+    SDL_LogGetOutputFunction(&usual_log_, &usual_log_data_);
+    SDL_LogSetOutputFunction(&SdlAudioSink::Log, this);
+    // Signals belong to the front end.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    subsystem_up_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (subsystem_up_) QuietenAlsa();
+  }
+  ~SdlAudioSink() override {
+    CloseDevice();
+    if (subsystem_up_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SDL_LogSetOutputFunction(usual_log_, usual_log_data_);
+  }
   SdlAudioSink(const SdlAudioSink&) = delete;
   SdlAudioSink& operator=(const SdlAudioSink&) = delete;
 
   bool Open(int rate_hz) override {
     if (device_ != 0 && rate_hz == rate_hz_) return true;
     CloseDevice();
-    QuietStderr quiet;
-    if (!subsystem_up_) {
-      // Signals belong to the front end.
-      SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-      subsystem_up_ = true;
-    }
+    if (!subsystem_up_) return false;
     SDL_AudioSpec want{};
     want.freq = rate_hz;
     want.format = AUDIO_S16SYS;
@@ -114,20 +117,23 @@ class SdlAudioSink : public AudioSink {
     self.read_.store(r + n, std::memory_order_release);
   }
 
-  void CloseDevice() {
-    if (device_ != 0) {
-      SDL_PauseAudioDevice(device_, 1);
-      SDL_CloseAudioDevice(device_);
-      device_ = 0;
-    }
-    if (subsystem_up_) {
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      subsystem_up_ = false;
-    }
+  static void Log(void* userdata, int category, SDL_LogPriority priority, const char* message) {
+    const auto& self = *static_cast<const SdlAudioSink*>(userdata);
+    if (category == SDL_LOG_CATEGORY_AUDIO || !self.usual_log_) return;
+    self.usual_log_(self.usual_log_data_, category, priority, message);
   }
 
-  SDL_AudioDeviceID device_ = 0;
+  void CloseDevice() {
+    if (device_ == 0) return;
+    SDL_PauseAudioDevice(device_, 1);
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+  }
+
+  SDL_LogOutputFunction usual_log_ = nullptr;
+  void* usual_log_data_ = nullptr;
   bool subsystem_up_ = false;
+  SDL_AudioDeviceID device_ = 0;
   int rate_hz_ = 0;
   std::vector<int16_t> ring_;
   std::atomic<std::size_t> read_{0};   // samples taken by the callback, ever

@@ -8,8 +8,10 @@
 namespace vz {
 
 // An output on the host's sound device. With no device or no sound server it stays closed and
-// the music is silent; nothing is reported. Destroying it closes the device: main must destroy
-// it (or let it go out of scope) on every way out, after the Player that feeds it.
+// the music is silent; nothing is reported (nor printed by the sound libraries). Make it on the
+// main thread before other threads start: it starts SDL's audio there. Destroying it, on the
+// same thread, closes the device: main must destroy it (or let it go out of scope) on every way
+// out, after the Player that feeds it.
 std::unique_ptr<AudioSink> MakeSdlAudioSink();
 
 }  // namespace vz

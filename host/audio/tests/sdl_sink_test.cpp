@@ -1,12 +1,15 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 #include <vector>
 
 #include "host/audio/sdl_audio_sink.h"
+#include "testing/test_files.h"
 
 namespace vz {
 namespace {
@@ -21,6 +24,32 @@ TEST(SdlAudioSink, WithoutASoundDeviceItStaysClosedAndHarmless) {
   EXPECT_EQ(sink->FramesQueued(), 0);
   sink->Stop();
   ::unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST(SdlAudioSink, TheSoundLibrariesFailuresStayOffStderr) {
+  // ALSA with a configuration that knows no device says so on stderr unless told not to.
+  const testing::TempDir dir;
+  std::ofstream(dir.File("asound.conf")) << "";
+  ::setenv("SDL_AUDIODRIVER", "alsa", 1);
+  ::setenv("ALSA_CONFIG_PATH", dir.File("asound.conf").c_str(), 1);
+  // The test itself catches stderr; the sink must leave it alone.
+  const int saved = ::dup(STDERR_FILENO);
+  const int caught = ::open(dir.File("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(saved, 0);
+  ASSERT_GE(caught, 0);
+  ::dup2(caught, STDERR_FILENO);
+  {
+    auto sink = MakeSdlAudioSink();
+    EXPECT_FALSE(sink->Open(22000));
+    EXPECT_FALSE(sink->Open(44100));
+    ASSERT_EQ(::write(STDERR_FILENO, "still here\n", 11), 11);
+  }
+  ::dup2(saved, STDERR_FILENO);
+  ::close(saved);
+  ::close(caught);
+  ::unsetenv("ALSA_CONFIG_PATH");
+  ::unsetenv("SDL_AUDIODRIVER");
+  EXPECT_EQ(testing::ReadFile(dir.File("stderr")), "still here\n");
 }
 
 TEST(SdlAudioSink, OpensPlaysStopsAndClosesOnADevice) {
