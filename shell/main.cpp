@@ -1,5 +1,6 @@
 // vortzine: the program's entry. Picks a front end, runs the magazine, cleans up.
 #include <cstdio>
+#include <exception>
 #include <memory>
 
 #include "display/picture_export.h"
@@ -122,9 +123,8 @@ int RunHeadless(const vz::CommandLine& cl, const vz::Show& show, const vz::KeySc
   return report.exit_code.value_or(0);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The program from its command line to its exit code.
+int Run(int argc, char** argv) {
   std::string error;
   auto cl = vz::ParseCommandLine(argc, argv, &error);
   if (!cl) {
@@ -155,4 +155,19 @@ int main(int argc, char** argv) {
   if (cl->front_end == vz::FrontEndKind::kHeadless) return RunHeadless(*cl, show, script);
   if (cl->front_end == vz::FrontEndKind::kWindow) return vz::RunWindow(*cl, show, script);
   return vz::RunTerminal(*cl, show, script);
+}
+
+}  // namespace
+
+// What nobody below expected still ends the program with a one-line message and an exit code,
+// once the front ends have given the terminal or the window back on the way up.
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vortzine: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "vortzine: unexpected failure\n");
+  }
+  return 1;
 }

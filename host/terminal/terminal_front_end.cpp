@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <string_view>
+#include <system_error>
 
 #include "formats/cast_recorder.h"
 #include "machine/clock.h"
@@ -117,6 +118,8 @@ bool IsTerminal(int fd) {
 
 TerminalFrontEnd::TerminalFrontEnd(TerminalOptions options)
     : options_(options), writer_(ChooseDepth(options.colours)) {
+  // First, while nothing else has been changed that would need undoing if it fails.
+  WatchSignals();
   linux_console_ = IsLinuxConsole();
   // Our own open of the terminal, so that making it non-blocking leaves the shell's alone.
   if (const char* name = ::ttyname(options_.out_fd)) {
@@ -132,10 +135,6 @@ TerminalFrontEnd::TerminalFrontEnd(TerminalOptions options)
   if (::tcgetattr(options_.in_fd, &modes) == 0) saved_ = std::make_unique<termios>(modes);
   unsigned char leds = 0;
   lights_ = ::ioctl(options_.out_fd, KDGETLED, &leds) == 0;
-
-  const sigset_t handled = HandledSignals();
-  ::sigprocmask(SIG_BLOCK, &handled, &saved_mask_);
-  signal_fd_ = ::signalfd(-1, &handled, SFD_NONBLOCK | SFD_CLOEXEC);
 
   CrashRestore& crash = TheCrashRestore();
   std::string bytes(kResetDrawing);
@@ -168,15 +167,27 @@ TerminalFrontEnd::TerminalFrontEnd(TerminalOptions options)
   EnterScreen();
 }
 
+void TerminalFrontEnd::WatchSignals() {
+  const sigset_t handled = HandledSignals();
+  ::sigprocmask(SIG_BLOCK, &handled, &saved_mask_);
+  signal_fd_ = options_.open_signal_fd(-1, &handled, SFD_NONBLOCK | SFD_CLOEXEC);
+  if (signal_fd_ >= 0) return;
+  // Blocked and never read, Ctrl-C, SIGTERM and SIGHUP would be lost: the signals go back as
+  // they were and the program does not start.
+  const int error = errno;
+  ::sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
+  throw std::system_error(error, std::system_category(), "cannot watch for signals");
+}
+
 TerminalFrontEnd::~TerminalFrontEnd() {
   if (!finished_) LeaveScreen();
   // Signals that came in while we were ending are dropped, not delivered once unblocked.
   std::array<signalfd_siginfo, 8> infos{};
-  while (signal_fd_ >= 0 && ::read(signal_fd_, infos.data(), sizeof infos) > 0) {
+  while (::read(signal_fd_, infos.data(), sizeof infos) > 0) {
   }
   TheCrashRestore().fd = -1;
   for (int s : kCrashSignals) ::signal(s, SIG_DFL);
-  if (signal_fd_ >= 0) ::close(signal_fd_);
+  ::close(signal_fd_);
   ::sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
   if (own_write_fd_) ::close(write_fd_);
   if (saved_out_flags_ >= 0) ::fcntl(write_fd_, F_SETFL, saved_out_flags_);
@@ -390,7 +401,6 @@ void TerminalFrontEnd::Suspend() {
 }
 
 void TerminalFrontEnd::ServiceSignals(Machine& machine) {
-  if (signal_fd_ < 0) return;
   signalfd_siginfo info{};
   while (::read(signal_fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
     switch (info.ssi_signo) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/signalfd.h>
 
 #include <cstdint>
 #include <memory>
@@ -28,6 +29,8 @@ struct TerminalOptions {
   // Everything sent to the terminal is also recorded here, on the wall clock; null for none.
   // The recorder must be created and outlive the front end.
   CastRecorder* cast = nullptr;
+  // Opens the descriptor the signals are read from; tests put one here that fails.
+  int (*open_signal_fd)(int fd, const sigset_t* mask, int flags) = ::signalfd;
 };
 
 struct TerminalStats {
@@ -46,6 +49,8 @@ class TerminalFrontEnd : public FrontEnd {
  public:
   // Takes over the terminal: raw mode, the alternate screen, the signals. The terminal must be
   // taken over before any other thread starts, so that every thread keeps the signals blocked.
+  // Throws std::system_error, leaving the terminal and the signals as they were, when the
+  // signals cannot be watched (no file descriptor left).
   explicit TerminalFrontEnd(TerminalOptions options);
   ~TerminalFrontEnd() override;
   TerminalFrontEnd(const TerminalFrontEnd&) = delete;
@@ -66,6 +71,7 @@ class TerminalFrontEnd : public FrontEnd {
   int rows() const { return rows_; }
 
  private:
+  void WatchSignals();
   void EnterScreen();
   void LeaveScreen();
   void ReadSize();

@@ -275,11 +275,11 @@ void WindowFrontEnd::DeliverInput(Machine& machine) {
   if (overdue) machine.RequestEnd(255);
 }
 
-void WindowFrontEnd::MachineEnded(const Frame& last_screen) {
+void WindowFrontEnd::MachineEnded(const Frame* last_screen) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     mailbox_.machine_ended = true;
-    mailbox_.last_screen = last_screen;
+    if (last_screen) mailbox_.last_screen = *last_screen;
   }
   WakeEventLoop();
 }
@@ -365,15 +365,17 @@ void WindowFrontEnd::RunEventLoop() {
 
     std::optional<Frame> fresh;
     bool close_requested = false;
+    bool machine_ended = false;
     std::optional<Frame> last_screen;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       fresh.swap(mailbox_.frame);
       close_requested = mailbox_.close_requested;
-      if (mailbox_.machine_ended && !sdl.ended) last_screen.swap(mailbox_.last_screen);
+      machine_ended = mailbox_.machine_ended;
+      if (machine_ended && !sdl.ended) last_screen.swap(mailbox_.last_screen);
     }
+    if (machine_ended && !sdl.ended && (close_requested || !last_screen)) return;
     if (last_screen) {
-      if (close_requested) return;
       sdl.ended = true;
       sdl.ended_wall_ns = MonotonicNs();
       sdl.ended_blink_on = last_screen->blink_on;

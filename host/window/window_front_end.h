@@ -32,8 +32,8 @@ class WindowFrontEnd : public FrontEnd {
   void OnKeyRequest(Machine& machine) override;
   // Machine thread: the program has ended and this is what the screen last showed. The window
   // keeps showing it (as DOS left a screen behind) until a key or the close button, unless the
-  // window was closed already.
-  void MachineEnded(const Frame& last_screen);
+  // window was closed already. Null: the program failed or never ran, and the window closes.
+  void MachineEnded(const Frame* last_screen);
 
   // Main thread: shows frames and handles input until the program has ended and the window is
   // done with.

@@ -3,12 +3,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vterm.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <string>
+#include <system_error>
 
 #include "formats/cp437.h"
 #include "host/terminal/terminal_front_end.h"
@@ -93,6 +98,35 @@ struct PtyPc {
   TerminalFrontEnd front;
   Machine pc;
 };
+
+TEST(TerminalPtyTest, WithoutADescriptorForItsSignalsItDoesNotStartAndLeavesAllAsItWas) {
+  PtyScreen pty;
+  sigset_t mask_before, mask_after;
+  ASSERT_EQ(::sigprocmask(SIG_BLOCK, nullptr, &mask_before), 0);
+  termios modes_before{}, modes_after{};
+  ASSERT_EQ(::tcgetattr(pty.slave(), &modes_before), 0);
+  TerminalOptions options{pty.slave(), pty.slave(), ColourChoice::kTrueColour};
+  // As signalfd fails when the process has no descriptor left.
+  options.open_signal_fd = [](int, const sigset_t*, int) {
+    errno = EMFILE;
+    return -1;
+  };
+  std::string refusal;
+  try {
+    TerminalFrontEnd front(options);
+  } catch (const std::system_error& e) {
+    refusal = e.what();
+  }
+
+  EXPECT_EQ(refusal, "cannot watch for signals: " + std::string(std::strerror(EMFILE)));
+  ASSERT_EQ(::sigprocmask(SIG_BLOCK, nullptr, &mask_after), 0);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT}) {
+    EXPECT_EQ(sigismember(&mask_after, s), sigismember(&mask_before, s)) << "signal " << s;
+  }
+  ASSERT_EQ(::tcgetattr(pty.slave(), &modes_after), 0);
+  EXPECT_EQ(modes_after.c_lflag, modes_before.c_lflag);
+  EXPECT_EQ(pty.Read(), 0u) << "the terminal was sent something";
+}
 
 TEST(TerminalPtyTest, TheTerminalShowsTheScreenInItsColours) {
   PtyPc t;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -232,7 +233,7 @@ TEST_F(WindowTest, KeysReachTheMachineAndF12SavesTheScreen) {
       exit_code = end.exit_code;
     }
     last_screen = pc.SnapshotFrame();
-    window->MachineEnded(last_screen);
+    window->MachineEnded(&last_screen);
   });
   bool typed = false, shots = false, closed = false;
   std::thread typist([&] {
@@ -274,6 +275,28 @@ TEST_F(WindowTest, KeysReachTheMachineAndF12SavesTheScreen) {
   EXPECT_EQ(shot->height, 400);
   EXPECT_TRUE(shot->pixels == expected.pixels) << "the F12 picture is not the screen";
   EXPECT_TRUE(second->pixels == expected.pixels);
+}
+
+TEST_F(WindowTest, AProgramThatLeftNoScreenClosesTheWindowAtOnce) {
+  std::string error;
+  auto window = WindowFrontEnd::Open(&error);
+  ASSERT_TRUE(window) << error;
+  // The program failed (or never ran): there is nothing to keep showing, and no key to wait for.
+  std::atomic<bool> closed{false};
+  std::thread machine_thread([&] {
+    window->MachineEnded(nullptr);
+    // Should the window wait after all, it still goes: as if its close button were pressed.
+    WaitFor([&] { return closed.load(); }, milliseconds(10000));
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  window->RunEventLoop();
+  const auto took = std::chrono::steady_clock::now() - start;
+  closed = true;
+  machine_thread.join();
+  EXPECT_LT(took, milliseconds(10000));
 }
 
 #ifdef VORTZINE_BINARY

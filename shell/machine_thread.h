@@ -1,0 +1,38 @@
+// The program on a thread of its own, as the window runs it: the machine is made, run and
+// ended on that thread, and nothing it throws escapes it.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <string>
+
+#include "host/headless/key_script.h"
+#include "machine/frame.h"
+#include "machine/machine.h"
+#include "shell/viewer.h"
+
+namespace vz {
+
+class AudioSink;
+class FrontEnd;
+
+struct MachineRun {
+  MachineOptions machine;
+  const Show* show = nullptr;
+  const KeyScript* script = nullptr;
+  std::string wav_path;  // with --wav, what is heard also goes to this file
+};
+
+// How the program's thread ended.
+struct MachineOutcome {
+  int exit_code = 0;
+  std::string error;           // a one-line failure to report (exit code 2): the WAV file
+  std::exception_ptr failure;  // anything else thrown, for the main thread to rethrow
+};
+
+// Runs the program on `front_end` and `device` to its end. `ended` is called last, on every
+// way out, with the screen the program left, or with null when it never ran or failed.
+MachineOutcome RunMachine(FrontEnd& front_end, AudioSink& device, const MachineRun& run,
+                          const std::function<void(const Frame* last_screen)>& ended);
+
+}  // namespace vz
