@@ -347,53 +347,69 @@ double Percent(int64_t part, int64_t whole) {
   return whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+struct BenchOptions {
   vz::ColourChoice colours = vz::ColourChoice::kTrueColour;
   int64_t seconds = 5;
   int rows = 60;
   fs::path issue = VORTZINE_BENCH_ISSUE_DIR;
+};
+
+BenchOptions ParseOptions(int argc, char** argv) {
+  BenchOptions options;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--colors=256") colours = vz::ColourChoice::k256;
-    if (arg == "--seconds" && i + 1 < argc) seconds = std::stoll(argv[++i]);
-    if (arg == "--rows" && i + 1 < argc) rows = std::stoi(argv[++i]);
-    if (arg == "--issue" && i + 1 < argc) issue = argv[++i];
+    if (arg == "--colors=256") options.colours = vz::ColourChoice::k256;
+    if (arg == "--seconds" && i + 1 < argc) options.seconds = std::stoll(argv[++i]);
+    if (arg == "--rows" && i + 1 < argc) options.rows = std::stoi(argv[++i]);
+    if (arg == "--issue" && i + 1 < argc) options.issue = argv[++i];
   }
-  const vz::ColourDepth depth =
-      colours == vz::ColourChoice::k256 ? vz::ColourDepth::k256 : vz::ColourDepth::kTrueColour;
-  std::error_code ec;
-  fs::current_path(issue, ec);
-  if (ec || !fs::exists("VORTZINE.DAT") || !fs::exists("MAGMUSIC.0")) {
-    std::fprintf(stderr, "terminal_bench: no built issue in %s (give --issue DIR)\n",
-                 issue.c_str());
-    return 2;
-  }
+  return options;
+}
 
-  int master = -1, slave = -1;
-  winsize size{};
-  size.ws_col = 100;
-  size.ws_row = static_cast<unsigned short>(rows);
-  if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
-    std::perror("openpty");
-    return 1;
+// A pseudo-terminal 100 columns wide, with somebody reading its far end as fast as it can.
+class BenchTerminal {
+ public:
+  explicit BenchTerminal(int rows) {
+    winsize size{};
+    size.ws_col = 100;
+    size.ws_row = static_cast<unsigned short>(rows);
+    if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
+    reader_ = std::thread([this] {
+      char buffer[65536];
+      while (!done_) {
+        if (::read(master_, buffer, sizeof buffer) <= 0) break;
+      }
+    });
   }
-  // Somebody reading the terminal as fast as it can.
-  std::atomic<bool> done{false};
-  std::thread reader([&] {
-    char buffer[65536];
-    while (!done) {
-      if (::read(master, buffer, sizeof buffer) <= 0) break;
-    }
-  });
+  ~BenchTerminal() {
+    done_ = true;
+    if (slave_ >= 0) ::close(slave_);
+    if (master_ >= 0) ::close(master_);
+    if (reader_.joinable()) reader_.join();
+  }
+  BenchTerminal(const BenchTerminal&) = delete;
+  BenchTerminal& operator=(const BenchTerminal&) = delete;
 
-  const int64_t ms = seconds * 1000;
+  bool IsOpen() const { return slave_ >= 0; }
+  int master() const { return master_; }
+  int slave() const { return slave_; }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::atomic<bool> done_{false};
+  std::thread reader_;
+};
+
+// The walk through the issue, scene by scene; the longer scenes last `ms` of emulated time.
+constexpr std::size_t kIntro = 0, kFadesToMenu = 1, kMenu = 2, kSection = 4, kReaderScroll = 6,
+                      kReaderIdle = 7, kSlideshow = 10;
+std::vector<Scene> WalkThroughTheIssue(int64_t ms) {
   const std::string down(kDown);
   // Ten lines down and ten back up, again and again (the article has 23 lines: 11 can scroll).
   std::vector<std::string> scroll(10, down);
   scroll.insert(scroll.end(), 10, std::string(kUp));
-  const std::vector<Scene> scenes = {
+  return {
       {"intro (raster bars)", "", ms},
       // The key ends the bars; fade out, backdrop, fade in: 128 frames (1826 ms), and a few
       // frames more, so that the main menu's scene begins with the marquee running.
@@ -411,45 +427,57 @@ int main(int argc, char** argv) {
       {"to the slideshow", down + down + down + "\r", 5200},
       {"slideshow (waiting)", "", ms / 2},
   };
-  constexpr std::size_t kIntro = 0, kMenu = 2, kSection = 4, kReaderScroll = 6, kReaderIdle = 7,
-                        kSlideshow = 10;
+}
+
+struct SceneRun {
   std::vector<SceneFigures> figures;
   int slideshow_rows = 25;
-  {
-    vz::TerminalFrontEnd terminal(vz::TerminalOptions{slave, slave, colours});
-    SceneFrontEnd bench(terminal, master, scenes);
-    vz::Machine pc(bench, vz::MachineOptions{vz::ClockKind::kReal, bench.CanShow50Lines()});
-    vz::NullAudioSink sink(pc);  // the music is mixed as in a real run, and heard by nobody
-    try {
-      vz::Program program(pc, sink);
-      program.Run();
-    } catch (const vz::ProgramEnd&) {
-    }
-    slideshow_rows = pc.ConsoleRows();
-    terminal.Finish(pc.SnapshotFrame(), pc.dac());
-    figures = bench.figures();
-  }
+};
 
-  std::printf("colours: %s; terminal 100x%d; %lld s of the longer scenes on a real clock\n",
-              depth == vz::ColourDepth::kTrueColour ? "24-bit" : "256", rows,
-              static_cast<long long>(seconds));
+// The whole magazine on a real clock in the terminal, the scenes' keys typed into it.
+SceneRun RunScenes(const BenchTerminal& pty, vz::ColourChoice colours,
+                   const std::vector<Scene>& scenes) {
+  SceneRun run;
+  vz::TerminalFrontEnd terminal(vz::TerminalOptions{pty.slave(), pty.slave(), colours});
+  SceneFrontEnd bench(terminal, pty.master(), scenes);
+  vz::Machine pc(bench, vz::MachineOptions{vz::ClockKind::kReal, bench.CanShow50Lines()});
+  vz::NullAudioSink sink(pc);  // the music is mixed as in a real run, and heard by nobody
+  try {
+    vz::Program program(pc, sink);
+    program.Run();
+  } catch (const vz::ProgramEnd&) {
+  }
+  run.slideshow_rows = pc.ConsoleRows();
+  terminal.Finish(pc.SnapshotFrame(), pc.dac());
+  run.figures = bench.figures();
+  return run;
+}
+
+double BytesPerFrame(const SceneFigures& f) {
+  return static_cast<double>(f.bytes) / static_cast<double>(f.frames ? f.frames : 1);
+}
+
+double RedrawBytesPerFrame(const SceneFigures& f) {
+  return static_cast<double>(f.full_redraw_bytes) / static_cast<double>(f.frames ? f.frames : 1);
+}
+
+void PrintScenes(const std::vector<Scene>& scenes, const std::vector<SceneFigures>& figures) {
   std::printf("%-30s %10s %9s %7s %6s %8s %12s %14s %9s\n", "scene", "emulated_s", "cpu_%core",
               "frames", "drawn", "skipped", "bytes/frame", "redraw_b/frame", "ratio");
-  auto per_frame = [&](const SceneFigures& f) {
-    return static_cast<double>(f.bytes) / static_cast<double>(f.frames ? f.frames : 1);
-  };
-  auto redraw_per_frame = [&](const SceneFigures& f) {
-    return static_cast<double>(f.full_redraw_bytes) / static_cast<double>(f.frames ? f.frames : 1);
-  };
   for (std::size_t i = 0; i < scenes.size(); ++i) {
     const SceneFigures& f = figures[i];
-    const double redraw = redraw_per_frame(f);
+    const double redraw = RedrawBytesPerFrame(f);
     std::printf("%-30s %10.2f %9.2f %7llu %6llu %8llu %12.1f %14.0f %9.5f\n", scenes[i].name,
                 static_cast<double>(f.emulated_ns) / 1e9, Percent(f.cpu_ns, f.emulated_ns),
                 static_cast<unsigned long long>(f.frames), static_cast<unsigned long long>(f.drawn),
-                static_cast<unsigned long long>(f.skipped), per_frame(f), redraw,
-                redraw > 0 ? per_frame(f) / redraw : 0.0);
+                static_cast<unsigned long long>(f.skipped), BytesPerFrame(f), redraw,
+                redraw > 0 ? BytesPerFrame(f) / redraw : 0.0);
   }
+}
+
+// The figures against their targets, and the "= " lines scripts/bench collects.
+void PrintSummary(const std::vector<Scene>& scenes, const SceneRun& run) {
+  const std::vector<SceneFigures>& figures = run.figures;
   const SceneFigures& menu = figures[kMenu];
   const double steps = static_cast<double>(menu.marquee_steps ? menu.marquee_steps : 1);
   const double bytes_per_step = static_cast<double>(menu.bytes) / steps;
@@ -457,7 +485,7 @@ int main(int argc, char** argv) {
   const double menu_cpu = Percent(menu.cpu_ns, menu.emulated_ns);
   std::printf("main menu: %llu marquee steps, %.0f bytes per step (a full redraw: %.0f)\n",
               static_cast<unsigned long long>(menu.marquee_steps), bytes_per_step, redraw_per_step);
-  std::printf("slideshow shown in %d rows\n", slideshow_rows);
+  std::printf("slideshow shown in %d rows\n", run.slideshow_rows);
   std::printf(
       "targets: main menu at most 2%% of one core: %.2f%% (%s); marquee under 1 KB a "
       "step: %.0f bytes (%s)\n",
@@ -480,19 +508,46 @@ int main(int argc, char** argv) {
               bytes_per_step / 1024.0);
   std::printf("= marquee_step_vs_redraw | %.0f B | %.0f B full redraw | %.5f\n", bytes_per_step,
               redraw_per_step, bytes_per_step / redraw_per_step);
-  for (std::size_t i : {kIntro, kMenu, kReaderScroll, std::size_t{1}}) {
+  for (std::size_t i : {kIntro, kMenu, kReaderScroll, kFadesToMenu}) {
     const SceneFigures& f = figures[i];
     std::printf("= bytes_per_frame %s | %.0f B | %.0f B full redraw | %.5f\n", scenes[i].name,
-                per_frame(f), redraw_per_frame(f), per_frame(f) / redraw_per_frame(f));
+                BytesPerFrame(f), RedrawBytesPerFrame(f),
+                BytesPerFrame(f) / RedrawBytesPerFrame(f));
   }
-  std::printf("= slideshow_rows | %d | 50 wanted | %.2f\n", slideshow_rows, slideshow_rows / 50.0);
+  std::printf("= slideshow_rows | %d | 50 wanted | %.2f\n", run.slideshow_rows,
+              run.slideshow_rows / 50.0);
   std::fflush(stdout);
+}
 
-  Pacing(slave, colours);
-  done = true;
-  ::close(slave);
-  ::close(master);
-  reader.join();
+}  // namespace
+
+int main(int argc, char** argv) {
+  const BenchOptions options = ParseOptions(argc, argv);
+  const vz::ColourDepth depth = options.colours == vz::ColourChoice::k256
+                                    ? vz::ColourDepth::k256
+                                    : vz::ColourDepth::kTrueColour;
+  std::error_code ec;
+  fs::current_path(options.issue, ec);
+  if (ec || !fs::exists("VORTZINE.DAT") || !fs::exists("MAGMUSIC.0")) {
+    std::fprintf(stderr, "terminal_bench: no built issue in %s (give --issue DIR)\n",
+                 options.issue.c_str());
+    return 2;
+  }
+  {
+    const BenchTerminal pty(options.rows);
+    if (!pty.IsOpen()) {
+      std::perror("openpty");
+      return 1;
+    }
+    const std::vector<Scene> scenes = WalkThroughTheIssue(options.seconds * 1000);
+    const SceneRun run = RunScenes(pty, options.colours, scenes);
+    std::printf("colours: %s; terminal 100x%d; %lld s of the longer scenes on a real clock\n",
+                depth == vz::ColourDepth::kTrueColour ? "24-bit" : "256", options.rows,
+                static_cast<long long>(options.seconds));
+    PrintScenes(scenes, run.figures);
+    PrintSummary(scenes, run);
+    Pacing(pty.slave(), options.colours);
+  }
   RasterFrameCost(depth);
   return 0;
 }

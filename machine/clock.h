@@ -37,7 +37,6 @@ class Clock {
   int64_t now_ns_ = 0;
   int64_t last_paced_ns_ = 0;
   std::chrono::steady_clock::time_point wall_start_{};
-  friend class Machine;
 };
 
 }  // namespace vz

@@ -87,7 +87,6 @@ class Machine {
   int64_t NowNs() const { return clock_.now_ns(); }
   // Moves emulated time forward, publishing a frame at every vertical retrace crossed.
   void Advance(int64_t ns);
-  Clock& clock() { return clock_; }
 
   // --- DAC (ports 3C7h-3C9h) ---
   void SetDacEntry(uint8_t index, uint8_t r, uint8_t g, uint8_t b);

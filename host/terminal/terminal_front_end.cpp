@@ -121,6 +121,16 @@ TerminalFrontEnd::TerminalFrontEnd(TerminalOptions options)
   // First, while nothing else has been changed that would need undoing if it fails.
   WatchSignals();
   linux_console_ = IsLinuxConsole();
+  OpenOutput();
+  SaveModes();
+  PrepareCrashRestore();
+  ReadSize();
+  can_show_50_lines_ = rows_ >= 50;
+  StartCast();
+  EnterScreen();
+}
+
+void TerminalFrontEnd::OpenOutput() {
   // Our own open of the terminal, so that making it non-blocking leaves the shell's alone.
   if (const char* name = ::ttyname(options_.out_fd)) {
     write_fd_ = ::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -131,40 +141,43 @@ TerminalFrontEnd::TerminalFrontEnd(TerminalOptions options)
     saved_out_flags_ = ::fcntl(write_fd_, F_GETFL);
     if (saved_out_flags_ >= 0) ::fcntl(write_fd_, F_SETFL, saved_out_flags_ | O_NONBLOCK);
   }
+}
+
+void TerminalFrontEnd::SaveModes() {
   termios modes{};
   if (::tcgetattr(options_.in_fd, &modes) == 0) saved_ = std::make_unique<termios>(modes);
+  // On a virtual console the keyboard lights are ours to set while we run.
   unsigned char leds = 0;
   lights_ = ::ioctl(options_.out_fd, KDGETLED, &leds) == 0;
+}
 
+void TerminalFrontEnd::PrepareCrashRestore() {
   CrashRestore& crash = TheCrashRestore();
   std::string bytes(kResetDrawing);
   bytes += kLeaveScreen;
-  if (saved_ && bytes.size() <= crash.bytes.size()) {
-    std::memcpy(crash.bytes.data(), bytes.data(), bytes.size());
-    crash.length = bytes.size();
-    crash.saved = *saved_;
-    crash.termios_fd = options_.in_fd;
-    crash.lights_fd = lights_ ? options_.out_fd : -1;
-    crash.flags_fd = own_write_fd_ ? -1 : write_fd_;
-    crash.flags = saved_out_flags_;
-    crash.fd = write_fd_;
-    struct sigaction action {};
-    action.sa_handler = OnCrash;
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    for (int s : kCrashSignals) ::sigaction(s, &action, nullptr);
-  }
+  if (!saved_ || bytes.size() > crash.bytes.size()) return;
+  std::memcpy(crash.bytes.data(), bytes.data(), bytes.size());
+  crash.length = bytes.size();
+  crash.saved = *saved_;
+  crash.termios_fd = options_.in_fd;
+  crash.lights_fd = lights_ ? options_.out_fd : -1;
+  crash.flags_fd = own_write_fd_ ? -1 : write_fd_;
+  crash.flags = saved_out_flags_;
+  crash.fd = write_fd_;
+  struct sigaction action {};
+  action.sa_handler = OnCrash;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  for (int s : kCrashSignals) ::sigaction(s, &action, nullptr);
+}
 
-  ReadSize();
-  can_show_50_lines_ = rows_ >= 50;
-  if (options_.cast) {
-    cast_start_ns_ = MonotonicNs();
-    CastHeader header{columns_, rows_, std::time(nullptr)};
-    if (const char* term = std::getenv("TERM")) header.term = term;
-    if (const char* shell = std::getenv("SHELL")) header.shell = shell;
-    options_.cast->Start(header);
-  }
-  EnterScreen();
+void TerminalFrontEnd::StartCast() {
+  if (!options_.cast) return;
+  cast_start_ns_ = MonotonicNs();
+  CastHeader header{columns_, rows_, std::time(nullptr)};
+  if (const char* term = std::getenv("TERM")) header.term = term;
+  if (const char* shell = std::getenv("SHELL")) header.shell = shell;
+  options_.cast->Start(header);
 }
 
 void TerminalFrontEnd::WatchSignals() {

@@ -71,7 +71,12 @@ class TerminalFrontEnd : public FrontEnd {
   int rows() const { return rows_; }
 
  private:
+  // The steps of taking the terminal over, in order.
   void WatchSignals();
+  void OpenOutput();
+  void SaveModes();
+  void PrepareCrashRestore();
+  void StartCast();
   void EnterScreen();
   void LeaveScreen();
   void ReadSize();

@@ -126,6 +126,7 @@ struct WindowFrontEnd::Sdl {
   bool ended = false;  // the program has ended; its last screen stays up
   int64_t ended_wall_ns = 0;
   bool ended_blink_on = true;
+  bool repaint = false;  // the window was uncovered or resized: present the frame again
   bool done = false;
 
   ~Sdl() {
@@ -182,11 +183,46 @@ struct WindowFrontEnd::Sdl {
       SDL_RenderCopy(renderer, screen, nullptr, &target);
     }
     SDL_RenderPresent(renderer);
+    repaint = false;
   }
 
   void Show(const Frame& frame) {
     RasteriseFrameInto(frame, image);
     Present();
+  }
+
+  // How long to wait for events: until the next blink phase of an ended program's screen.
+  int WaitMs() const {
+    if (!ended) return 250;
+    const int64_t into_phase = (MonotonicNs() - ended_wall_ns) % kBlinkPhaseNs;
+    return static_cast<int>((kBlinkPhaseNs - into_phase) / 1'000'000) + 1;
+  }
+
+  // A new frame from the running program; shown only if it looks different.
+  void ShowFresh(Frame frame) {
+    const bool changed = !LookAlike(frame, shown);
+    shown = std::move(frame);
+    SetTitle(TitleFor(shown.keyboard_flags));
+    if (changed) Show(shown);
+  }
+
+  // The program has ended: its last screen stays up until a key.
+  void KeepLastScreen(Frame last_screen) {
+    ended = true;
+    ended_wall_ns = MonotonicNs();
+    ended_blink_on = last_screen.blink_on;
+    shown = std::move(last_screen);
+    SetTitle("Vortzine (ended: any key closes the window)");
+    Show(shown);
+  }
+
+  // The program is gone; the screen it left keeps blinking as the adapter would.
+  void BlinkLastScreen() {
+    const bool phase_flipped = ((MonotonicNs() - ended_wall_ns) / kBlinkPhaseNs) % 2 != 0;
+    const bool blink_on = ended_blink_on != phase_flipped;
+    if (blink_on == shown.blink_on) return;
+    shown.blink_on = blink_on;
+    Show(shown);
   }
 };
 
@@ -295,120 +331,114 @@ void WindowFrontEnd::WakeEventLoop() {
 
 void WindowFrontEnd::RunEventLoop() {
   Sdl& sdl = *sdl_;
-  bool repaint = false;
-
-  auto handle = [&](const SDL_Event& event) {
-    if (event.type == sdl.wake_event) {
-      sdl.wake_pending = false;
-      return;
-    }
-    switch (event.type) {
-      case SDL_QUIT:
-        break;
-      case SDL_WINDOWEVENT:
-        if (event.window.event != SDL_WINDOWEVENT_CLOSE) {
-          repaint = true;
-          return;
-        }
-        break;
-      case SDL_KEYDOWN: {
-        const WindowKey key = TranslateKeyDown(event.key.keysym.sym, event.key.keysym.mod);
-        if (key.kind == WindowKey::Kind::kScreenshot) {
-          if (!event.key.repeat) SaveScreenshot(sdl.image);
-        } else if (key.kind == WindowKey::Kind::kToggleFullscreen) {
-          if (!event.key.repeat) sdl.ToggleFullscreen();
-        } else if (sdl.ended) {
-          if (!IsModifierOrLock(event.key.keysym.scancode)) sdl.done = true;
-        } else if (key.kind == WindowKey::Kind::kPcKey) {
-          std::lock_guard<std::mutex> lock(mutex_);
-          mailbox_.keys.push_back(key.key);
-        } else if (key.kind == WindowKey::Kind::kCtrlBreak) {
-          std::lock_guard<std::mutex> lock(mutex_);
-          mailbox_.ctrl_break = true;
-        }
-        return;
-      }
-      case SDL_TEXTINPUT:
-        if (!sdl.ended) {
-          std::lock_guard<std::mutex> lock(mutex_);
-          for (uint8_t byte : TextAsCp437(event.text.text)) mailbox_.keys.push_back(CharKey(byte));
-        }
-        return;
-      default:
-        return;
-    }
-    // The close button (or the session asking the program to quit).
-    if (sdl.ended) {
-      sdl.done = true;
-      return;
-    }
-    SDL_HideWindow(sdl.window);
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!mailbox_.close_requested) {
-      mailbox_.close_requested = true;
-      mailbox_.close_wall_ns = MonotonicNs();
-      mailbox_.ctrl_break = true;
-    }
-  };
-
   while (!sdl.done) {
-    int timeout_ms = 250;
-    if (sdl.ended) {
-      const int64_t into_phase = (MonotonicNs() - sdl.ended_wall_ns) % kBlinkPhaseNs;
-      timeout_ms = static_cast<int>((kBlinkPhaseNs - into_phase) / 1'000'000) + 1;
-    }
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, timeout_ms)) {
-      handle(event);
-      while (SDL_PollEvent(&event)) handle(event);
-    }
-
-    std::optional<Frame> fresh;
-    bool close_requested = false;
-    bool machine_ended = false;
-    std::optional<Frame> last_screen;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      fresh.swap(mailbox_.frame);
-      close_requested = mailbox_.close_requested;
-      machine_ended = mailbox_.machine_ended;
-      if (machine_ended && !sdl.ended) last_screen.swap(mailbox_.last_screen);
-    }
-    if (machine_ended && !sdl.ended && (close_requested || !last_screen)) return;
-    if (last_screen) {
-      sdl.ended = true;
-      sdl.ended_wall_ns = MonotonicNs();
-      sdl.ended_blink_on = last_screen->blink_on;
-      sdl.shown = std::move(*last_screen);
-      sdl.SetTitle("Vortzine (ended: any key closes the window)");
-      fresh.reset();
-      repaint = false;
-      sdl.Show(sdl.shown);
-    }
-    if (sdl.ended) {
-      // The program is gone; the screen it left keeps blinking as the adapter would.
-      const bool phase_flipped = ((MonotonicNs() - sdl.ended_wall_ns) / kBlinkPhaseNs) % 2 != 0;
-      const bool blink_on = sdl.ended_blink_on != phase_flipped;
-      if (blink_on != sdl.shown.blink_on) {
-        sdl.shown.blink_on = blink_on;
-        sdl.Show(sdl.shown);
-        repaint = false;
-      }
-    }
-    if (fresh) {
-      const bool changed = !LookAlike(*fresh, sdl.shown);
-      sdl.shown = std::move(*fresh);
-      sdl.SetTitle(TitleFor(sdl.shown.keyboard_flags));
-      if (changed) {
-        sdl.Show(sdl.shown);
-        repaint = false;
-      }
-    }
-    if (repaint) {
-      sdl.Present();
-      repaint = false;
-    }
+    HandleEvents(sdl.WaitMs());
+    if (!ShowWhatTheMachineSent()) return;
+    if (sdl.repaint) sdl.Present();
   }
+}
+
+void WindowFrontEnd::HandleEvents(int timeout_ms) {
+  SDL_Event event;
+  if (!SDL_WaitEventTimeout(&event, timeout_ms)) return;
+  HandleEvent(event);
+  while (SDL_PollEvent(&event)) HandleEvent(event);
+}
+
+void WindowFrontEnd::HandleEvent(const SDL_Event& event) {
+  Sdl& sdl = *sdl_;
+  if (event.type == sdl.wake_event) {
+    sdl.wake_pending = false;
+    return;
+  }
+  switch (event.type) {
+    case SDL_QUIT:
+      HandleClose();
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        HandleClose();
+      } else {
+        sdl.repaint = true;
+      }
+      break;
+    case SDL_KEYDOWN:
+      HandleKeyDown(event.key);
+      break;
+    case SDL_TEXTINPUT:
+      HandleTextInput(event.text.text);
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowFrontEnd::HandleKeyDown(const SDL_KeyboardEvent& event) {
+  Sdl& sdl = *sdl_;
+  const WindowKey key = TranslateKeyDown(event.keysym.sym, event.keysym.mod);
+  if (key.kind == WindowKey::Kind::kScreenshot) {
+    if (!event.repeat) SaveScreenshot(sdl.image);
+  } else if (key.kind == WindowKey::Kind::kToggleFullscreen) {
+    if (!event.repeat) sdl.ToggleFullscreen();
+  } else if (sdl.ended) {
+    if (!IsModifierOrLock(event.keysym.scancode)) sdl.done = true;
+  } else if (key.kind == WindowKey::Kind::kPcKey) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    mailbox_.keys.push_back(key.key);
+  } else if (key.kind == WindowKey::Kind::kCtrlBreak) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    mailbox_.ctrl_break = true;
+  }
+}
+
+void WindowFrontEnd::HandleTextInput(const char* utf8) {
+  if (sdl_->ended) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (uint8_t byte : TextAsCp437(utf8)) mailbox_.keys.push_back(CharKey(byte));
+}
+
+void WindowFrontEnd::HandleClose() {
+  // The close button (or the session asking the program to quit): Ctrl-Break for a program
+  // that still runs, the end for a window that only shows what an ended one left.
+  Sdl& sdl = *sdl_;
+  if (sdl.ended) {
+    sdl.done = true;
+    return;
+  }
+  SDL_HideWindow(sdl.window);
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!mailbox_.close_requested) {
+    mailbox_.close_requested = true;
+    mailbox_.close_wall_ns = MonotonicNs();
+    mailbox_.ctrl_break = true;
+  }
+}
+
+bool WindowFrontEnd::ShowWhatTheMachineSent() {
+  Sdl& sdl = *sdl_;
+  std::optional<Frame> fresh;
+  bool close_requested = false;
+  bool machine_ended = false;
+  std::optional<Frame> last_screen;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    fresh.swap(mailbox_.frame);
+    close_requested = mailbox_.close_requested;
+    machine_ended = mailbox_.machine_ended;
+    if (machine_ended && !sdl.ended) last_screen.swap(mailbox_.last_screen);
+  }
+  if (machine_ended && !sdl.ended) {
+    // Closed while the program ran, or nothing left to show: the window is done.
+    if (close_requested || !last_screen) return false;
+    sdl.KeepLastScreen(std::move(*last_screen));
+    return true;
+  }
+  if (sdl.ended) {
+    sdl.BlinkLastScreen();
+  } else if (fresh) {
+    sdl.ShowFresh(std::move(*fresh));
+  }
+  return true;
 }
 
 }  // namespace vz

@@ -17,6 +17,9 @@
 #include "machine/front_end.h"
 #include "machine/pc_key.h"
 
+union SDL_Event;
+struct SDL_KeyboardEvent;
+
 namespace vz {
 
 class WindowFrontEnd : public FrontEnd {
@@ -53,8 +56,17 @@ class WindowFrontEnd : public FrontEnd {
   };
 
   explicit WindowFrontEnd(std::unique_ptr<Sdl> sdl);
+  // Machine thread.
   void DeliverInput(Machine& machine);
   void WakeEventLoop();
+  // Main thread: the steps of the event loop.
+  void HandleEvents(int timeout_ms);
+  void HandleEvent(const SDL_Event& event);
+  void HandleKeyDown(const SDL_KeyboardEvent& event);
+  void HandleTextInput(const char* utf8);
+  void HandleClose();
+  // Shows the newest frame, or the screen an ended program left; false once the window is done.
+  bool ShowWhatTheMachineSent();
 
   std::unique_ptr<Sdl> sdl_;
   std::mutex mutex_;
