@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   vz::AnsiTerminal ansi(t.pc, link);
   for (std::size_t i = 0; i < size; ++i) {
     ansi.AnsiPut(data[i]);
-    vz::fuzz::CheckInvariants(t.pc, ansi);
+    vz::fuzz::CheckCursor(t.pc);
   }
+  vz::fuzz::CheckComesBack(t.pc, ansi);
   return 0;
 }

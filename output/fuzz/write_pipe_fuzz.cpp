@@ -22,8 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::size_t n = length < size - at ? length : size - at;
     const std::string_view text(reinterpret_cast<const char*>(data + at), n);
     line ? writer.WritePipeLine(text) : writer.WritePipe(text);
-    vz::fuzz::CheckInvariants(t.pc, ansi);
+    vz::fuzz::CheckCursor(t.pc);
     at += n;
   }
+  vz::fuzz::CheckComesBack(t.pc, ansi);
   return 0;
 }

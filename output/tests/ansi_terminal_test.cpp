@@ -65,6 +65,12 @@ const AnsiCase kCases[] = {
     {.name = "background while reversed lands in the foreground",
      .bytes = E + "[7;44m",
      .end_attr = 0x71},
+    {.name = "ESC[4m: a colour screen cannot underline, so it shows bright",
+     .bytes = E + "[4mX",
+     .attr = 0x12,
+     .shows = {{1, 1, "X", 0x1A}},
+     .end_column = 2,
+     .end_attr = 0x1A},
     {.name = "ESC[1;30m", .bytes = E + "[1;30m", .end_attr = 8},
     {.name = "ESC[8m", .bytes = E + "[8m", .end_attr = 0},
     {.name = "ESC[8m while bright", .bytes = E + "[1m" + E + "[8m", .end_attr = 8},
@@ -291,37 +297,26 @@ TEST(AnsiTerminal, Cases) {
     EXPECT_EQ(pc.CursorColumn(), c.end_column < 0 ? c.column : c.end_column);
     EXPECT_EQ(pc.CursorRow(), c.end_row < 0 ? c.row : c.end_row);
     EXPECT_EQ(pc.CurrentAttr(), c.end_attr < 0 ? c.attr : c.end_attr);
-    EXPECT_EQ(rig.ansi.State(), AnsiState::kText);
-    EXPECT_EQ(rig.ansi.PendingCount(), 0);
-    EXPECT_EQ(rig.ansi.ParamCount(), 1);
+    // Every case leaves the parser in text: a sequence after it works, a byte after that is drawn.
+    rig.Feed(E + "[1;1Hx");
+    EXPECT_EQ(rig.Chars(1, 1, 1), "x");
+    EXPECT_EQ(pc.CursorColumn(), 2);
   }
 }
 
-// The parser between bytes: a sequence may arrive in any number of pieces.
-TEST(AnsiTerminal, StateAfterEachByte) {
-  struct Step {
-    char byte;
-    AnsiState state;
-    int pending, param_count;
-  };
-  const Step steps[] = {
-      {'\x1b', AnsiState::kSawEscape, 0, 1}, {'[', AnsiState::kSawBracket, 1, 1},
-      {'?', AnsiState::kSawBracket, 2, 1},   {'1', AnsiState::kInNumber, 3, 1},
-      {'2', AnsiState::kInNumber, 4, 1},     {';', AnsiState::kSawSeparator, 5, 2},
-      {'=', AnsiState::kSawSeparator, 6, 2}, {'5', AnsiState::kInNumber, 7, 2},
-      {'H', AnsiState::kText, 0, 1},
-  };
+// A sequence may arrive in any number of pieces: nothing moves before its final byte.
+TEST(AnsiTerminal, ASequenceInPiecesActsAtItsFinalByte) {
   OutputRig rig;
-  for (const Step& s : steps) {
-    rig.ansi.AnsiPut(static_cast<uint8_t>(s.byte));
-    EXPECT_EQ(rig.ansi.State(), s.state) << s.byte;
-    EXPECT_EQ(rig.ansi.PendingCount(), s.pending) << s.byte;
-    EXPECT_EQ(rig.ansi.ParamCount(), s.param_count) << s.byte;
+  rig.t.pc.MoveCursor(3, 4);
+  for (char byte : E + "[?12;=5") {
+    rig.ansi.AnsiPut(static_cast<uint8_t>(byte));
+    EXPECT_EQ(rig.t.pc.CursorColumn(), 3) << byte;
+    EXPECT_EQ(rig.t.pc.CursorRow(), 4) << byte;
+    EXPECT_EQ(rig.Chars(3, 4, 8), std::string(8, ' ')) << byte;
   }
+  rig.ansi.AnsiPut('H');
   EXPECT_EQ(rig.t.pc.CursorColumn(), 5);
   EXPECT_EQ(rig.t.pc.CursorRow(), 12);
-  EXPECT_EQ(rig.ansi.ParamValue(1), 12);
-  EXPECT_EQ(rig.ansi.ParamValue(3), 1);  // absent parameters convert to 1
 }
 
 // Column first, then row; sent to the remote side only, and only in the door build.
@@ -344,20 +339,17 @@ TEST(AnsiTerminal, ResetKeepsAttributeFlagsAndSavedPosition) {
   OutputRig rig;
   rig.t.pc.MoveCursor(7, 8);
   rig.Feed("\x1b[s\x1b[1;7m\x1b[4");
+  EXPECT_EQ(rig.t.pc.CurrentAttr(), 0x78);
   rig.ansi.AnsiReset();
-  EXPECT_EQ(rig.ansi.State(), AnsiState::kText);
-  EXPECT_TRUE(rig.ansi.BrightOn());
-  EXPECT_TRUE(rig.ansi.ReverseOn());
   rig.Feed("\x1b[H\x1b[u");  // the 4 was forgotten: ESC[H homes
   EXPECT_EQ(rig.t.pc.CursorColumn(), 7);
   EXPECT_EQ(rig.t.pc.CursorRow(), 8);
-  rig.Feed("\x1b[0m");
-  EXPECT_FALSE(rig.ansi.BrightOn());
-  EXPECT_FALSE(rig.ansi.ReverseOn());
+  // Green, still reversed (into the background) and still bright; without the flags 0x72.
+  rig.Feed("\x1b[32m");
+  EXPECT_EQ(rig.t.pc.CurrentAttr(), 0x28);
+  rig.Feed("\x1b[0m\x1b[32m");  // 0 clears both
+  EXPECT_EQ(rig.t.pc.CurrentAttr(), 0x02);
 }
-
-int form_feeds = 0;
-int bells = 0;
 
 // Installed hooks run on the text path and the replay, never on the abandon path.
 TEST(AnsiTerminal, HooksOnTextAndReplayOnly) {
@@ -374,9 +366,8 @@ TEST(AnsiTerminal, HooksOnTextAndReplayOnly) {
   };
   for (const Case& c : cases) {
     OutputRig rig;
-    form_feeds = bells = 0;
-    rig.ansi.form_feed_hook = [] { ++form_feeds; };
-    rig.ansi.bell_hook = [] { ++bells; };
+    int form_feeds = 0, bells = 0;
+    rig.ansi.InstallHooks({.form_feed = [&] { ++form_feeds; }, .bell = [&] { ++bells; }});
     rig.Feed(c.bytes);
     EXPECT_EQ(form_feeds, c.form_feeds) << c.bytes;
     EXPECT_EQ(bells, c.bells) << c.bytes;
@@ -384,13 +375,18 @@ TEST(AnsiTerminal, HooksOnTextAndReplayOnly) {
   }
 }
 
+// The mode commands are locked: the screen stays in mode 3, and erasing still reaches column 80.
 TEST(AnsiTerminal, ModeCommandLeavesTheScreenAlone) {
   OutputRig rig;
+  FillDots(rig.t.pc);
   rig.t.pc.ConsoleWrite("keep");
   rig.Feed("\x1b[1h\x1b[0l");
   EXPECT_EQ(rig.t.pc.CurrentMode(), 3);
-  EXPECT_EQ(rig.ansi.ScreenColumns(), 80);
-  EXPECT_EQ(rig.Chars(1, 1, 4), "keep");
+  EXPECT_EQ(rig.Chars(1, 1, 6), "keep..");
+  rig.t.pc.MoveCursor(30, 2);
+  rig.Feed("\x1b[2K");
+  EXPECT_EQ(rig.Chars(1, 2, 80), kBlank80);
+  EXPECT_EQ(rig.Chars(1, 3, 1), ".");
 }
 
 }  // namespace

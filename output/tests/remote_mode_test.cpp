@@ -19,10 +19,9 @@ static_assert(kRemoteModeBuild, "built only with VORTZINE_REMOTE_MODE");
 using testing::OutputRig;
 using testing::Receive;
 
-int caller_fd = -1;      // the caller's end, hung up by the bell hook
-std::string last_heard;  // what the caller heard before hanging up
-
 TEST(RemoteMode, CallerOnAPseudoTerminal) {
+  int caller_fd = -1;      // the caller's end, hung up by the bell hook
+  std::string last_heard;  // what the caller heard before hanging up
   int door_fd = -1;
   termios raw{};
   cfmakeraw(&raw);  // the BBS leaves the line raw
@@ -42,10 +41,10 @@ TEST(RemoteMode, CallerOnAPseudoTerminal) {
   EXPECT_EQ(rig.Chars(1, 1, 3), "Hi ");
 
   // The caller hangs up while "ab", the bell and "cd" are being written.
-  rig.ansi.bell_hook = [] {
+  rig.ansi.InstallHooks({.bell = [&] {
     last_heard = Receive(caller_fd, 2);
     close(caller_fd);
-  };
+  }});
   int exit_code = -1;
   try {
     rig.writer.WritePipe(
