@@ -282,7 +282,7 @@ void Pacing(int slave, vz::ColourChoice colours) {
   try {
     vz::Program program(pc, sink);
     program.player().PlayerLoad(vz::MusicFileName("MAGMUSIC.0").c_str());
-    program.player().PlayerInit(220, 5, 260, 0);
+    program.player().PlayerInit(vz::kMusicRateHundredsHz, 5, 260, 0);
     program.player().PlayerStart();
     pc.HideCursor();
     vz::ShowImage(pc, vz::MenuBackdrop());

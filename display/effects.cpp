@@ -113,7 +113,7 @@ void Effects::RasterBarFrame(uint16_t top) {
 
 void Effects::RasterBars() {
   ShowImage(pc_, IntroPicture());
-  palette_.FlashIn(50, 50, 50, 0);
+  palette_.FlashIn(kFlashGrey, 0);
   uint16_t top = 0;
   bool down = true;
   do {

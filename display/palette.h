@@ -11,6 +11,10 @@ namespace vz {
 class Machine;
 class Player;
 
+// The light grey every new picture flashes in from: the intro, the reader's frame, the slides
+// and the backdrop after a section.
+inline constexpr Rgb6 kFlashGrey{50, 50, 50};
+
 // A saved component at a brightness level 0-63 (63 is the saved colour, 0 black).
 constexpr uint8_t ScaledComponent(int level, uint8_t saved) {
   return static_cast<uint8_t>(level * saved / 63);
@@ -41,6 +45,7 @@ class Palette {
   void FadeIn(uint16_t delay_ms);
   // From the colour (the low 8 bits of each argument) on every entry to the saved palette.
   void FlashIn(int red, int green, int blue, uint16_t delay_ms);
+  void FlashIn(Rgb6 from, uint16_t delay_ms) { FlashIn(from.r, from.g, from.b, delay_ms); }
 
   const Dac& SavedPalette() const { return saved_; }
   uint16_t FadeLevel() const { return fade_level_; }

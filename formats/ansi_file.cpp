@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "formats/ansi_colours.h"
 #include "formats/sauce.h"
 
 namespace vz {
@@ -9,8 +10,6 @@ namespace vz {
 namespace {
 constexpr uint8_t kBlank = ' ';
 constexpr uint8_t kCleared = 0x07;  // what ESC[0m ESC[2J leaves in every cell
-// ANSI colour digits for the PC's colours 0-7 (blue and red, cyan and brown change places).
-constexpr char kAnsiDigit[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
 
 bool DriverActsOn(uint8_t ch) {
   return ch == 7 || ch == 8 || ch == 10 || ch == 12 || ch == 13 || ch == 26 || ch == 27;
@@ -20,16 +19,16 @@ bool DriverActsOn(uint8_t ch) {
 // order that keeps each (a background colour drops the blink bit; bright is applied last).
 std::string Rendition(uint8_t attr) {
   std::string sgr = "\x1b[0";
-  if (attr & 0x08) sgr += ";1";
+  if (attr & kAttrBright) sgr += ";1";
   if ((attr & 0x07) != 7) {
     sgr += ";3";
-    sgr += kAnsiDigit[attr & 0x07];
+    sgr += static_cast<char>('0' + AnsiColourOfPc(attr));
   }
   if (attr & 0x70) {
     sgr += ";4";
-    sgr += kAnsiDigit[(attr >> 4) & 0x07];
+    sgr += static_cast<char>('0' + AnsiColourOfPc(attr >> 4));
   }
-  if (attr & 0x80) sgr += ";5";
+  if (attr & kAttrBlink) sgr += ";5";
   return sgr + "m";
 }
 

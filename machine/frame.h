@@ -8,6 +8,7 @@
 namespace vz {
 
 inline constexpr int kColumns = 80;
+inline constexpr int kBaseRows = 25;  // every text mode's rows with the 8x16 font
 inline constexpr int kMaxRows = 50;
 inline constexpr int kTextScreenBytes = kColumns * kMaxRows * 2;  // 8000
 
@@ -30,7 +31,7 @@ struct Frame {
   int64_t time_ns = 0;  // emulated time of the retrace that published it
   std::array<uint8_t, kTextScreenBytes>
       cells{};  // character, attribute; the first `rows` rows show
-  int rows = 25;
+  int rows = kBaseRows;
   int font_height = 16;  // 16 in 25-line mode, 8 with 50 rows
   int cursor_column = 1;
   int cursor_row = 1;
@@ -48,6 +49,10 @@ struct Frame {
   // The palette as it stands at the end of the frame (after every logged write).
   Dac DacAtEnd() const;
 };
+
+// Bits of the text attribute byte (bits 0-3 foreground, 4-6 background, 7 blink).
+inline constexpr uint8_t kAttrBright = 0x08;  // the foreground's bright half: colours 8-15
+inline constexpr uint8_t kAttrBlink = 0x80;
 
 // The DAC entry a text colour shows through in the standard attribute controller set-up.
 inline constexpr uint8_t DacIndexForColour(int colour) {

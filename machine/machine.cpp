@@ -24,7 +24,7 @@ Machine::Machine(FrontEnd& front_end, MachineOptions options)
   dac_ = DefaultVgaDac();
   frame_start_dac_ = dac_;
   // The console unit takes its colour from the cell under the cursor, without blink.
-  start_attr_ = AttrAt(cursor_column_, cursor_row_) & 0x7F;
+  start_attr_ = AttrAt(cursor_column_, cursor_row_) & ~kAttrBlink;
   current_attr_ = start_attr_;
   next_retrace_ns_ = kRetraceFirstLine * kLineNs;
   next_frame_start_ns_ = kFrameNs;
@@ -122,8 +122,8 @@ void Machine::SetBackground(uint8_t colour) {
 
 void Machine::SetTextMode(int mode) {
   const bool small_font = (mode & 0x100) != 0;
-  rows_ = small_font && options_.can_show_50_lines ? 50 : 25;
-  current_mode_ = (mode & 0xFF) + (rows_ > 25 ? 0x100 : 0);
+  rows_ = small_font && options_.can_show_50_lines ? kMaxRows : kBaseRows;
+  current_mode_ = (mode & 0xFF) + (rows_ > kBaseRows ? 0x100 : 0);
   // The mode set clears the whole of text memory and puts the standard cursor home. The DAC is
   // left alone: the magazine switches modes while the palette is faded out and relies on it
   // staying dark.
@@ -255,7 +255,7 @@ Frame Machine::SnapshotFrame() const {
   f.time_ns = clock_.now_ns();
   f.cells = text_;
   f.rows = rows_;
-  f.font_height = rows_ > 25 ? 8 : 16;
+  f.font_height = rows_ > kBaseRows ? 8 : 16;
   f.cursor_column = cursor_column_;
   f.cursor_row = cursor_row_;
   f.cursor_visible = cursor_shape_.Visible();

@@ -23,9 +23,9 @@ struct CursorShape {
   bool Visible() const { return (start & 0x20) == 0; }
 };
 
-// One saved screen: 25 rows of cells (as many as shown at start) and the cursor.
+// One saved screen: the base mode's rows of cells (as many as shown at start) and the cursor.
 struct ScreenSlot {
-  std::array<uint8_t, kColumns * 25 * 2> cells{};
+  std::array<uint8_t, kColumns * kBaseRows * 2> cells{};
   int column = 1;
   int row = 1;
   uint8_t start_line = 6;
@@ -138,7 +138,7 @@ class Machine {
   uint8_t current_attr_ = 7;
   uint8_t start_attr_ = 7;  // the attribute under the cursor at start, bit 7 cleared
   int current_mode_ = 3;
-  int rows_ = 25;
+  int rows_ = kBaseRows;
   Dac dac_{};
   Dac frame_start_dac_{};
   std::vector<DacWrite> dac_log_;

@@ -20,6 +20,11 @@ inline constexpr uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 
                          kDown = 80, kPgDn = 81, kIns = 82, kDel = 83;
 }  // namespace scan
 
+// The characters of keys that have one.
+namespace ascii {
+inline constexpr uint8_t kBackspace = 8, kEnter = 13, kEscape = 27;
+}  // namespace ascii
+
 inline constexpr PcKey CharKey(uint8_t c) {
   return PcKey{c, 0};
 }

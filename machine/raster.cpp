@@ -50,7 +50,7 @@ void PlanRow(const Frame& frame, int row, int cell_height, std::array<CellPlan, 
     cell.foreground = attr & 0x0F;
     cell.background = (attr >> 4) & 0x07;  // bit 7 blinks
     cell.ninth_copies_eighth = ch >= 0xC0 && ch <= 0xDF;
-    cell.blanked = (attr & 0x80) != 0 && !frame.blink_on;
+    cell.blanked = (attr & kAttrBlink) != 0 && !frame.blink_on;
   }
 }
 

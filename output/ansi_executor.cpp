@@ -1,8 +1,8 @@
 #include "output/ansi_executor.h"
 
-#include <array>
 #include <string>
 
+#include "formats/ansi_colours.h"
 #include "machine/machine.h"
 #include "output/remote_link.h"
 
@@ -11,9 +11,6 @@ namespace vz {
 namespace {
 constexpr uint8_t kFormFeed = 12;
 constexpr uint8_t kBell = 7;
-
-// The PC colour of an ANSI colour's last digit (ANSI orders red-green-blue, the PC blue-green-red).
-constexpr std::array<uint8_t, 8> kPcColourOfAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // Sums and differences as the 16-bit signed registers of the original compute them.
 int16_t Wrap16(int value) {
@@ -172,7 +169,7 @@ void AnsiExecutor::SelectGraphicRendition(const AnsiSequence& sequence) {
       // A colour text screen cannot underline (4): underlined text shows bright, as bold does.
       bright_on_ = true;
     } else if (value == 5) {
-      a |= 0x80;
+      a |= kAttrBlink;
     } else if (value == 7) {
       reverse_on_ = true;
     } else if (value == 8) {
@@ -180,15 +177,15 @@ void AnsiExecutor::SelectGraphicRendition(const AnsiSequence& sequence) {
     } else if (value == 27) {
       reverse_on_ = false;
     } else if (value >= 30 && value <= 37) {
-      a = static_cast<uint8_t>(g | kPcColourOfAnsi[value - 30]);
+      a = static_cast<uint8_t>(g | PcColourOfAnsi(value - 30));
     } else if (value >= 40 && value <= 47) {
-      a = static_cast<uint8_t>(f | (kPcColourOfAnsi[value - 40] << 4));
+      a = static_cast<uint8_t>(f | (PcColourOfAnsi(value - 40) << 4));
     }
     if (reverse_on_) {
       a = SwapNibbles(a);
-      if (kReverseClearsBlink) a &= 0x7F;
+      if (kReverseClearsBlink) a &= ~kAttrBlink;
     }
-    if (bright_on_) a |= 0x08;
+    if (bright_on_) a |= kAttrBright;
     pc_.SetCurrentAttr(a);
   }
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "formats/ansi_colours.h"
 #include "machine/machine.h"
 #include "machine/text.h"
 #include "output/ansi_terminal.h"
@@ -37,9 +38,6 @@ constexpr std::array<PipeCode, 17> kPipeCodes = {{
     {'(', 0xBE},
     {')', 0x3E},
 }};
-
-// ANSI colour numbers by PC colour 0-7; backgrounds are these plus 10.
-constexpr std::array<int, 8> kAnsiColourMap = {30, 34, 32, 36, 31, 35, 33, 37};
 }  // namespace
 
 std::optional<uint8_t> PipeCodeAttr(uint8_t letter) {
@@ -58,10 +56,10 @@ std::string ColourSequence(uint8_t attr) {
   };
   const int foreground = attr & 7;
   const int background = (attr >> 4) & 7;
-  if (foreground != 7) append_number(kAnsiColourMap[foreground]);
-  if (background != 0) append_number(kAnsiColourMap[background] + 10);
-  if ((attr & 0x08) != 0) sequence += ";1";
-  if ((attr & 0x80) != 0) sequence += ";5";
+  if (foreground != 7) append_number(30 + AnsiColourOfPc(foreground));
+  if (background != 0) append_number(40 + AnsiColourOfPc(background));
+  if ((attr & kAttrBright) != 0) sequence += ";1";
+  if ((attr & kAttrBlink) != 0) sequence += ";5";
   sequence += 'm';
   return sequence;
 }

@@ -40,7 +40,7 @@ ArticleReader::ArticleReader(Machine& pc, Player& player, Palette& palette)
 
 void ArticleReader::ShowReaderFrame() {
   ShowImage(pc_, ReaderFrame());
-  palette_.FlashIn(50, 50, 50, 0);
+  palette_.FlashIn(kFlashGrey, 0);
 }
 
 void ArticleReader::ReadFailed(int error) {

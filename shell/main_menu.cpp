@@ -15,8 +15,17 @@ constexpr int kMarqueeLastColumn = 79;  // column 80 of row 25 is never written:
 constexpr uint8_t kMarqueeAttr = 14;    // yellow on black
 constexpr int kMarqueeDelayMs = 30;
 constexpr int kItems = 5;
+// A section's box grows sideways out of the middle of the screen, one or two cells a step.
+constexpr int kBoxGrowthSteps = 66;  // the last step draws it 67 cells wide
+constexpr int kBoxCentreColumn = 40;
+constexpr uint8_t kBoxTopRow = 8;
+constexpr uint8_t kSectionBoxScheme = 1;
 // Box heights: the section's item count plus 2.
 constexpr uint8_t kSectionBoxHeight[] = {0, 6, 8, 7, 5};
+// Going out (the exit page, a change of music): 25 steps of 10 down to 5, never to 0.
+constexpr int kRampDownSteps = 25;
+constexpr int kRampDownStep = 10;
+constexpr int kRampDownDelayMs = 35;
 }  // namespace
 
 void Program::WipeMarqueeLine() {
@@ -40,11 +49,11 @@ void Program::MainMenuLoop() {
     // ShowMainMenu returns only with a key waiting, so this never blocks.
     const uint8_t key = pc_.GetKey();
     if (key == 0) continue;  // the scan code follows and is handled on its own
-    if (key == 77) {
+    if (key == scan::kRight) {
       main_menu_item_ = main_menu_item_ == kItems ? 1 : main_menu_item_ + 1;
-    } else if (key == 75) {
+    } else if (key == scan::kLeft) {
       main_menu_item_ = main_menu_item_ == 1 ? kItems : main_menu_item_ - 1;
-    } else if (key == 13) {
+    } else if (key == ascii::kEnter) {
       OpenSection(main_menu_item_);
     }
     ShowMainMenu(main_menu_item_);
@@ -54,10 +63,14 @@ void Program::MainMenuLoop() {
 void Program::OpenSection(int item) {
   if (item == kItems) ExitPage();
   WipeMarqueeLine();
-  for (int i = 1; i <= 66; ++i) {
+  for (int i = 1; i <= kBoxGrowthSteps; ++i) {
     player_.PlayerPoll();
-    const BoxPlace box{static_cast<uint8_t>(40 - i / 2), 8, static_cast<uint8_t>(i + 1),
-                       kSectionBoxHeight[item],          1, false};
+    const BoxPlace box{.x = static_cast<uint8_t>(kBoxCentreColumn - i / 2),
+                       .y = kBoxTopRow,
+                       .width = static_cast<uint8_t>(i + 1),
+                       .height = kSectionBoxHeight[item],
+                       .scheme = kSectionBoxScheme,
+                       .shadow = false};
     DrawBox(pc_, writer_, player_, box);
     if (item >= 2) player_.PlayerPoll();
   }
@@ -65,10 +78,10 @@ void Program::OpenSection(int item) {
 }
 
 void Program::RampVolumeDown() {
-  for (int j = 1; j <= 25; ++j) {
+  for (int j = 1; j <= kRampDownSteps; ++j) {
     player_.PlayerPoll();
-    player_.PlayerSetVolume(255 - 10 * j);
-    pc_.DelayMs(35);
+    player_.PlayerSetVolume(kFullVolume - kRampDownStep * j);
+    pc_.DelayMs(kRampDownDelayMs);
   }
 }
 

@@ -34,12 +34,12 @@ void Program::SetUpSound() {
   sound_dma_ = 0;
   player_.PlayerDetect(sound_device_, sound_port_, sound_irq_, sound_dma_);
   player_.PlayerLoad(music_file_.c_str());
-  player_.PlayerInit(220, sound_device_, sound_port_, sound_irq_);
+  player_.PlayerInit(kMusicRateHundredsHz, sound_device_, sound_port_, sound_irq_);
 }
 
 void Program::ShowBackdrop() {
   ShowImage(pc_, MenuBackdrop());
-  pc_.SaveScreenSlot(5);
+  pc_.SaveScreenSlot(kBackdropSlot);
 }
 
 void Program::Run() {
@@ -55,7 +55,7 @@ void Program::Run() {
   palette_.FadeIn(0);
   player_.PlayerStart();
   player_.PlayerPoll();
-  player_.PlayerSetVolume(255);
+  player_.PlayerSetVolume(kFullVolume);
   ShowMainMenu(1);
   MainMenuLoop();
 }

@@ -8,6 +8,7 @@
 #include "display/palette.h"
 #include "host/audio/player.h"
 #include "machine/machine.h"
+#include "machine/pc_key.h"
 #include "machine/text.h"
 #include "output/ansi_terminal.h"
 #include "output/pipe_writer.h"
@@ -19,6 +20,20 @@ namespace vz {
 
 class AudioSink;
 struct ScreenImage;
+
+// The menus compare single key bytes, and GetKey gives an extended key as 0 and then its scan
+// code: so a capital letter whose code is an arrow's scan code acts as that arrow there.
+static_assert(scan::kRight == 'M' && scan::kLeft == 'K' && scan::kUp == 'H' && scan::kDown == 'P',
+              "M, K, H and P act as Right, Left, Up and Down in the menus");
+
+// Screen slots: the main-menu backdrop, saved once at start; a section's screen while one of
+// its items is shown.
+inline constexpr int kBackdropSlot = 5;
+inline constexpr int kSectionSlot = 10;
+
+// The music's output rate, in hundreds of hertz (22 kHz).
+inline constexpr int kMusicRateHundredsHz = 220;
+inline constexpr int kFullVolume = 255;
 
 // The window kit's screen slots, made ready as one of the start-up units.
 struct ScreenSlotKit {
@@ -51,6 +66,7 @@ class Program {
   void OpenSection(int item);
   [[noreturn]] void ExitPage();
   void RampVolumeDown();
+  void RampVolumeUp();
   void WipeMarqueeLine();
 
   // The section menus.
@@ -61,7 +77,7 @@ class Program {
 
   // The special pages.
   void Slideshow();
-  void InfoPage();
+  void InfoPage(const SectionItem& item);
   void SwitchMusic(std::string_view file_name);
   void ShowSlide(const ScreenImage& picture);
 

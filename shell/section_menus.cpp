@@ -26,24 +26,24 @@ void Program::SectionMenu(int section) {
     bool up = false;
     while (!pc_.KeyWaiting()) player_.PlayerPoll();
     const uint8_t key = pc_.GetKey();
-    if (key == 80) {
+    if (key == scan::kDown) {
       if (current < count) {
         ++current;
         down = true;
       }
-    } else if (key == 72) {
+    } else if (key == scan::kUp) {
       if (current > 1) {
         --current;
         up = true;
       }
-    } else if (key == 13) {
-      pc_.SaveScreenSlot(10);
+    } else if (key == ascii::kEnter) {
+      pc_.SaveScreenSlot(kSectionSlot);
       pc_.HideCursor();
       RunItem(items[current - 1]);
-      pc_.RestoreScreenSlot(10);
+      pc_.RestoreScreenSlot(kSectionSlot);
       // From black, whatever the page left: the reader leaves it dark, the slideshow bright.
       palette_.FadeIn(2);
-    } else if (key == 27) {
+    } else if (key == ascii::kEscape) {
       LeaveSection();
     }
     if (down) MoveHighlight(section, current, current - 1);
@@ -60,7 +60,7 @@ void Program::RunItem(const SectionItem& item) {
       Slideshow();
       break;
     case ItemAction::kInfoPage:
-      InfoPage();
+      InfoPage(item);
       break;
   }
 }
@@ -81,8 +81,8 @@ void Program::MoveHighlight(int section, int new_item, int old_item) {
 
 void Program::LeaveSection() {
   palette_.FadeOut(0);
-  pc_.RestoreScreenSlot(5);
-  palette_.FlashIn(50, 50, 50, 0);
+  pc_.RestoreScreenSlot(kBackdropSlot);
+  palette_.FlashIn(kFlashGrey, 0);
   section_done_ = true;
 }
 

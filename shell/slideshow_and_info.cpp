@@ -7,18 +7,31 @@
 
 namespace vz {
 
+namespace {
+// Back to the magazine's music after the slideshow: from 1 to full, a step each 5 ms.
+constexpr int kRampUpDelayMs = 5;
+}  // namespace
+
+void Program::RampVolumeUp() {
+  for (int v = 1; v <= kFullVolume; ++v) {
+    player_.PlayerPoll();
+    player_.PlayerSetVolume(v);
+    pc_.DelayMs(kRampUpDelayMs);
+  }
+}
+
 void Program::SwitchMusic(std::string_view file_name) {
   RampVolumeDown();
   player_.PlayerStop();
   player_.PlayerFree();
   music_file_ = MusicFileName(file_name);
   player_.PlayerLoad(music_file_.c_str());
-  player_.PlayerInit(220, sound_device_, sound_port_, sound_irq_);
+  player_.PlayerInit(kMusicRateHundredsHz, sound_device_, sound_port_, sound_irq_);
 }
 
 void Program::ShowSlide(const ScreenImage& picture) {
   ShowImage(pc_, picture);
-  palette_.FlashIn(50, 50, 50, 0);
+  palette_.FlashIn(kFlashGrey, 0);
   effects_.WaitKey();
   palette_.FadeOut(5);
 }
@@ -28,9 +41,9 @@ void Program::Slideshow() {
   palette_.FadeOut(5);
   Enter50Lines(pc_, adapter_);
   ShowImage(pc_, SlidePicture1());
-  player_.PlayerSetVolume(255);
+  player_.PlayerSetVolume(kFullVolume);
   player_.PlayerStart();
-  palette_.FlashIn(50, 50, 50, 0);
+  palette_.FlashIn(kFlashGrey, 0);
   effects_.WaitKey();
   palette_.FadeOut(5);
   Leave50Lines(pc_, adapter_);
@@ -43,20 +56,16 @@ void Program::Slideshow() {
   SwitchMusic("MAGMUSIC.0");
   pc_.ClearScreen();
   player_.PlayerStart();
-  for (int v = 1; v <= 255; ++v) {
-    player_.PlayerPoll();
-    player_.PlayerSetVolume(v);
-    pc_.DelayMs(5);
-  }
+  RampVolumeUp();
   palette_.FadeIn(0);
 }
 
-void Program::InfoPage() {
+void Program::InfoPage(const SectionItem& item) {
   palette_.FadeOut(5);
   ShowImage(pc_, InfoPicture());
   palette_.FadeIn(5);
   effects_.WaitKey();
-  reader_.ReadArticle(96, 137);
+  reader_.ReadArticle(item.first_line, item.last_line);
 }
 
 }  // namespace vz
