@@ -260,7 +260,7 @@ TEST(Frames, PublishedAtEveryRetraceWithTheDacLog) {
   EXPECT_EQ(f.DacAtEnd()[3], (Rgb6{1, 5, 5}));
 }
 
-TEST(Frames, AMinuteOfEmulatedTimeIsCheap) {
+TEST(Frames, AMinuteOfMillisecondDelaysPublishesEveryFrameOfIt) {
   TestPc t;
   for (int i = 0; i < 60'000; ++i) t.pc.DelayMs(1);
   EXPECT_NEAR(t.front.frames, 60 * 70.087, 2);

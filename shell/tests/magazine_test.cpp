@@ -2,11 +2,14 @@
 // by cell where the menus fix it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "output/pipe_writer.h"
+#include "reader/article_reader.h"
 #include "shell/menu_texts.h"
 #include "shell/tests/session.h"
 
@@ -193,9 +196,11 @@ TEST(MainMenu, ArrowsAndCapitalLettersWrapAround) {
 }
 
 // The marquee brings the text in at column 79 one character a step; after k steps the first
-// k characters stand in columns 80 - k to 79 (cyclically, once the line is full).
+// k characters stand in columns 80 - k to 79 (cyclically, trailing spaces and all, once the
+// line is full).
 TEST(MainMenu, MarqueeScrollsTheItemsTextInFromColumn79) {
-  for (int item : {1, 3}) {
+  for (int item = 1; item <= 5; ++item) {
+    SCOPED_TRACE(item);
     Session s(Keys("space", item - 1));
     const std::string_view text = MenuTexts[item + 5];
     const std::string line = s.Row(25, 1, 79);
@@ -296,6 +301,48 @@ TEST(Reader, FirstScreenOfAnArticle) {
   EXPECT_NE(s.Row(12).find_first_not_of(' '), std::string::npos);  // line 21 holds text
 }
 
+// The lines of VORTZINE.DAT, as the build wrote it.
+std::vector<std::string> ArticleFileLines() {
+  std::ifstream in(std::string(VZ_ISSUE_DIR) + "/VORTZINE.DAT", std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Every article of every section opens on its own range of the file: the reader's first rows
+// show the range's first lines (79 columns of each). Items 2 and 3 of section 1 share theirs.
+TEST(Reader, EveryTitleOpensTheLinesItsTableEntryNames) {
+  const std::vector<std::string> file = ArticleFileLines();
+  ASSERT_FALSE(file.empty());
+  std::vector<std::string> section_1_screens;
+  for (int section = 1; section <= 4; ++section) {
+    const auto items = SectionItems(section);
+    for (std::size_t n = 0; n < items.size(); ++n) {
+      const SectionItem& item = items[n];
+      if (item.action != ItemAction::kReadArticle) continue;
+      SCOPED_TRACE(std::string(item.title));
+      std::string keys = Keys("space", section - 1) + " enter";
+      for (std::size_t i = 0; i < n; ++i) keys += " down";
+      Session s(keys + " enter");
+      const int shown = std::min(kViewerRows, item.last_line - item.first_line + 1);
+      std::string screen;
+      for (int k = 0; k < shown; ++k) {
+        std::string expected = file.at(static_cast<std::size_t>(item.first_line - 1 + k));
+        expected.resize(kArticleLineWidth, ' ');
+        EXPECT_EQ(s.Row(12 + k, 1, kArticleLineWidth), expected) << "row " << 12 + k;
+        screen += s.Row(12 + k);
+      }
+      if (section == 1) section_1_screens.push_back(screen);
+    }
+  }
+  ASSERT_EQ(section_1_screens.size(), 4u);
+  EXPECT_EQ(section_1_screens[1], section_1_screens[2]);
+  EXPECT_NE(section_1_screens[0], section_1_screens[1]);
+}
+
 TEST(Reader, EscapeBringsTheSectionBackWithTheSameItem) {
   Session s("space right enter down enter esc");
   ExpectSection(s, 2, 2);
@@ -333,13 +380,36 @@ TEST(SpecialPages, InfoPageWaitsForAKeyThenOpensItsArticle) {
   EXPECT_EQ(s.Row(10, 15, 18), "30% ");
 }
 
+// Each credit line on its own row, each character in the colour its line's codes (or, without
+// one, the line before) give it; the rule's 79 cells fit the row, so nothing wraps.
 TEST(ExitPage, CreditsStayAndTheExitCodeIsZero) {
   Session s("space left enter");
   ASSERT_TRUE(s.ended());
   EXPECT_EQ(s.exit_code(), 0);
-  EXPECT_EQ(s.Row(1, 1, 16), "\xFAVelvet Static\xFA ");
-  EXPECT_EQ(s.Row(4, 1, 23), " Programming: IronWaltz");
-  EXPECT_EQ(s.Attr(2, 1), 0x0F);
+  uint8_t colour = 7;
+  for (std::size_t n = 0; n < CreditLines.size(); ++n) {
+    const int row = static_cast<int>(n) + 1;
+    const std::string_view line = CreditLines[n];
+    int column = 1;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '|' && i + 1 < line.size()) {
+        if (auto attr = PipeCodeAttr(static_cast<uint8_t>(line[i + 1]))) {
+          colour = *attr;
+          ++i;
+          continue;
+        }
+      }
+      ASSERT_LE(column, 80) << "row " << row;
+      EXPECT_EQ(s.pc().CharAt(column, row), static_cast<uint8_t>(line[i])) << row << "/" << column;
+      if (line[i] != ' ') {
+        EXPECT_EQ(s.Attr(column, row), colour) << row << "/" << column;
+      }
+      ++column;
+    }
+    EXPECT_EQ(s.Row(row, column, 80), std::string(static_cast<std::size_t>(81 - column), ' '))
+        << "row " << row;
+  }
+  EXPECT_EQ(s.Row(2, 1, 79).find(' '), std::string::npos);  // the rule
 }
 
 TEST(Program, CtrlCEndsWith255) {
