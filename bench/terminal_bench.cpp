@@ -1,16 +1,18 @@
 // terminal_bench: runs the magazine on a real clock in a pseudo-terminal, driven by keys typed
 // into the terminal, and prints for each scene the host CPU per second of emulated time, the
 // bytes written per frame and the bytes a full redraw of every frame would have taken; for the
-// main menu also the bytes per marquee step. Then the pacing of fades and marquee steps in real
+// main menu also the bytes per marquee step against one full redraw of the screen, while the
+// marquee's line fills and once it is full. Then the pacing of fades and marquee steps in real
 // time against emulated time, and the cost of one frame with raster bars.
 //
 //   terminal_bench [--issue DIR] [--colors=truecolor|256] [--seconds N] [--rows N]
 //
-// The scenes walk the issue: intro, the fades to the main menu, the main menu with its marquee,
-// a section opening (the box growing, the titles shimmering), the section menu waiting, an
-// article opening, the reader scrolling and waiting, back to the section, and the slideshow
-// (in 50-line mode when the terminal has 50 rows or more; the default is 100x60).
-// Lines that start with "= " are the summary scripts/bench collects.
+// The scenes walk the issue: intro, the fades to the main menu, the main menu with its marquee
+// (first while the text fills the line, then with the line full), a section opening (the box
+// growing, the titles shimmering), the section menu waiting, an article opening, the reader
+// scrolling and waiting, back to the section, and the slideshow (in 50-line mode when the terminal
+// has 50 rows or more; the default is 100x60). Lines that start with "= " are the summary
+// scripts/bench collects.
 #include <pty.h>
 #include <unistd.h>
 
@@ -402,8 +404,8 @@ class BenchTerminal {
 };
 
 // The walk through the issue, scene by scene; the longer scenes last `ms` of emulated time.
-constexpr std::size_t kIntro = 0, kFadesToMenu = 1, kMenu = 2, kSection = 4, kReaderScroll = 6,
-                      kReaderIdle = 7, kSlideshow = 10;
+constexpr std::size_t kIntro = 0, kFadesToMenu = 1, kMenuFilling = 2, kMenu = 3, kSection = 5,
+                      kReaderScroll = 7, kReaderIdle = 8, kSlideshow = 11;
 std::vector<Scene> WalkThroughTheIssue(int64_t ms) {
   const std::string down(kDown);
   // Ten lines down and ten back up, again and again (the article has 23 lines: 11 can scroll).
@@ -414,7 +416,10 @@ std::vector<Scene> WalkThroughTheIssue(int64_t ms) {
       // The key ends the bars; fade out, backdrop, fade in: 128 frames (1826 ms), and a few
       // frames more, so that the main menu's scene begins with the marquee running.
       {"fades to the main menu", " ", 1900},
-      {"main menu (marquee)", "", ms},
+      // A marquee step is 30 ms and the wait for the next retrace, three frames (42.8 ms): the
+      // text fills the 79 columns after 79 steps, 3.4 s.
+      {"main menu (marquee filling)", "", 3500},
+      {"main menu (marquee, line full)", "", ms},
       // Velvet Static: the box grows, six titles shimmer in (5 x 130 ms each).
       {"section opening", std::string(kRight) + "\r", 4300},
       {"section menu (waiting)", "", ms / 2},
@@ -475,16 +480,25 @@ void PrintScenes(const std::vector<Scene>& scenes, const std::vector<SceneFigure
   }
 }
 
+double BytesPerMarqueeStep(const SceneFigures& f) {
+  return static_cast<double>(f.bytes) / static_cast<double>(f.marquee_steps ? f.marquee_steps : 1);
+}
+
 // The figures against their targets, and the "= " lines scripts/bench collects.
 void PrintSummary(const std::vector<Scene>& scenes, const SceneRun& run) {
   const std::vector<SceneFigures>& figures = run.figures;
   const SceneFigures& menu = figures[kMenu];
-  const double steps = static_cast<double>(menu.marquee_steps ? menu.marquee_steps : 1);
-  const double bytes_per_step = static_cast<double>(menu.bytes) / steps;
-  const double redraw_per_step = static_cast<double>(menu.full_redraw_bytes) / steps;
+  const SceneFigures& filling = figures[kMenuFilling];
+  // Each step is written once, so the step is measured against one full redraw of the screen.
+  const double bytes_per_step = BytesPerMarqueeStep(menu);
+  const double one_redraw = RedrawBytesPerFrame(menu);
   const double menu_cpu = Percent(menu.cpu_ns, menu.emulated_ns);
-  std::printf("main menu: %llu marquee steps, %.0f bytes per step (a full redraw: %.0f)\n",
-              static_cast<unsigned long long>(menu.marquee_steps), bytes_per_step, redraw_per_step);
+  std::printf(
+      "main menu: %llu marquee steps with the line full, %.0f bytes per step (%llu steps "
+      "while it filled, %.0f bytes per step); one full redraw: %.0f bytes\n",
+      static_cast<unsigned long long>(menu.marquee_steps), bytes_per_step,
+      static_cast<unsigned long long>(filling.marquee_steps), BytesPerMarqueeStep(filling),
+      one_redraw);
   std::printf("slideshow shown in %d rows\n", run.slideshow_rows);
   std::printf(
       "targets: main menu at most 2%% of one core: %.2f%% (%s); marquee under 1 KB a "
@@ -506,8 +520,8 @@ void PrintSummary(const std::vector<Scene>& scenes, const SceneRun& run) {
   summary_cpu("cpu_slideshow_waiting", kSlideshow);
   std::printf("= marquee_step_bytes | %.0f B | 1024 B target | %.3f\n", bytes_per_step,
               bytes_per_step / 1024.0);
-  std::printf("= marquee_step_vs_redraw | %.0f B | %.0f B full redraw | %.5f\n", bytes_per_step,
-              redraw_per_step, bytes_per_step / redraw_per_step);
+  std::printf("= marquee_step_vs_redraw | %.0f B | %.0f B one full redraw | %.5f\n", bytes_per_step,
+              one_redraw, bytes_per_step / one_redraw);
   for (std::size_t i : {kIntro, kMenu, kReaderScroll, kFadesToMenu}) {
     const SceneFigures& f = figures[i];
     std::printf("= bytes_per_frame %s | %.0f B | %.0f B full redraw | %.5f\n", scenes[i].name,
