@@ -6,6 +6,7 @@
 #include "machine/beam.h"
 #include "machine/front_end.h"
 #include "machine/program_end.h"
+#include "machine/work_cost.h"
 
 namespace vz {
 
@@ -80,6 +81,7 @@ void Machine::ConsoleWriteByte(uint8_t byte) {
     default:
       PutGlyph(byte);
   }
+  Busy(kConsoleCharNs);
 }
 
 void Machine::ConsoleWrite(std::string_view text) {

@@ -83,6 +83,13 @@ class Machine {
 
   // --- Time ---
   void DelayMs(int ms);
+  // The program's own work keeps the emulated CPU busy this long (see work_cost.h).
+  void Busy(int64_t ns) {
+    busy_ns_ += ns;
+    Advance(ns);
+  }
+  // All the emulated time the program's work has taken so far.
+  int64_t BusyNs() const { return busy_ns_; }
   uint8_t ReadInputStatus();
   int64_t NowNs() const { return clock_.now_ns(); }
   // Moves emulated time forward, publishing a frame at every vertical retrace crossed.
@@ -149,6 +156,7 @@ class Machine {
   uint8_t keyboard_flags_ = 0;
   int64_t last_key_read_ns_ = 0;
   int64_t last_empty_poll_ns_ = -1;
+  int64_t busy_ns_ = 0;
   std::array<std::optional<ScreenSlot>, 11> slots_{};  // index 1-10
   bool slots_ready_ = false;
   uint64_t frames_published_ = 0;

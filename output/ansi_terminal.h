@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "machine/machine.h"
+#include "machine/work_cost.h"
 #include "output/ansi_executor.h"
 #include "output/ansi_parser.h"
 
@@ -13,18 +15,22 @@ namespace vz {
 class AnsiTerminal {
  public:
   // Construction is the unit's start-up: the parser starts reset.
-  AnsiTerminal(Machine& pc, RemoteLink& link) : executor_(pc, link) {}
+  AnsiTerminal(Machine& pc, RemoteLink& link) : pc_(pc), executor_(pc, link) {}
   AnsiTerminal(const AnsiTerminal&) = delete;
   AnsiTerminal& operator=(const AnsiTerminal&) = delete;
 
   // Forgets the sequence in progress. The attribute flags and the saved position stay.
   void AnsiReset() { parser_.Reset(); }
-  // Feeds one byte.
-  void AnsiPut(uint8_t b) { parser_.Put(b); }
+  // Feeds one byte; taking it in keeps the emulated CPU busy for its time.
+  void AnsiPut(uint8_t b) {
+    pc_.Busy(kAnsiByteNs);
+    parser_.Put(b);
+  }
 
   void InstallHooks(AnsiHooks hooks) { executor_.InstallHooks(std::move(hooks)); }
 
  private:
+  Machine& pc_;
   AnsiExecutor executor_;
   AnsiParser parser_{executor_};
 };

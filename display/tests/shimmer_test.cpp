@@ -13,9 +13,11 @@ TEST(Shimmer, FiveColoursEndingBlackOnGrey) {
   DisplayPc t;
   t.pc.MoveCursor(1, 1);
   const int64_t start = t.pc.NowNs();
+  const int64_t busy = t.pc.BusyNs();
   t.effects.Shimmer(30, 12, "Reviews", 65);
-  // Each colour holds for 130 one-millisecond waits.
-  EXPECT_EQ(t.pc.NowNs() - start, 5 * 130 * 1'000'000);
+  // Each colour holds for 130 one-millisecond waits, after the writing's own time.
+  EXPECT_EQ(t.pc.NowNs() - start, 5 * 130 * 1'000'000 + (t.pc.BusyNs() - busy));
+  EXPECT_LT(t.pc.BusyNs() - busy, 1'000'000) << "five short writes";
   for (int col = 30; col < 37; ++col) {
     EXPECT_EQ(t.pc.CharAt(col, 12), "Reviews"[col - 30]) << "column " << col;
     EXPECT_EQ(t.pc.AttrAt(col, 12), 0x70) << "column " << col;
@@ -36,7 +38,10 @@ TEST(Shimmer, PauseOfZeroWritesAllFiveAtOnce) {
   DisplayPc t;
   const int64_t start = t.pc.NowNs();
   t.effects.Shimmer(1, 10, "X", 0);
-  EXPECT_EQ(t.pc.NowNs(), start);
+  // Only the writing takes time: five colour sequences and five characters.
+  EXPECT_EQ(t.pc.NowNs() - start, t.pc.BusyNs());
+  EXPECT_LT(t.pc.NowNs() - start, 1'000'000);
+  EXPECT_TRUE(t.front.recorded.empty()) << "no frame between the writes";
   EXPECT_EQ(t.pc.AttrAt(1, 10), 0x70);
 }
 

@@ -4,6 +4,7 @@
 
 #include "machine/beam.h"
 #include "machine/program_end.h"
+#include "machine/work_cost.h"
 #include "testing/test_machine.h"
 
 namespace vz {
@@ -137,6 +138,23 @@ TEST(Console, ExtendedKeyKeepsItsScanCode) {
   EXPECT_EQ(t.pc.NowNs(), before);  // the kept scan code comes back at once
   EXPECT_EQ(t.pc.GetKey(), 'a');
   EXPECT_FALSE(t.pc.KeyWaiting());
+}
+
+// Console output takes time: each character and each control byte, so a long write spans
+// frames and a frame taken in the middle shows it part-written.
+TEST(Console, WritingTakesTimeAndFramesShowItPartWritten) {
+  TestPc t;
+  // Half the text's time before the first retrace.
+  const int64_t start = kRetraceFirstLine * kLineNs - 1000 * kConsoleCharNs;
+  t.pc.Advance(start);
+  t.pc.ConsoleWrite(std::string(2000, 'x'));
+  t.pc.ConsoleWriteByte(13);
+  EXPECT_EQ(t.pc.NowNs() - start, 2001 * kConsoleCharNs);
+  EXPECT_EQ(t.pc.BusyNs(), 2001 * kConsoleCharNs);
+  ASSERT_EQ(t.front.frames, 1) << "the retrace came during the write";
+  int written = 0;
+  for (int i = 0; i < kColumns * 25; ++i) written += t.front.last_frame.cells[i * 2] == 'x';
+  EXPECT_EQ(written, 1000) << "the frame shows the text half-written";
 }
 
 TEST(Console, SpinningOnKeyWaitingPassesTime) {

@@ -205,11 +205,13 @@ TEST(Boxes, FlashBanner) {
     SCOPED_TRACE(c.name);
     BoxRig rig;
     const int64_t start = rig.t.pc.NowNs();
+    const int64_t busy = rig.t.pc.BusyNs();
     FlashBanner(rig.t.pc, rig.writer, 1, 3, c.text, 50, 1);
     const int n = static_cast<int>(c.chars.size());
     EXPECT_EQ(rig.Chars(1, 3, n), c.chars);
     EXPECT_EQ(rig.Colours(1, 3, n), c.colours);
-    EXPECT_EQ(rig.t.pc.NowNs() - start, 200'000'000);  // four writes, 50 ms after each
+    // Four writes, 50 ms after each, besides the writing's own time.
+    EXPECT_EQ(rig.t.pc.NowNs() - start, 200'000'000 + (rig.t.pc.BusyNs() - busy));
     EXPECT_EQ(rig.t.pc.CurrentAttr(), c.end_attr);
   }
 }

@@ -62,8 +62,8 @@ TEST(FatalBox, CarrierLossLayout) {
   EXPECT_EQ(rig.t.pc.CursorColumn(), 1);
   EXPECT_EQ(rig.t.pc.CursorRow(), 15);
   EXPECT_FALSE(rig.t.pc.GetCursorShape().Visible());
-  // Three loops of 66 waits of 9 ms and five banners of four 50 ms waits.
-  EXPECT_EQ(rig.t.pc.NowNs(), (3 * 66 * 9 + 5 * 200) * int64_t{1'000'000});
+  // Three loops of 66 waits of 9 ms and five banners of four 50 ms waits, and the drawing.
+  EXPECT_EQ(rig.t.pc.NowNs(), (3 * 66 * 9 + 5 * 200) * int64_t{1'000'000} + rig.t.pc.BusyNs());
   EXPECT_FALSE(rig.link.RemoteMode());
 }
 

@@ -259,6 +259,54 @@ TEST(SectionMenu, OpensWithTitlesInPlaceAndTheFirstHighlighted) {
   }
 }
 
+// The face of the growing box on its first inner row: light grey blocks between the lit left
+// edge and the dark right one. 0 while no box stands there.
+int BoxFaceWidth(const Frame& frame) {
+  constexpr int kRow = 9;
+  for (int c = 1; c < kColumns; ++c) {
+    if (frame.Char(c, kRow) != 0xDB || frame.Attr(c, kRow) != 0x0F) continue;
+    int w = 0;
+    while (c + 1 + w <= kColumns && frame.Char(c + 1 + w, kRow) == 0xDB &&
+           frame.Attr(c + 1 + w, kRow) == 0x07) {
+      ++w;
+    }
+    if (w > 0) return w;
+  }
+  return 0;
+}
+
+// The drawing takes time on the PC, so the box is seen opening out of the middle: frames show
+// it part-grown and widening, a quarter to half a second from the first to the whole width.
+TEST(SectionMenu, TheBoxIsSeenGrowingOutOfTheMiddle) {
+  struct Seen {
+    int64_t time_ns;
+    int width;
+  };
+  std::vector<Seen> seen;
+  SessionFiles files;
+  files.on_frame = [&](const Frame& frame) {
+    const int width = BoxFaceWidth(frame);
+    if (width > 0 && (seen.empty() || seen.back().width != 67)) {
+      seen.push_back({frame.time_ns, width});
+    }
+  };
+  Session s("space right enter", files);
+  ExpectSection(s, 2, 1);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back().width, 67);
+  int part_grown = 0;
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    if (seen[i].width < 67) ++part_grown;
+    if (i > 0) {
+      EXPECT_GE(seen[i].width, seen[i - 1].width) << "frame " << i;
+    }
+  }
+  EXPECT_GE(part_grown, 15) << "frames with the box part-grown";
+  const int64_t growth_ms = (seen.back().time_ns - seen.front().time_ns) / 1'000'000;
+  EXPECT_GE(growth_ms, 250);
+  EXPECT_LE(growth_ms, 500);
+}
+
 TEST(SectionMenu, HighlightMovesWithoutWrapping) {
   struct Case {
     const char* keys;

@@ -26,14 +26,21 @@ struct SessionFiles {
   std::function<void(const TempDir&)> prepare;
   // Runs whenever the program looks for a key: changes to the files while it runs.
   std::function<void(Machine&, const TempDir&)> on_key_request;
+  // Sees every frame the machine publishes (animations looked at frame by frame).
+  std::function<void(const Frame&)> on_frame;
 };
 
-// The headless front end, with a look at the machine each time the program looks for a key.
+// The headless front end, with a look at the machine each time the program looks for a key
+// and at each frame.
 class HookedFrontEnd : public FrontEnd {
  public:
-  HookedFrontEnd(HeadlessOptions options, std::function<void(Machine&)> hook)
-      : headless_(std::move(options)), hook_(std::move(hook)) {}
-  void OnFrame(Machine& machine, const Frame& frame) override { headless_.OnFrame(machine, frame); }
+  HookedFrontEnd(HeadlessOptions options, std::function<void(Machine&)> hook,
+                 std::function<void(const Frame&)> frame_hook)
+      : headless_(std::move(options)), hook_(std::move(hook)), frame_hook_(std::move(frame_hook)) {}
+  void OnFrame(Machine& machine, const Frame& frame) override {
+    if (frame_hook_) frame_hook_(frame);
+    headless_.OnFrame(machine, frame);
+  }
   void OnKeyRequest(Machine& machine) override {
     if (hook_) hook_(machine);
     headless_.OnKeyRequest(machine);
@@ -42,12 +49,13 @@ class HookedFrontEnd : public FrontEnd {
  private:
   HeadlessFrontEnd headless_;
   std::function<void(Machine&)> hook_;
+  std::function<void(const Frame&)> frame_hook_;
 };
 
 class Session {
  public:
   Session(const std::string& keys, const SessionFiles& files = {}, int64_t idle_ms = 1000)
-      : front_(Options(keys, idle_ms), Hook(files.on_key_request)),
+      : front_(Options(keys, idle_ms), Hook(files.on_key_request), files.on_frame),
         pc_(front_, MachineOptions{ClockKind::kVirtual, true}) {
     if (files.music) {
       Copy("MAGMUSIC.0");
