@@ -66,6 +66,7 @@ void Machine::PutGlyph(uint8_t ch) {
 }
 
 void Machine::ConsoleWriteByte(uint8_t byte) {
+  CheckBreak();
   switch (byte) {
     case 7:
       break;  // the bell: a PC speaker beep nobody misses in an emulator
@@ -85,7 +86,7 @@ void Machine::ConsoleWriteByte(uint8_t byte) {
 }
 
 void Machine::ConsoleWrite(std::string_view text) {
-  CheckBreak();
+  CheckBreak();  // an empty text notices it too
   for (char c : text) ConsoleWriteByte(static_cast<uint8_t>(c));
 }
 

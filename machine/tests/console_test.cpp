@@ -181,10 +181,22 @@ TEST(Console, CtrlBreakOnKeyReadWritesCaretC) {
 }
 
 TEST(Console, CtrlBreakOnWrite) {
-  TestPc t;
-  t.pc.PushCtrlBreak();
-  EXPECT_THROW(t.pc.ConsoleWrite("x"), ProgramEnd);
-  EXPECT_EQ(RowText(t.pc, 1, 1, 3), "^C ");
+  for (bool one_byte : {false, true}) {
+    SCOPED_TRACE(one_byte ? "ConsoleWriteByte" : "ConsoleWrite");
+    TestPc t;
+    t.pc.PushCtrlBreak();
+    try {
+      if (one_byte) {
+        t.pc.ConsoleWriteByte('x');
+      } else {
+        t.pc.ConsoleWrite("x");
+      }
+      FAIL() << "the write did not notice the break";
+    } catch (const ProgramEnd& end) {
+      EXPECT_EQ(end.exit_code, 255);
+    }
+    EXPECT_EQ(RowText(t.pc, 1, 1, 3), "^C ");
+  }
 }
 
 TEST(Console, TextModes) {

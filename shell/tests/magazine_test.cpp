@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -284,7 +285,7 @@ TEST(SectionMenu, TheBoxIsSeenGrowingOutOfTheMiddle) {
   };
   std::vector<Seen> seen;
   SessionFiles files;
-  files.on_frame = [&](const Frame& frame) {
+  files.on_frame = [&](Machine&, const Frame& frame) {
     const int width = BoxFaceWidth(frame);
     if (width > 0 && (seen.empty() || seen.back().width != 67)) {
       seen.push_back({frame.time_ns, width});
@@ -464,6 +465,36 @@ TEST(Program, CtrlCEndsWith255) {
   Session s("space ctrl-c");
   ASSERT_TRUE(s.ended());
   EXPECT_EQ(s.exit_code(), 255);
+}
+
+// Every console write notices a Ctrl-Break, also the writer's and the ANSI driver's single
+// bytes: pressed while the music ramps down, the first credit character ends the program, and
+// pressed while a section's titles shimmer in, the next title's writing ends it.
+TEST(Program, CtrlCDuringTheExitPageOrTheShimmerEndsAtTheNextWrite) {
+  SessionFiles exit_page;
+  std::optional<int64_t> exit_bar_ns;
+  exit_page.on_frame = [&](Machine& pc, const Frame& frame) {
+    if (!exit_bar_ns && frame.Char(70, 1) == 0xDE && frame.Attr(70, 1) == 0x0F) {
+      exit_bar_ns = frame.time_ns;  // the bar with Exit lit; Enter comes next
+    }
+    if (exit_bar_ns && frame.time_ns - *exit_bar_ns >= 400'000'000) pc.PushCtrlBreak();
+  };
+  Session credits("space left enter", exit_page);
+  ASSERT_TRUE(credits.ended());
+  EXPECT_EQ(credits.exit_code(), 255);
+  EXPECT_EQ(credits.Row(1, 1, 3), "^C ");
+  EXPECT_EQ(credits.Row(4), std::string(80, ' ')) << "no credits written";
+
+  SessionFiles shimmer;
+  shimmer.on_frame = [&](Machine& pc, const Frame& frame) {
+    if (BoxFaceWidth(frame) == 67) pc.PushCtrlBreak();
+  };
+  Session section("space right enter", shimmer);
+  ASSERT_TRUE(section.ended());
+  EXPECT_EQ(section.exit_code(), 255);
+  const SectionItem& last = SectionItems(2).back();
+  EXPECT_NE(section.Row(last.row, last.column, last.column + 5), last.title.substr(0, 6))
+      << "the last title was not reached";
 }
 
 TEST(Program, TheTourVisitsEverythingWithoutStarvingTheMusic) {

@@ -26,8 +26,9 @@ struct SessionFiles {
   std::function<void(const TempDir&)> prepare;
   // Runs whenever the program looks for a key: changes to the files while it runs.
   std::function<void(Machine&, const TempDir&)> on_key_request;
-  // Sees every frame the machine publishes (animations looked at frame by frame).
-  std::function<void(const Frame&)> on_frame;
+  // Sees every frame the machine publishes (animations looked at frame by frame); may press
+  // Ctrl-Break or keys at a moment the frames show.
+  std::function<void(Machine&, const Frame&)> on_frame;
 };
 
 // The headless front end, with a look at the machine each time the program looks for a key
@@ -35,10 +36,10 @@ struct SessionFiles {
 class HookedFrontEnd : public FrontEnd {
  public:
   HookedFrontEnd(HeadlessOptions options, std::function<void(Machine&)> hook,
-                 std::function<void(const Frame&)> frame_hook)
+                 std::function<void(Machine&, const Frame&)> frame_hook)
       : headless_(std::move(options)), hook_(std::move(hook)), frame_hook_(std::move(frame_hook)) {}
   void OnFrame(Machine& machine, const Frame& frame) override {
-    if (frame_hook_) frame_hook_(frame);
+    if (frame_hook_) frame_hook_(machine, frame);
     headless_.OnFrame(machine, frame);
   }
   void OnKeyRequest(Machine& machine) override {
@@ -49,7 +50,7 @@ class HookedFrontEnd : public FrontEnd {
  private:
   HeadlessFrontEnd headless_;
   std::function<void(Machine&)> hook_;
-  std::function<void(const Frame&)> frame_hook_;
+  std::function<void(Machine&, const Frame&)> frame_hook_;
 };
 
 class Session {
