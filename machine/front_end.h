@@ -19,6 +19,8 @@ class FrontEnd {
   virtual void OnKeyRequest(Machine& machine) = 0;
   // Whether this output can show 50 text rows; decides what the video BIOS reports.
   virtual bool CanShow50Lines() const { return true; }
+  // The program wrote byte 7 to the console: the PC speaker beeps. Must not block.
+  virtual void OnBell() {}
 };
 
 }  // namespace vz

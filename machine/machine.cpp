@@ -69,7 +69,8 @@ void Machine::ConsoleWriteByte(uint8_t byte) {
   CheckBreak();
   switch (byte) {
     case 7:
-      break;  // the bell: a PC speaker beep nobody misses in an emulator
+      Beep();
+      break;
     case 8:
       if (cursor_column_ > 1) --cursor_column_;
       break;
@@ -83,6 +84,14 @@ void Machine::ConsoleWriteByte(uint8_t byte) {
       PutGlyph(byte);
   }
   Busy(kConsoleCharNs);
+}
+
+void Machine::Beep() {
+  ++bells_;
+  if (in_front_end_) return;
+  in_front_end_ = true;
+  front_end_.OnBell();
+  in_front_end_ = false;
 }
 
 void Machine::ConsoleWrite(std::string_view text) {

@@ -50,6 +50,8 @@ class Machine {
   int CursorRow() const { return cursor_row_; }
   void ClearScreen();
   void ClearToEol();
+  // How often byte 7 has beeped.
+  uint64_t Bells() const { return bells_; }
   void SetForeground(uint8_t colour);
   void SetBackground(uint8_t colour);
   uint8_t CurrentAttr() const { return current_attr_; }
@@ -134,6 +136,7 @@ class Machine {
   void CheckBreak();
   void CheckStop();
   void AskFrontEndForKeys();
+  void Beep();
 
   FrontEnd& front_end_;
   MachineOptions options_;
@@ -157,6 +160,7 @@ class Machine {
   int64_t last_key_read_ns_ = 0;
   int64_t last_empty_poll_ns_ = -1;
   int64_t busy_ns_ = 0;
+  uint64_t bells_ = 0;
   std::array<std::optional<ScreenSlot>, 11> slots_{};  // index 1-10
   bool slots_ready_ = false;
   uint64_t frames_published_ = 0;

@@ -106,6 +106,7 @@ int RunHeadless(const vz::CommandLine& cl, const vz::Show& show, const vz::KeySc
   sink->CatchUp();
   report.extra.emplace_back("audio_frames_played", std::to_string(sink->FramesPlayed()));
   report.extra.emplace_back("audio_starved_ms", std::to_string(sink->StarvedMs()));
+  report.extra.emplace_back("bells", std::to_string(pc.Bells()));
   sink.reset();  // finishes the WAV file
   const vz::Frame last = pc.SnapshotFrame();
   front_end.FinishCast(last);

@@ -21,9 +21,11 @@ class ManualFrontEnd : public FrontEnd {
     }
   }
   bool CanShow50Lines() const override { return can_show_50; }
+  void OnBell() override { ++bells; }
 
   std::deque<PcKey> pending;
   int frames = 0;
+  int bells = 0;
   Frame last_frame;
   bool can_show_50 = true;
 };

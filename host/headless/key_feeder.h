@@ -37,6 +37,7 @@ class ScriptedFrontEnd : public FrontEnd {
   void OnFrame(Machine& machine, const Frame& frame) override;
   void OnKeyRequest(Machine& machine) override;
   bool CanShow50Lines() const override { return inner_.CanShow50Lines(); }
+  void OnBell() override { inner_.OnBell(); }
 
  private:
   FrontEnd& inner_;

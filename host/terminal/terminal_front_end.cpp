@@ -33,6 +33,8 @@ constexpr std::string_view kResetPalette = "\x1b]104\x07";
 constexpr std::string_view kResetLinuxPalette = "\x1b]R";
 constexpr std::string_view kLeaveScreen = "\x1b[?1049l";
 constexpr int kLedsFollowKeyboard = 0xFF;  // KDSETLED: the lights show the lock keys again
+// Bells closer together than this are one: a program ringing in a loop must not deafen anyone.
+constexpr int64_t kBellGapNs = 250'000'000;
 constexpr std::array<int, 6> kCrashSignals = {SIGSEGV, SIGABRT, SIGFPE, SIGBUS, SIGILL, SIGQUIT};
 
 sigset_t HandledSignals() {
@@ -360,6 +362,14 @@ void TerminalFrontEnd::OnFrame(Machine& machine, const Frame& frame) {
   if (frame_bytes_.empty()) return;
   ++stats_.frames_drawn;
   Send(frame_bytes_);
+}
+
+void TerminalFrontEnd::OnBell() {
+  if (!in_screen_ || output_dead_) return;
+  const int64_t now = MonotonicNs();
+  if (last_bell_ns_ != 0 && now - last_bell_ns_ < kBellGapNs) return;
+  last_bell_ns_ = now;
+  Send("\a");
 }
 
 // ---------------------------------------------------------------- input and signals

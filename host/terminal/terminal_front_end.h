@@ -59,6 +59,8 @@ class TerminalFrontEnd : public FrontEnd {
   void OnFrame(Machine& machine, const Frame& frame) override;
   void OnKeyRequest(Machine& machine) override;
   bool CanShow50Lines() const override { return can_show_50_lines_; }
+  // The terminal's own bell, a few times a second at most however often the program beeps.
+  void OnBell() override;
 
   // Gives the terminal back and prints the last screen onto the normal screen in its colours,
   // up to the cursor row, as DOS left it. Safe to call once; the destructor gives the terminal
@@ -119,6 +121,7 @@ class TerminalFrontEnd : public FrontEnd {
   std::size_t pending_from_ = 0;
   TerminalStats stats_;
   int64_t cast_start_ns_ = 0;
+  int64_t last_bell_ns_ = 0;  // host clock; 0 before the first bell
 };
 
 // Whether a file descriptor is a terminal.

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "formats/png.h"
 #include "host/window/window_keys.h"
@@ -31,6 +32,9 @@ constexpr int64_t kBlinkPhaseNs = 16 * kFrameNs;
 // A closed window asks for Ctrl-Break; a program that has not ended this much later is ended.
 constexpr int64_t kCloseGraceNs = 1'000'000'000;
 constexpr int kKeysPerDelivery = 16;
+// A beep flashes the screen in inverse this long, and beeps closer together flash once.
+constexpr int64_t kBellFlashNs = 100'000'000;
+constexpr int64_t kBellGapNs = 250'000'000;
 
 // The largest 4:3 picture that fits, in whole multiples of 720x540 where the output allows.
 SDL_Rect FitShownScreen(int output_w, int output_h) {
@@ -128,6 +132,9 @@ struct WindowFrontEnd::Sdl {
   bool ended_blink_on = true;
   bool repaint = false;  // the window was uncovered or resized: present the frame again
   bool done = false;
+  int64_t flash_until_ns = 0;  // the screen shows in inverse until then (a beep)
+  int64_t last_bell_ns = 0;
+  std::vector<uint8_t> flashed;  // the inverse picture
 
   ~Sdl() {
     if (prescaled) SDL_DestroyTexture(prescaled);
@@ -165,8 +172,16 @@ struct WindowFrontEnd::Sdl {
     return true;
   }
 
+  bool Flashing() const { return flash_until_ns != 0 && MonotonicNs() < flash_until_ns; }
+
   void Present() {
-    SDL_UpdateTexture(screen, nullptr, image.pixels.data(), kScreenWidth * 3);
+    const uint8_t* pixels = image.pixels.data();
+    if (Flashing()) {
+      flashed.resize(image.pixels.size());
+      for (std::size_t i = 0; i < flashed.size(); ++i) flashed[i] = 0xFF ^ image.pixels[i];
+      pixels = flashed.data();
+    }
+    SDL_UpdateTexture(screen, nullptr, pixels, kScreenWidth * 3);
     int output_w = 0, output_h = 0;
     SDL_GetRendererOutputSize(renderer, &output_w, &output_h);
     const SDL_Rect target = FitShownScreen(output_w, output_h);
@@ -191,8 +206,12 @@ struct WindowFrontEnd::Sdl {
     Present();
   }
 
-  // How long to wait for events: until the next blink phase of an ended program's screen.
+  // How long to wait for events: until a beep's flash is over, or the next blink phase of an
+  // ended program's screen.
   int WaitMs() const {
+    if (flash_until_ns != 0) {
+      return static_cast<int>(std::max<int64_t>(0, flash_until_ns - MonotonicNs()) / 1'000'000) + 1;
+    }
     if (!ended) return 250;
     const int64_t into_phase = (MonotonicNs() - ended_wall_ns) % kBlinkPhaseNs;
     return static_cast<int>((kBlinkPhaseNs - into_phase) / 1'000'000) + 1;
@@ -214,6 +233,19 @@ struct WindowFrontEnd::Sdl {
     shown = std::move(last_screen);
     SetTitle("Vortzine (ended: any key closes the window)");
     Show(shown);
+  }
+
+  // A beep starts a flash (one for beeps close together); a flash over shows the picture again.
+  void FollowBell(bool bell) {
+    const int64_t now = MonotonicNs();
+    if (bell && (last_bell_ns == 0 || now - last_bell_ns >= kBellGapNs)) {
+      last_bell_ns = now;
+      flash_until_ns = now + kBellFlashNs;
+      repaint = true;
+    } else if (flash_until_ns != 0 && now >= flash_until_ns) {
+      flash_until_ns = 0;
+      repaint = true;
+    }
   }
 
   // The program is gone; the screen it left keeps blinking as the adapter would.
@@ -291,6 +323,14 @@ void WindowFrontEnd::OnFrame(Machine& machine, const Frame& frame) {
 
 void WindowFrontEnd::OnKeyRequest(Machine& machine) {
   DeliverInput(machine);
+}
+
+void WindowFrontEnd::OnBell() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    mailbox_.bell = true;
+  }
+  WakeEventLoop();
 }
 
 void WindowFrontEnd::DeliverInput(Machine& machine) {
@@ -419,10 +459,12 @@ bool WindowFrontEnd::ShowWhatTheMachineSent() {
   std::optional<Frame> fresh;
   bool close_requested = false;
   bool machine_ended = false;
+  bool bell = false;
   std::optional<Frame> last_screen;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     fresh.swap(mailbox_.frame);
+    bell = std::exchange(mailbox_.bell, false);
     close_requested = mailbox_.close_requested;
     machine_ended = mailbox_.machine_ended;
     if (machine_ended && !sdl.ended) last_screen.swap(mailbox_.last_screen);
@@ -438,6 +480,7 @@ bool WindowFrontEnd::ShowWhatTheMachineSent() {
   } else if (fresh) {
     sdl.ShowFresh(std::move(*fresh));
   }
+  sdl.FollowBell(bell);
   return true;
 }
 

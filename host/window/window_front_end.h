@@ -33,6 +33,8 @@ class WindowFrontEnd : public FrontEnd {
   // Machine thread.
   void OnFrame(Machine& machine, const Frame& frame) override;
   void OnKeyRequest(Machine& machine) override;
+  // Machine thread: a beep shows as a short flash of the screen.
+  void OnBell() override;
   // Machine thread: the program has ended and this is what the screen last showed. The window
   // keeps showing it (as DOS left a screen behind) until a key or the close button, unless the
   // window was closed already. Null: the program failed or never ran, and the window closes.
@@ -49,6 +51,7 @@ class WindowFrontEnd : public FrontEnd {
     std::optional<Frame> frame;  // the newest frame not yet shown
     std::deque<PcKey> keys;
     bool ctrl_break = false;
+    bool bell = false;
     bool close_requested = false;
     int64_t close_wall_ns = 0;  // when the window was closed (steady clock)
     bool machine_ended = false;

@@ -157,6 +157,18 @@ TEST(Console, WritingTakesTimeAndFramesShowItPartWritten) {
   EXPECT_EQ(written, 1000) << "the frame shows the text half-written";
 }
 
+// Byte 7 written to the console beeps: the front end hears it and the machine counts it; the
+// cursor stays where it was.
+TEST(Console, TheBellBeepsAndIsCounted) {
+  TestPc t;
+  t.pc.ConsoleWrite("a\x07");
+  t.pc.ConsoleWriteByte(7);
+  t.pc.ConsoleWrite("b");
+  EXPECT_EQ(RowText(t.pc, 1, 1, 3), "ab ");
+  EXPECT_EQ(t.front.bells, 2);
+  EXPECT_EQ(t.pc.Bells(), 2u);
+}
+
 TEST(Console, SpinningOnKeyWaitingPassesTime) {
   TestPc t;
   for (int i = 0; i < 2000; ++i) t.pc.KeyWaiting();

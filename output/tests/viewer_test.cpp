@@ -107,6 +107,21 @@ TEST(Viewer, PipeCodesStopAtTheEndOfFileMark) {
   EXPECT_EQ(cell(6, 3), " \x07");
 }
 
+// Byte 7 after an ESC breaks the sequence off and is shown with the console's meaning: it
+// beeps. In text, and as the final byte of an unknown sequence, it goes to the driver's empty
+// bell slot and does nothing. The report counts the beeps.
+TEST(Viewer, ABellInABrokenSequenceBeepsAndIsCounted) {
+  const std::string file = Temp("bell.ans");
+  WriteFile(file,
+            "\x1b\x07"
+            "a\x07"
+            "b\x1b[1\x07"
+            "c\x1b\x07");
+  const std::string report_path = Temp("bell.json");
+  ASSERT_EQ(RunViewer("--type", file, Temp("bell.txt"), report_path), 0);
+  EXPECT_NE(ReadFile(report_path).find("\"bells\": 2"), std::string::npos) << ReadFile(report_path);
+}
+
 #ifdef VORTZINE_REMOTE_MODE
 // The door build on a line that cannot be opened: no carrier, so the first character written
 // brings up the fatal message box (2782 ms of waits) and exit code 5.

@@ -46,6 +46,7 @@ class HookedFrontEnd : public FrontEnd {
     if (hook_) hook_(machine);
     headless_.OnKeyRequest(machine);
   }
+  void OnBell() override { headless_.OnBell(); }
 
  private:
   HeadlessFrontEnd headless_;

@@ -8,12 +8,14 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "formats/cp437.h"
 #include "host/terminal/terminal_front_end.h"
@@ -55,9 +57,12 @@ class PtyScreen {
       const ssize_t n = ::read(master_, buffer.data(), buffer.size());
       if (n <= 0) return total;
       vterm_input_write(vt_, buffer.data(), static_cast<std::size_t>(n));
+      received_.append(buffer.data(), static_cast<std::size_t>(n));
       total += static_cast<std::size_t>(n);
     }
   }
+  // Every byte read so far.
+  const std::string& Received() const { return received_; }
   std::string Row(int row, int columns = kColumns) {
     std::string out;
     for (int c = 0; c < columns; ++c) {
@@ -80,6 +85,7 @@ class PtyScreen {
   int slave_ = -1;
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
+  std::string received_;
 };
 
 std::string ShownRow(const Machine& pc, int row) {
@@ -173,6 +179,28 @@ TEST(TerminalPtyTest, KeysTypedArriveAsPcKeys) {
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.exit_code, 255);
   }
+}
+
+// The program's beeps reach the terminal as its bell, a few a second at most.
+TEST(TerminalPtyTest, BellsRingTheTerminalAFewTimesASecondAtMost) {
+  PtyPc t;
+  t.Frames(2);
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 20; ++i) t.pc.ConsoleWriteByte(7);
+  t.Frames(1);
+  t.pty.Read();
+  const auto bells = [&] {
+    return std::count(t.pty.Received().begin(), t.pty.Received().end(), '\a');
+  };
+  if (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(200)) {
+    EXPECT_EQ(bells(), 1) << "twenty beeps at once ring once";
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  t.pc.ConsoleWriteByte(7);
+  t.Frames(1);
+  t.pty.Read();
+  EXPECT_GE(bells(), 2) << "a beep after a pause rings again";
+  EXPECT_LE(bells(), 3);
 }
 
 TEST(TerminalPtyTest, ALoneEscapeArrivesAfterThePause) {
