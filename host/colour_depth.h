@@ -8,7 +8,7 @@ enum class ColourDepth {
   k256,         // colours are indexes into the terminal's 256-colour palette (16-255)
 };
 
-// What the command line asks for; kAuto looks at COLORTERM and TERM.
+// What the command line asks for; kAuto looks at COLORTERM, the terminfo entry and TERM.
 enum class ColourChoice { kAuto, kTrueColour, k256 };
 
 }  // namespace vz

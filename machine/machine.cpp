@@ -175,6 +175,7 @@ void Machine::PushCtrlBreak() {
 void Machine::CheckBreak() {
   if (!break_pending_ || in_front_end_) return;
   break_pending_ = false;
+  screen_before_break_ = SnapshotFrame();
   ConsoleWrite("^C");
   ConsoleWriteByte(13);
   ConsoleWriteByte(10);

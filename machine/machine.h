@@ -94,6 +94,8 @@ class Machine {
   int64_t BusyNs() const { return busy_ns_; }
   uint8_t ReadInputStatus();
   int64_t NowNs() const { return clock_.now_ns(); }
+  // Whether a person watches: emulated time is held to the wall clock, frames have moments.
+  bool OnRealClock() const { return clock_.kind() == ClockKind::kReal; }
   // Moves emulated time forward, publishing a frame at every vertical retrace crossed.
   void Advance(int64_t ns);
 
@@ -120,6 +122,12 @@ class Machine {
   // --- Front ends and the run ---
   // Builds a frame of the current state without waiting for a retrace (for end-of-run dumps).
   Frame SnapshotFrame() const;
+  // Whether the program ended by Ctrl-Break, and then the screen as it stood before the caret
+  // and C were written: a terminal prints that after the end, the ^C on a line of its own.
+  bool EndedByCtrlBreak() const { return screen_before_break_.has_value(); }
+  Frame LastScreen() const {
+    return screen_before_break_ ? *screen_before_break_ : SnapshotFrame();
+  }
   // A front end asks the run to stop at the next opportunity (headless limits, closed window).
   void RequestStop() { stop_requested_ = true; }
   // A front end asks the program to end with this code at the next opportunity (signals).
@@ -156,6 +164,7 @@ class Machine {
   std::deque<PcKey> keys_;
   std::optional<uint8_t> kept_scan_;
   bool break_pending_ = false;
+  std::optional<Frame> screen_before_break_;
   uint8_t keyboard_flags_ = 0;
   int64_t last_key_read_ns_ = 0;
   int64_t last_empty_poll_ns_ = -1;

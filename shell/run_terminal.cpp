@@ -1,6 +1,7 @@
 #include "shell/run_terminal.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "formats/cast_recorder.h"
@@ -20,6 +21,15 @@ int RunTerminal(const CommandLine& cl, const Show& show, const KeyScript& script
                  "vortzine: standard input and output must be a terminal (or use --headless)\n");
     return 2;
   }
+  const char* term = std::getenv("TERM");
+  const TerminalCaps caps = ReadTerminalCaps(term ? term : "");
+  if (!caps.cursor_addressing) {
+    std::fprintf(stderr,
+                 "vortzine: this terminal (TERM=%s) cannot place the cursor; use a terminal such "
+                 "as xterm, or --window\n",
+                 term ? term : "");
+    return 2;
+  }
   // The files are made before the terminal is taken over, so that a failure reads plainly.
   std::string error;
   CastRecorder cast;
@@ -28,7 +38,9 @@ int RunTerminal(const CommandLine& cl, const Show& show, const KeyScript& script
     return 2;
   }
   // The front end comes first: it blocks the signals it handles before any thread exists.
-  TerminalFrontEnd front_end(TerminalOptions{0, 1, cl.colours, cast.IsOpen() ? &cast : nullptr});
+  TerminalOptions options{0, 1, cl.colours, cast.IsOpen() ? &cast : nullptr};
+  options.caps = caps;
+  TerminalFrontEnd front_end(options);
   ScriptedFrontEnd scripted(front_end, script);
   Machine pc(scripted, MachineOptions{ClockKind::kReal, front_end.CanShow50Lines()});
   // The sound, on the host's device. It is made after the front end, so that its thread starts
@@ -55,7 +67,7 @@ int RunTerminal(const CommandLine& cl, const Show& show, const KeyScript& script
   }
   tee.reset();     // finishes the WAV file
   device.reset();  // closes the sound device on every way out
-  front_end.Finish(pc.SnapshotFrame(), pc.dac());
+  front_end.Finish(pc.LastScreen(), pc.dac(), pc.EndedByCtrlBreak());
   return exit_code;
 }
 

@@ -1,6 +1,7 @@
 #include "host/terminal/cell_writer.h"
 
 #include <algorithm>
+#include <array>
 
 #include "formats/cp437.h"
 
@@ -141,6 +142,7 @@ void CellWriter::Render(const TermScreen& next, std::string& out) {
       AppendNumber(next.cursor_style, out);
       out += " q";
       cursor_style_ = next.cursor_style;
+      cursor_style_sent_ = true;
     }
     if (cursor_shown_ != 1) out += "\x1b[?25h";
     cursor_shown_ = 1;
@@ -157,7 +159,8 @@ void CellWriter::Render(const TermScreen& next, std::string& out) {
   }
 }
 
-std::string NormalScreenText(const Frame& frame, const Dac& dac, ColourDepth depth) {
+std::string NormalScreenText(const Frame& frame, const Dac& dac, ColourDepth depth,
+                             bool ctrl_break) {
   Frame last = frame;
   last.dac_at_start = dac;
   last.dac_writes.clear();
@@ -165,28 +168,39 @@ std::string NormalScreenText(const Frame& frame, const Dac& dac, ColourDepth dep
   TermScreen screen;
   ResolveFrame(last, depth, screen);
   const uint32_t black = depth == ColourDepth::kTrueColour ? 0 : Nearest256(0);
-  std::string out;
-  const int last_row = std::min(frame.cursor_row, frame.rows);
-  for (int row = 1; row <= last_row; ++row) {
-    int end = row == frame.cursor_row ? frame.cursor_column - 1 : kColumns;
+  // Where each row's last cell that shows anything stands, 0 for a blank row.
+  std::array<int, kMaxRows + 1> ends{};
+  int last_row = 0;
+  for (int row = 1; row <= frame.rows; ++row) {
+    int end = kColumns;
     while (end > 0 && screen.At(end, row).glyph == U' ' && screen.At(end, row).bg == black) --end;
-    if (end == 0 && row == frame.cursor_row) break;
+    ends[row] = end;
+    if (end > 0) last_row = row;
+  }
+  std::string out;
+  for (int row = 1; row <= last_row; ++row) {
     int64_t fg = -1, bg = -1;
-    for (int column = 1; column <= end; ++column) {
+    for (int column = 1; column <= ends[row]; ++column) {
       const TermCell& cell = screen.At(column, row);
       if (cell.fg != fg || cell.bg != bg) {
         out += "\x1b[";
         AppendColour(depth, cell.fg, false, out);
-        out += ';';
-        AppendColour(depth, cell.bg, true, out);
+        // Black is the terminal's own background, whatever colour its theme gives that.
+        if (cell.bg == black) {
+          out += ";49";
+        } else {
+          out += ';';
+          AppendColour(depth, cell.bg, true, out);
+        }
         out += 'm';
         fg = cell.fg;
         bg = cell.bg;
       }
       AppendUtf8(out, cell.glyph);
     }
-    out += "\x1b[0m\r\n";
+    out += ends[row] > 0 ? "\x1b[0m\r\n" : "\r\n";
   }
+  if (ctrl_break) out += "^C\r\n";
   return out;
 }
 

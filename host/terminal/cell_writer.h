@@ -22,6 +22,8 @@ class CellWriter {
   void Render(const TermScreen& next, std::string& out);
 
   ColourDepth depth() const { return depth_; }
+  // Whether the cursor's shape was ever set: only then does the terminal need it put back.
+  bool CursorStyleSent() const { return cursor_style_sent_; }
 
  private:
   void MoveTo(int column, int row, const TermScreen& next, std::string& out);
@@ -41,10 +43,14 @@ class CellWriter {
   int64_t bg_ = -1;
   int cursor_shown_ = -1;  // 0 hidden, 1 shown
   int cursor_style_ = -1;
+  bool cursor_style_sent_ = false;
 };
 
-// The bytes that draw `frame` through `dac` on the normal screen after the program ends, row by
-// row up to the cursor, trailing black spaces left out, as DOS left it.
-std::string NormalScreenText(const Frame& frame, const Dac& dac, ColourDepth depth);
+// The bytes that print `frame` through `dac` onto the normal screen after the program ends: the
+// whole screen, trailing blank rows and each row's trailing blanks left out, black backgrounds
+// as the terminal's own, CR LF after each row. After a Ctrl-Break (the frame is the screen as
+// it was before the break) the caret and C follow on a line of their own.
+std::string NormalScreenText(const Frame& frame, const Dac& dac, ColourDepth depth,
+                             bool ctrl_break);
 
 }  // namespace vz

@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -16,23 +17,30 @@
 #include <ctime>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "formats/cast_recorder.h"
+#include "machine/beam.h"
 #include "machine/clock.h"
 #include "machine/machine.h"
 
 namespace vz {
 
 namespace {
-constexpr std::string_view kEnterScreen = "\x1b[?1049h\x1b[?25l";
+constexpr std::string_view kHideCursor = "\x1b[?25l";
 // Ends a half-sent escape sequence and a synchronized update, then puts colours and the cursor
-// back. CAN (0x18) cancels whatever sequence the terminal was in the middle of.
+// back: all the drawing ever changes. CAN (0x18) cancels whatever sequence the terminal was in
+// the middle of.
 constexpr std::string_view kResetDrawing = "\x18\x1b[?2026l\x1b[0m\x1b[?25h";
 constexpr std::string_view kResetCursorStyle = "\x1b[0 q";
-constexpr std::string_view kResetPalette = "\x1b]104\x07";
-constexpr std::string_view kResetLinuxPalette = "\x1b]R";
-constexpr std::string_view kLeaveScreen = "\x1b[?1049l";
+// A terminal without a second screen has the magazine cleared away instead.
+constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
+// The BIOS ring holds 15 keys; the reader's keys held while the notice is up are as many.
+constexpr std::size_t kHeldKeys = 15;
 constexpr int kLedsFollowKeyboard = 0xFF;  // KDSETLED: the lights show the lock keys again
+// How long a frame may wait for the terminal to take the rest of it: most of a frame's time,
+// leaving the machine the rest to make the next one.
+constexpr int64_t kFrameWaitNs = kFrameNs * 3 / 4;
 // Bells closer together than this are one: a program ringing in a loop must not deafen anyone.
 constexpr int64_t kBellGapNs = 250'000'000;
 constexpr std::array<int, 6> kCrashSignals = {SIGSEGV, SIGABRT, SIGFPE, SIGBUS, SIGILL, SIGQUIT};
@@ -95,22 +103,21 @@ termios RawMode(termios t) {
   return t;
 }
 
-ColourDepth ChooseDepth(ColourChoice choice) {
-  if (choice == ColourChoice::kTrueColour) return ColourDepth::kTrueColour;
-  if (choice == ColourChoice::k256) return ColourDepth::k256;
-  const char* colorterm = std::getenv("COLORTERM");
-  if (colorterm != nullptr &&
-      (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
-    return ColourDepth::kTrueColour;
-  }
-  const std::string_view term = std::getenv("TERM") ? std::getenv("TERM") : "";
-  if (term.ends_with("-direct")) return ColourDepth::kTrueColour;
-  return ColourDepth::k256;
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
 }
 
-bool IsLinuxConsole() {
-  const char* term = std::getenv("TERM");
-  return term != nullptr && std::string_view(term).starts_with("linux");
+// A terminal may be asked to resize itself (xterm and others do it), but not through tmux or
+// screen, which size their panes themselves, nor on a virtual console.
+bool MayAskToResize(bool virtual_console) {
+  const std::string term = Environment("TERM");
+  return !virtual_console && Environment("TMUX").empty() && Environment("STY").empty() &&
+         !term.starts_with("screen") && !term.starts_with("tmux");
+}
+
+std::string ResizeRequest(int columns, int rows) {
+  return "\x1b[8;" + std::to_string(rows) + ";" + std::to_string(columns) + "t";
 }
 }  // namespace
 
@@ -119,17 +126,20 @@ bool IsTerminal(int fd) {
 }
 
 TerminalFrontEnd::TerminalFrontEnd(TerminalOptions options)
-    : options_(options), writer_(ChooseDepth(options.colours)) {
+    : options_(std::move(options)),
+      writer_(ChooseDepth(options_.colours, options_.caps, Environment("COLORTERM"),
+                          Environment("TERM"))) {
   // First, while nothing else has been changed that would need undoing if it fails.
   WatchSignals();
-  linux_console_ = IsLinuxConsole();
   OpenOutput();
   SaveModes();
   PrepareCrashRestore();
   ReadSize();
-  can_show_50_lines_ = rows_ >= 50;
+  first_columns_ = columns_;
+  first_rows_ = rows_;
   StartCast();
   EnterScreen();
+  AskForSize();
 }
 
 void TerminalFrontEnd::OpenOutput() {
@@ -156,7 +166,7 @@ void TerminalFrontEnd::SaveModes() {
 void TerminalFrontEnd::PrepareCrashRestore() {
   CrashRestore& crash = TheCrashRestore();
   std::string bytes(kResetDrawing);
-  bytes += kLeaveScreen;
+  bytes += options_.caps.leave_screen.empty() ? kClearScreen : options_.caps.leave_screen;
   if (!saved_ || bytes.size() > crash.bytes.size()) return;
   std::memcpy(crash.bytes.data(), bytes.data(), bytes.size());
   crash.length = bytes.size();
@@ -195,7 +205,10 @@ void TerminalFrontEnd::WatchSignals() {
 }
 
 TerminalFrontEnd::~TerminalFrontEnd() {
-  if (!finished_) LeaveScreen();
+  if (!finished_) {
+    LeaveScreen();
+    GiveSizeBack();
+  }
   // Signals that came in while we were ending are dropped, not delivered once unblocked.
   std::array<signalfd_siginfo, 8> infos{};
   while (::read(signal_fd_, infos.data(), sizeof infos) > 0) {
@@ -220,12 +233,33 @@ void TerminalFrontEnd::ReadSize() {
   }
 }
 
+void TerminalFrontEnd::AskForSize() {
+  // Many terminals open at 80x24: where the terminal allows it, it is asked for the 25th row.
+  if ((columns_ >= kColumns && rows_ >= kBaseRows) || !MayAskToResize(lights_)) return;
+  asked_for_size_ = true;
+  asked_columns_ = std::max(columns_, kColumns);
+  asked_rows_ = std::max(rows_, kBaseRows);
+  Send(ResizeRequest(asked_columns_, asked_rows_));
+}
+
+void TerminalFrontEnd::GiveSizeBack() {
+  if (!asked_for_size_ || output_dead_) return;
+  asked_for_size_ = false;
+  ReadSize();
+  // Only a terminal that took the size it was asked for; one the reader sized since stays.
+  if (columns_ != asked_columns_ || rows_ != asked_rows_) return;
+  const std::string request = ResizeRequest(first_columns_, first_rows_);
+  if (options_.cast) options_.cast->Output(MonotonicNs() - cast_start_ns_, request);
+  WriteAll(write_fd_, request);
+}
+
 void TerminalFrontEnd::EnterScreen() {
   if (saved_) {
     const termios raw = RawMode(*saved_);
     ::tcsetattr(options_.in_fd, TCSANOW, &raw);
   }
-  Send(kEnterScreen);
+  Send(options_.caps.enter_screen);
+  Send(kHideCursor);
   writer_.Invalidate();
   too_small_shown_ = false;
   redraw_ = true;
@@ -233,30 +267,26 @@ void TerminalFrontEnd::EnterScreen() {
   in_screen_ = true;
 }
 
-void TerminalFrontEnd::LeaveScreen() {
+void TerminalFrontEnd::LeaveScreen(std::string_view print) {
   if (!in_screen_) return;
   in_screen_ = false;
   FlushBlocking(500);
   std::string bytes(kResetDrawing);
-  if (!linux_console_) bytes += kResetCursorStyle;
-  bytes += linux_console_ ? kResetLinuxPalette : kResetPalette;
-  bytes += kLeaveScreen;
-  // The Linux console has no second screen: clear the magazine's away instead.
-  if (linux_console_) bytes += "\x1b[H\x1b[2J";
+  if (writer_.CursorStyleSent()) bytes += kResetCursorStyle;
+  bytes += options_.caps.leave_screen.empty() ? kClearScreen : options_.caps.leave_screen;
+  bytes += print;
+  // Still in raw mode, so the line ends go out as they are, CR LF.
   Send(bytes);
-  FlushBlocking(500);
+  FlushBlocking(print.empty() ? 500 : 2000);
   if (lights_) ::ioctl(options_.out_fd, KDSETLED, kLedsFollowKeyboard);
   if (saved_) ::tcsetattr(options_.in_fd, TCSANOW, saved_.get());
 }
 
-void TerminalFrontEnd::Finish(const Frame& last, const Dac& dac) {
+void TerminalFrontEnd::Finish(const Frame& last, const Dac& dac, bool ctrl_break) {
   if (finished_) return;
-  LeaveScreen();
   finished_ = true;
-  if (output_dead_) return;
-  const std::string text = NormalScreenText(last, dac, writer_.depth());
-  if (options_.cast) options_.cast->Output(MonotonicNs() - cast_start_ns_, text);
-  WriteAll(options_.out_fd, text);
+  LeaveScreen(NormalScreenText(last, dac, writer_.depth(), ctrl_break));
+  GiveSizeBack();
 }
 
 // ---------------------------------------------------------------- output
@@ -302,15 +332,45 @@ void TerminalFrontEnd::FlushBlocking(int timeout_ms) {
   pending_from_ = 0;
 }
 
-void TerminalFrontEnd::ShowTooSmall(int needed_rows) {
-  const std::string message = "Vortzine needs an 80x" + std::to_string(needed_rows) +
-                              " terminal - this one is " + std::to_string(columns_) + "x" +
-                              std::to_string(rows_);
-  const std::string shown = message.substr(0, static_cast<std::size_t>(columns_));
-  const int column = (columns_ - static_cast<int>(shown.size())) / 2 + 1;
-  const int row = (rows_ + 1) / 2;
-  Send("\x1b[?2026h\x1b[0m\x1b[2J\x1b[?25l\x1b[" + std::to_string(row) + ";" +
-       std::to_string(column) + "H" + shown + "\x1b[?2026l");
+int TerminalFrontEnd::NeededRows() const {
+  return cut_accepted_ ? std::min(page_rows_, kBaseRows) : page_rows_;
+}
+
+bool TerminalFrontEnd::MayShowCut() const {
+  return page_rows_ > kBaseRows && !cut_accepted_ && columns_ >= kColumns && rows_ >= kBaseRows;
+}
+
+void TerminalFrontEnd::DrainWithin(int64_t timeout_ns) {
+  const int64_t deadline = MonotonicNs() + timeout_ns;
+  while (!output_dead_ && !Drain()) {
+    const int64_t left_ns = deadline - MonotonicNs();
+    if (left_ns <= 0) return;  // the rest goes when the terminal has room, or the frame is dropped
+    pollfd p{write_fd_, POLLOUT, 0};
+    const timespec wait{0, static_cast<long>(left_ns)};
+    ::ppoll(&p, 1, &wait, nullptr);
+  }
+}
+
+void TerminalFrontEnd::ShowTooSmall() {
+  std::vector<std::string> lines = {
+      "Vortzine needs an 80x" + std::to_string(NeededRows()) + " terminal - this one is " +
+          std::to_string(columns_) + "x" + std::to_string(rows_),
+      "Make the terminal larger, or run vortzine --window",
+  };
+  if (MayShowCut()) {
+    lines.push_back("Any key shows this " + std::to_string(page_rows_) + "-line page cut to " +
+                    std::to_string(rows_) + " rows");
+  }
+  std::string bytes = "\x1b[?2026h\x1b[0m\x1b[2J\x1b[?25l";
+  const int first_row = std::max(1, (rows_ - static_cast<int>(lines.size())) / 2 + 1);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const int row = first_row + static_cast<int>(i);
+    if (row > rows_) break;
+    const std::string shown = lines[i].substr(0, static_cast<std::size_t>(columns_));
+    const int column = (columns_ - static_cast<int>(shown.size())) / 2 + 1;
+    bytes += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H" + shown;
+  }
+  Send(bytes + "\x1b[?2026l");
   writer_.Invalidate();
   too_small_shown_ = true;
 }
@@ -338,6 +398,11 @@ void TerminalFrontEnd::FollowLights(uint8_t keyboard_flags) {
 
 void TerminalFrontEnd::OnFrame(Machine& machine, const Frame& frame) {
   ++stats_.frames;
+  if (frame.rows != page_rows_) {
+    page_rows_ = frame.rows;
+    cut_accepted_ = false;  // the next tall page asks again
+    too_small_shown_ = false;
+  }
   ServiceSignals(machine);
   ReadInput(machine);
   FollowLights(frame.keyboard_flags);
@@ -346,8 +411,8 @@ void TerminalFrontEnd::OnFrame(Machine& machine, const Frame& frame) {
     ++stats_.frames_skipped;  // the terminal is behind: this frame is dropped, a later one wins
     return;
   }
-  if (columns_ < kColumns || rows_ < frame.rows) {
-    if (!too_small_shown_) ShowTooSmall(frame.rows);
+  if (TooSmall()) {
+    if (!too_small_shown_) ShowTooSmall();
     return;
   }
   too_small_shown_ = false;
@@ -355,13 +420,21 @@ void TerminalFrontEnd::OnFrame(Machine& machine, const Frame& frame) {
   redraw_ = false;
   drawn_ = frame;
   ResolveFrame(frame, writer_.depth(), screen_);
-  if (linux_console_) screen_.cursor_style = 0;
+  if (!options_.caps.cursor_style) screen_.cursor_style = 0;
+  if (screen_.rows > rows_) {
+    // A tall page shown cut, as the reader chose: its top rows, without a cursor below them.
+    screen_.rows = rows_;
+    if (screen_.cursor_row > rows_) screen_.cursor_visible = false;
+  }
   writer_.SetGeometry(0, 0, columns_);
   frame_bytes_.clear();
   writer_.Render(screen_, frame_bytes_);
   if (frame_bytes_.empty()) return;
   ++stats_.frames_drawn;
   Send(frame_bytes_);
+  // A frame larger than the terminal takes at once is finished within its own frame time, so
+  // that it does not arrive a frame late. Only a person's clock has frame times.
+  if (!pending_.empty() && machine.OnRealClock()) DrainWithin(kFrameWaitNs);
 }
 
 void TerminalFrontEnd::OnBell() {
@@ -397,10 +470,17 @@ void TerminalFrontEnd::Deliver(Machine& machine) {
   for (const TerminalKey& key : keys_) {
     switch (key.kind) {
       case TerminalKey::Kind::kKey:
-        machine.PushKey(key.key);
+        if (TooSmall() && MayShowCut()) {
+          // The key goes on with the tall page shown in part; the magazine does not see it.
+          cut_accepted_ = true;
+          too_small_shown_ = false;
+          redraw_ = true;
+        } else if (held_.size() < kHeldKeys) {
+          held_.push_back(key.key);
+        }
         break;
       case TerminalKey::Kind::kCtrlBreak:
-        machine.PushCtrlBreak();
+        machine.PushCtrlBreak();  // ends the magazine whatever shows
         break;
       case TerminalKey::Kind::kSuspend:
         Suspend();
@@ -408,6 +488,10 @@ void TerminalFrontEnd::Deliver(Machine& machine) {
     }
   }
   keys_.clear();
+  // While the notice is up the magazine is hidden, so its keys wait until it shows again.
+  if (TooSmall()) return;
+  for (const PcKey& key : held_) machine.PushKey(key);
+  held_.clear();
 }
 
 void TerminalFrontEnd::Suspend() {

@@ -8,12 +8,14 @@
 #include <sys/signalfd.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "host/terminal/cell_writer.h"
 #include "host/terminal/key_decoder.h"
+#include "host/terminal/terminal_caps.h"
 #include "machine/front_end.h"
 
 struct termios;
@@ -31,6 +33,8 @@ struct TerminalOptions {
   CastRecorder* cast = nullptr;
   // Opens the descriptor the signals are read from; tests put one here that fails.
   int (*open_signal_fd)(int fd, const sigset_t* mask, int flags) = ::signalfd;
+  // What the terminal can do (ReadTerminalCaps); by default an xterm-like terminal.
+  TerminalCaps caps = {};
 };
 
 struct TerminalStats {
@@ -58,14 +62,17 @@ class TerminalFrontEnd : public FrontEnd {
 
   void OnFrame(Machine& machine, const Frame& frame) override;
   void OnKeyRequest(Machine& machine) override;
-  bool CanShow50Lines() const override { return can_show_50_lines_; }
+  // The adapter is always a VGA: a 50-line page in a shorter terminal gets the notice that says
+  // so, never a page cut without a word.
+  bool CanShow50Lines() const override { return true; }
   // The terminal's own bell, a few times a second at most however often the program beeps.
   void OnBell() override;
 
   // Gives the terminal back and prints the last screen onto the normal screen in its colours,
-  // up to the cursor row, as DOS left it. Safe to call once; the destructor gives the terminal
-  // back without printing if this was never called.
-  void Finish(const Frame& last, const Dac& dac);
+  // as DOS left it (NormalScreenText; after a Ctrl-Break `last` is the screen before it and the
+  // ^C follows on its own line). Safe to call once; the destructor gives the terminal back
+  // without printing if this was never called.
+  void Finish(const Frame& last, const Dac& dac, bool ctrl_break = false);
 
   ColourDepth depth() const { return writer_.depth(); }
   const TerminalStats& stats() const { return stats_; }
@@ -80,7 +87,10 @@ class TerminalFrontEnd : public FrontEnd {
   void PrepareCrashRestore();
   void StartCast();
   void EnterScreen();
-  void LeaveScreen();
+  // `print` goes onto the normal screen once it is back, before the terminal's modes are.
+  void LeaveScreen(std::string_view print = {});
+  void AskForSize();
+  void GiveSizeBack();
   void ReadSize();
   void ServiceSignals(Machine& machine);
   void ReadInput(Machine& machine);
@@ -89,7 +99,13 @@ class TerminalFrontEnd : public FrontEnd {
   bool Drain();
   void Send(std::string_view bytes);
   void FlushBlocking(int timeout_ms);
-  void ShowTooSmall(int needed_rows);
+  void DrainWithin(int64_t timeout_ns);
+  // The rows the terminal needs for what it is asked to show, and whether it has them.
+  int NeededRows() const;
+  bool TooSmall() const { return columns_ < kColumns || rows_ < NeededRows(); }
+  // A tall page on a terminal with 25 rows or more may be shown cut once a key says so.
+  bool MayShowCut() const;
+  void ShowTooSmall();
   void FollowLights(uint8_t keyboard_flags);
   bool SameAsDrawn(const Frame& frame) const;
 
@@ -103,14 +119,21 @@ class TerminalFrontEnd : public FrontEnd {
   bool in_screen_ = false;
   bool finished_ = false;
   bool output_dead_ = false;  // the terminal hung up
-  bool linux_console_ = false;
-  bool lights_ = false;  // on a virtual console where we may set the keyboard lights
+  bool lights_ = false;       // on a virtual console where we may set the keyboard lights
   int lights_shown_ = -1;
   int columns_ = 80;
   int rows_ = 25;
-  bool can_show_50_lines_ = false;
+  // A terminal that opened smaller than 80x25 was asked for that size; it gets its own back.
+  bool asked_for_size_ = false;
+  int asked_columns_ = 0;
+  int asked_rows_ = 0;
+  int first_columns_ = 0;
+  int first_rows_ = 0;
+  int page_rows_ = 25;         // rows of the screen the magazine shows
+  bool cut_accepted_ = false;  // a key said to show the tall page cut to the terminal
   bool too_small_shown_ = false;
-  bool redraw_ = true;  // draw the next frame even if it matches the last one drawn
+  std::deque<PcKey> held_;  // the reader's keys, kept while the notice is up
+  bool redraw_ = true;      // draw the next frame even if it matches the last one drawn
   CellWriter writer_;
   KeyDecoder decoder_;
   std::vector<TerminalKey> keys_;

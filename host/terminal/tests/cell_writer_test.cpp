@@ -156,35 +156,56 @@ TEST(CellWriterTest, Uses256ColourIndexesWhenAsked) {
   EXPECT_EQ(w.Next(s), Bracketed("\x1b[2;2H\x1b[38;5;196;48;5;17mk"));
 }
 
-TEST(NormalScreenTextTest, PrintsRowsUpToTheCursorInTheirColours) {
+Frame BlankFrame() {
   Frame f;
   for (std::size_t i = 0; i < f.cells.size(); i += 2) {
     f.cells[i] = ' ';
     f.cells[i + 1] = 0x07;
   }
-  const std::string_view line = "Cannot \xB0";
-  for (std::size_t i = 0; i < line.size(); ++i) f.cells[i * 2] = static_cast<uint8_t>(line[i]);
-  f.cells[1 + 2 * 7] = 0x1E;  // the block: yellow on blue
-  f.cursor_column = 1;
-  f.cursor_row = 2;
-  const std::string out = NormalScreenText(f, DefaultVgaDac(), ColourDepth::kTrueColour);
-  EXPECT_EQ(out,
-            "\x1b[38;2;170;170;170;48;2;0;0;0mCannot "
-            "\x1b[38;2;255;255;85;48;2;0;0;170m\xe2\x96\x91\x1b[0m\r\n");
+  return f;
 }
 
-TEST(NormalScreenTextTest, CursorMidRowEndsThatRowAtTheCursor) {
-  Frame f;
-  for (std::size_t i = 0; i < f.cells.size(); i += 2) {
-    f.cells[i] = 'x';
-    f.cells[i + 1] = 0x07;
+void Put(Frame& f, int column, int row, std::string_view text, uint8_t attr = 0x07) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::size_t at = Frame::Offset(column + static_cast<int>(i), row);
+    f.cells[at] = static_cast<uint8_t>(text[i]);
+    f.cells[at + 1] = attr;
   }
-  f.cursor_column = 4;
-  f.cursor_row = 1;
-  EXPECT_EQ(NormalScreenText(f, DefaultVgaDac(), ColourDepth::kTrueColour),
-            "\x1b[38;2;170;170;170;48;2;0;0;0mxxx\x1b[0m\r\n");
+}
+
+// The whole screen, wherever the cursor stands: trailing blank rows and each row's trailing
+// blank cells left out, empty rows kept between, black backgrounds as the terminal's own,
+// CR LF after each row.
+TEST(NormalScreenTextTest, PrintsTheWholeScreenInItsColoursOnTheTerminalsBackground) {
+  Frame f = BlankFrame();
+  Put(f, 1, 1, "Cannot ");
+  Put(f, 8, 1, "\xB0", 0x1E);  // the block: yellow on blue
+  Put(f, 1, 3, "x");
+  Put(f, 79, 4, "  ", 0x10);  // blue spaces are not blank
   f.cursor_column = 1;
-  EXPECT_EQ(NormalScreenText(f, DefaultVgaDac(), ColourDepth::kTrueColour), "");
+  f.cursor_row = 1;
+  EXPECT_EQ(NormalScreenText(f, DefaultVgaDac(), ColourDepth::kTrueColour, false),
+            "\x1b[38;2;170;170;170;49mCannot "
+            "\x1b[38;2;255;255;85;48;2;0;0;170m\xe2\x96\x91\x1b[0m\r\n"
+            "\r\n"
+            "\x1b[38;2;170;170;170;49mx\x1b[0m\r\n"
+            "\x1b[38;2;170;170;170;49m" +
+                std::string(78, ' ') + "\x1b[38;2;0;0;0;48;2;0;0;170m  \x1b[0m\r\n");
+  EXPECT_EQ(NormalScreenText(f, DefaultVgaDac(), ColourDepth::k256, false).substr(0, 14),
+            "\x1b[38;5;248;49m");
+}
+
+// After Ctrl-Break the caret and C follow the screen on a line of their own.
+TEST(NormalScreenTextTest, CtrlBreakEndsWithCaretCOnItsOwnLine) {
+  Frame f = BlankFrame();
+  EXPECT_EQ(NormalScreenText(f, DefaultVgaDac(), ColourDepth::kTrueColour, false), "");
+  EXPECT_EQ(NormalScreenText(f, DefaultVgaDac(), ColourDepth::kTrueColour, true), "^C\r\n");
+  Put(f, 80, 25, "z");
+  f.rows = 25;
+  const std::string out = NormalScreenText(f, DefaultVgaDac(), ColourDepth::kTrueColour, true);
+  EXPECT_TRUE(out.ends_with("z\x1b[0m\r\n^C\r\n")) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 26);
+  EXPECT_EQ(out.find("\r\r"), std::string::npos);
 }
 
 }  // namespace

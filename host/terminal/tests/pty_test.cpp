@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -29,13 +30,13 @@ namespace {
 // A pseudo-terminal whose far end is a libvterm screen.
 class PtyScreen {
  public:
-  explicit PtyScreen(int rows = 30) {
+  explicit PtyScreen(int rows = 30, int columns = 100) {
     winsize size{};
-    size.ws_col = 100;
+    size.ws_col = static_cast<unsigned short>(columns);
     size.ws_row = static_cast<unsigned short>(rows);
     EXPECT_EQ(::openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
-    vt_ = vterm_new(rows, 100);
+    vt_ = vterm_new(rows, columns);
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_reset(screen_, 1);
@@ -46,6 +47,15 @@ class PtyScreen {
     ::close(master_);
   }
   int slave() const { return slave_; }
+  // The terminal takes a new size and says so, as a window resized by hand does.
+  void Resize(int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ASSERT_EQ(::ioctl(master_, TIOCSWINSZ, &size), 0);
+    vterm_set_size(vt_, rows, columns);
+    ::kill(::getpid(), SIGWINCH);
+  }
   void Type(std::string_view bytes) {
     ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
@@ -94,12 +104,39 @@ std::string ShownRow(const Machine& pc, int row) {
   return Cp437ToUtf8(bytes);
 }
 
+// Where the test runs must not matter: an xterm outside any multiplexer.
+struct PlainXterm {
+  PlainXterm() {
+    ::setenv("TERM", "xterm-256color", 1);
+    ::unsetenv("TMUX");
+    ::unsetenv("STY");
+  }
+};
+
 struct PtyPc {
-  explicit PtyPc(int rows = 30)
-      : pty(rows),
+  explicit PtyPc(int rows = 30, int columns = 100)
+      : pty(rows, columns),
         front(TerminalOptions{pty.slave(), pty.slave(), ColourChoice::kTrueColour}),
         pc(front, MachineOptions{ClockKind::kVirtual, front.CanShow50Lines()}) {}
   void Frames(int n) { pc.Advance(int64_t{n} * kFrameNs); }
+  // Frames pass until the terminal shows `text` somewhere (the front end works on the wall
+  // clock's signals and the pty's pace, so a few frames may be needed).
+  bool FramesUntil(const std::string& text) {
+    for (int i = 0; i < 200; ++i) {
+      Frames(1);
+      pty.Read();
+      if (Shows(text)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+  bool Shows(const std::string& text) {
+    for (int row = 1; row <= 60; ++row) {
+      if (pty.Row(row, 100).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  PlainXterm plain;
   PtyScreen pty;
   TerminalFrontEnd front;
   Machine pc;
@@ -146,7 +183,7 @@ TEST(TerminalPtyTest, TheTerminalShowsTheScreenInItsColours) {
   EXPECT_EQ(t.pty.Colour(3, 2, false), 0xFFFF55u);
   EXPECT_EQ(t.pty.Colour(3, 2, true), 0x0000AAu);
   EXPECT_EQ(t.pty.Colour(1, 1, true), 0x000000u);
-  EXPECT_FALSE(t.front.CanShow50Lines()) << "30 rows cannot show 50";
+  EXPECT_TRUE(t.front.CanShow50Lines()) << "the adapter is a VGA, whatever the terminal's size";
 }
 
 TEST(TerminalPtyTest, FiftyLinesShowOnATallTerminal) {
@@ -178,6 +215,146 @@ TEST(TerminalPtyTest, KeysTypedArriveAsPcKeys) {
     FAIL() << "Ctrl-C did not end the program";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.exit_code, 255);
+  }
+}
+
+// A 50-line page in a terminal of 30 rows: the notice says what is needed and how to get it,
+// and the magazine is held (its keys wait) until the terminal fits or a key asks to go on with
+// the page cut to the terminal; the key after that is the magazine's again.
+TEST(TerminalPtyTest, ATallPageInAShortTerminalWaitsBehindTheNotice) {
+  PtyPc t;
+  t.pc.SetTextMode(3 + 256);
+  ASSERT_EQ(t.pc.ConsoleRows(), 50);
+  t.pc.MoveCursor(1, 1);
+  t.pc.ConsoleWrite("top of the slide");
+  ASSERT_TRUE(t.FramesUntil("Vortzine needs an 80x50 terminal - this one is 100x30"));
+  EXPECT_TRUE(t.Shows("Make the terminal larger, or run vortzine --window"));
+  EXPECT_TRUE(t.Shows("Any key shows this 50-line page cut to 30 rows"));
+  EXPECT_FALSE(t.Shows("top of the slide"));
+  t.pty.Type("a");
+  EXPECT_TRUE(t.FramesUntil("top of the slide"));
+  EXPECT_FALSE(t.Shows("Vortzine needs"));
+  EXPECT_FALSE(t.pc.KeyWaiting()) << "the key that went on is not the magazine's";
+  t.pty.Type("b");
+  EXPECT_EQ(t.pc.GetKey(), 'b');
+  // Back to 25 lines and to 50 again: the next tall page asks again; a terminal made tall
+  // enough shows it whole.
+  t.pc.SetTextMode(3);
+  t.Frames(2);
+  t.pc.SetTextMode(3 + 256);
+  ASSERT_TRUE(t.FramesUntil("Vortzine needs an 80x50"));
+  t.pty.Resize(100, 50);
+  t.pc.MoveCursor(1, 50);
+  t.pc.ConsoleWrite("bottom");
+  EXPECT_TRUE(t.FramesUntil("bottom"));
+}
+
+// Too small for the magazine at all: its keys are held, not delivered and not lost, until the
+// terminal fits again; Ctrl-C ends it meanwhile all the same.
+TEST(TerminalPtyTest, KeysWaitWhileTheTerminalIsTooSmallAndCtrlCStillEnds) {
+  PtyPc t;
+  t.Frames(2);
+  t.pty.Resize(70, 25);
+  ASSERT_TRUE(t.FramesUntil("Vortzine needs an 80x25 terminal - this one is 70x25"));
+  EXPECT_FALSE(t.Shows("Any key")) << "a 25-line page is never shown cut";
+  t.pty.Type("\x1b[Dx\r");
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_FALSE(t.pc.KeyWaiting()) << "the magazine is hidden: its keys wait";
+    t.Frames(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  t.pty.Resize(80, 25);
+  const std::array<uint8_t, 4> want = {0, 75, 'x', 13};
+  for (uint8_t w : want) EXPECT_EQ(t.pc.GetKey(), w);
+  t.pty.Resize(60, 20);
+  ASSERT_TRUE(t.FramesUntil("Vortzine needs an 80x25 terminal - this one is 60x20"));
+  t.pty.Type("\x03");
+  try {
+    t.pc.GetKey();
+    FAIL() << "Ctrl-C did not end the program";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.exit_code, 255);
+  }
+}
+
+// What the exit sends after the normal screen is back: nothing for a palette or a cursor shape
+// never set, then the whole last screen with CR LF line ends, as the terminal gets them.
+TEST(TerminalPtyTest, TheExitUndoesOnlyWhatWasSentAndPrintsTheWholeScreen) {
+  for (bool cursor_shown : {false, true}) {
+    SCOPED_TRACE(cursor_shown ? "cursor shown" : "cursor hidden");
+    PtyPc t;
+    t.pc.ConsoleWrite("first row");
+    t.pc.MoveCursor(1, 12);
+    t.pc.SetCurrentAttr(0x1F);
+    t.pc.ConsoleWrite("row twelve");
+    t.pc.MoveCursor(1, 1);
+    if (!cursor_shown) t.pc.HideCursor();
+    t.Frames(2);
+    t.pty.Read();
+    const std::size_t before = t.pty.Received().size();
+    t.front.Finish(t.pc.LastScreen(), t.pc.dac(), t.pc.EndedByCtrlBreak());
+    t.pty.Read();
+    const std::string end = t.pty.Received().substr(before);
+    EXPECT_EQ(end.find("\x1b]104"), std::string::npos) << "no palette was set";
+    EXPECT_EQ(end.find("\x1b]R"), std::string::npos);
+    EXPECT_EQ(end.find("\x1b[0 q") != std::string::npos, cursor_shown);
+    const std::size_t left = end.find("\x1b[?1049l");
+    ASSERT_NE(left, std::string::npos);
+    const std::string print = end.substr(left);
+    EXPECT_NE(print.find("first row\x1b[0m\r\n\r\n"), std::string::npos) << print;
+    EXPECT_NE(print.find("row twelve\x1b[0m\r\n"), std::string::npos) << print;
+    EXPECT_EQ(print.find("\r\r"), std::string::npos);
+    EXPECT_EQ(std::count(print.begin(), print.end(), '\n'), 12) << "to row 12, no further";
+  }
+}
+
+// After Ctrl-Break the print is the screen as it was, and then the caret and C on their own line.
+TEST(TerminalPtyTest, CtrlBreakPrintsTheScreenThenCaretCOnItsOwnLine) {
+  PtyPc t;
+  t.pc.MoveCursor(1, 25);
+  t.pc.ConsoleWrite(std::string(79, '-'));
+  t.pc.PushCtrlBreak();
+  EXPECT_THROW(t.pc.ConsoleWrite("x"), ProgramEnd);
+  ASSERT_TRUE(t.pc.EndedByCtrlBreak());
+  t.pty.Read();
+  const std::size_t before = t.pty.Received().size();
+  t.front.Finish(t.pc.LastScreen(), t.pc.dac(), t.pc.EndedByCtrlBreak());
+  t.pty.Read();
+  const std::string end = t.pty.Received().substr(before);
+  EXPECT_TRUE(end.ends_with(std::string(79, '-') + "\x1b[0m\r\n^C\r\n")) << end;
+}
+
+// A terminal of 80x24 is asked for its 25th row and given its own size back at the end; inside
+// tmux it is left as it is.
+TEST(TerminalPtyTest, An80x24TerminalIsAskedForA25thRowAndGetsItsSizeBack) {
+  {
+    PtyPc t(24, 80);
+    t.Frames(1);
+    t.pty.Read();
+    EXPECT_NE(t.pty.Received().find("\x1b[8;25;80t"), std::string::npos);
+    t.pty.Resize(80, 25);  // the terminal did as it was asked
+    t.Frames(2);
+    t.pty.Read();
+    const std::size_t before = t.pty.Received().size();
+    t.front.Finish(t.pc.LastScreen(), t.pc.dac());
+    t.pty.Read();
+    EXPECT_NE(t.pty.Received().find("\x1b[8;24;80t", before), std::string::npos);
+  }
+  {
+    PtyPc t(24, 80);
+    ::setenv("TMUX", "/tmp/tmux-0/default,1,0", 1);
+    TerminalFrontEnd inside(
+        TerminalOptions{t.pty.slave(), t.pty.slave(), ColourChoice::kTrueColour});
+    ::unsetenv("TMUX");
+    t.pty.Read();
+    const std::size_t asked = 1;  // the first front end's own request
+    const std::string& got = t.pty.Received();
+    std::size_t count = 0;
+    for (std::size_t at = got.find("\x1b[8;"); at != std::string::npos;
+         at = got.find("\x1b[8;", at + 1)) {
+      ++count;
+    }
+    EXPECT_EQ(count, asked) << "no request from inside tmux";
   }
 }
 

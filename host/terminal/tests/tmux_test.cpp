@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "testing/json_value.h"
 #include "testing/test_files.h"
@@ -42,6 +43,15 @@ std::string RunCommand(const std::string& command, int* status = nullptr) {
 }
 
 using vz::testing::ReadFile;
+
+// The lines of a captured pane, trailing empty ones left out.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
 
 // Every wait here is for a state, with a deadline far beyond what a busy machine needs: the
 // program runs on the wall clock, so no test may expect an exact moment.
@@ -127,11 +137,13 @@ TEST_F(TerminalInTmuxTest, MissingMusicFileMessageStaysOnTheNormalScreen) {
   pane.StartVortzine();
   EXPECT_EQ(pane.WaitForExitCode(), 0);
   const std::string screen = pane.Screen();
-  EXPECT_NE(screen.find("\x1b[38;2;170;170;170m\x1b[48;2;0;0;0m"
+  // Light grey on the terminal's own background, whatever colour its theme gives that.
+  EXPECT_NE(screen.find("\x1b[38;2;170;170;170m"
                         "Cannot Find Music File! \"MAGMUSIC.0\" (MOD file) - Vortzine Will Not "
                         "continue"),
             std::string::npos)
       << screen;
+  EXPECT_EQ(screen.find("48;2;0;0;0"), std::string::npos) << screen;
   EXPECT_FALSE(pane.AlternateScreen());
   EXPECT_EQ(pane.Show("#{cursor_flag}"), "1\n");
   EXPECT_TRUE(pane.SettingsKept());
@@ -157,15 +169,39 @@ TEST_F(TerminalInTmuxTest, IntroWaitsForAKeyAndCtrlCEndsWith255) {
   EXPECT_FALSE(fs::exists(dir_ / "code")) << "the backdrop waits too";
   pane.Keys("C-c");
   EXPECT_EQ(pane.WaitForExitCode(), 255);
-  const std::string text = pane.Text();
-  // Written where the cursor stood, after the marquee's blanks at the bottom right: the caret
-  // lands in column 80 of row 25 and scrolls the screen, the C starts the next line, and the
-  // last screen, the marquee's text on its second-last row, is left on the normal screen. How far
-  // the marquee had come depends on when the key landed.
-  EXPECT_NE(text.find("^\nC\n$"), std::string::npos) << text;
+  // The whole menu screen stays on the normal screen, its bar on the first of its 25 rows, and
+  // the caret and C come after it on a line of their own.
+  const std::vector<std::string> lines = Lines(pane.Text());
+  ASSERT_GE(lines.size(), 27u);
+  EXPECT_EQ(lines[lines.size() - 1], "$");
+  EXPECT_EQ(lines[lines.size() - 2], "^C");
+  EXPECT_NE(lines[lines.size() - 27].find("LanternBBS"), std::string::npos) << pane.Text();
   EXPECT_FALSE(pane.AlternateScreen());
   EXPECT_EQ(pane.Show("#{cursor_flag}"), "1\n");
   EXPECT_TRUE(pane.SettingsKept());
+}
+
+// Ctrl-C and SIGTERM in the intro: the whole intro picture is left on the normal screen, down
+// to its last row, and after Ctrl-C the caret and C on a line of their own.
+TEST_F(TerminalInTmuxTest, TheWholeLastScreenIsLeftOnEveryWayOut) {
+  WithMusicFile();
+  for (const bool ctrl_c : {true, false}) {
+    SCOPED_TRACE(ctrl_c ? "Ctrl-C" : "SIGTERM");
+    TmuxPane pane(dir_);
+    pane.StartVortzine();
+    ASSERT_TRUE(pane.WaitForStart());
+    ASSERT_TRUE(WaitFor([&] { return pane.Text().find("iw/vs") != std::string::npos; }));
+    if (ctrl_c) {
+      pane.Keys("C-c");
+    } else {
+      ASSERT_EQ(::kill(pane.Pid(), SIGTERM), 0);
+    }
+    EXPECT_EQ(pane.WaitForExitCode(), ctrl_c ? 255 : 143);
+    const std::string text = pane.Text();
+    EXPECT_NE(text.find(ctrl_c ? "iw/vs\n^C\n$" : "iw/vs\n$"), std::string::npos) << text;
+    EXPECT_NE(text.find("Vortzine \u25a0 Issue #1"), std::string::npos) << text;
+    fs::remove(dir_ / "pid");
+  }
 }
 
 TEST_F(TerminalInTmuxTest, SignalsEndTheProgramAndGiveTheTerminalBack) {
@@ -226,6 +262,61 @@ TEST_F(TerminalInTmuxTest, SmallTerminalGetsAMessageUntilItGrows) {
       << pane.Text();
   pane.Keys("C-c");
   EXPECT_EQ(pane.WaitForExitCode(), 255);
+}
+
+// Keys typed while the notice hides the magazine wait for it: Left and Enter in a pane too
+// narrow do nothing until the pane is wide again, then they choose Exit.
+TEST_F(TerminalInTmuxTest, KeysWaitBehindTheNoticeUntilTheTerminalFits) {
+  WithMusicFile();
+  TmuxPane pane(dir_);
+  pane.StartVortzine();
+  ASSERT_TRUE(pane.WaitForStart());
+  pane.Keys("Space");
+  ASSERT_TRUE(WaitFor([&] { return pane.Text().find("LanternBBS") != std::string::npos; }));
+  pane.Tmux("resize-window -x 70 -y 25");
+  ASSERT_TRUE(WaitFor([&] {
+    return pane.Text().find("Vortzine needs an 80x25 terminal - this one is 70x25") !=
+           std::string::npos;
+  })) << pane.Text();
+  EXPECT_NE(pane.Text().find("or run vortzine --window"), std::string::npos) << pane.Text();
+  pane.Keys("Left Enter");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_FALSE(fs::exists(dir_ / "code")) << "the hidden magazine took the keys";
+  EXPECT_NE(pane.Text().find("Vortzine needs"), std::string::npos);
+  pane.Tmux("resize-window -x 100 -y 30");
+  EXPECT_EQ(pane.WaitForExitCode(), 0) << "the keys came once the magazine showed again";
+  EXPECT_NE(pane.Text().find("Programming: IronWaltz"), std::string::npos) << pane.Text();
+}
+
+// A terminal that cannot place the cursor is refused in one line; the Linux console's entry,
+// with no second screen, runs the magazine and clears it away at the end.
+TEST_F(TerminalInTmuxTest, TermDecidesWhetherAndHowItRuns) {
+  WithMusicFile();
+  {
+    TmuxPane pane(dir_);
+    pane.Type("TERM=dumb " VORTZINE_BINARY " 2> err; echo $? > code");
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(dir_ / "code"); }));
+    EXPECT_EQ(std::stoi(ReadFile(dir_ / "code")), 2);
+    const std::string err = ReadFile(dir_ / "err");
+    EXPECT_NE(err.find("this terminal (TERM=dumb) cannot place the cursor"), std::string::npos)
+        << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+    fs::remove(dir_ / "code");
+  }
+  TmuxPane pane(dir_);
+  pane.Type("export TERM=linux");
+  pane.StartVortzine();
+  ASSERT_TRUE(WaitFor([&] { return pane.Text().find("iw/vs") != std::string::npos; }));
+  EXPECT_FALSE(pane.AlternateScreen()) << "the Linux console has one screen";
+  pane.Keys("Space");
+  EXPECT_TRUE(WaitFor([&] { return pane.Text().find("LanternBBS") != std::string::npos; }));
+  pane.Keys("C-c");
+  EXPECT_EQ(pane.WaitForExitCode(), 255);
+  const std::vector<std::string> lines = Lines(pane.Text());
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "^C");
+  EXPECT_TRUE(pane.SettingsKept());
+  EXPECT_EQ(pane.Show("#{cursor_flag}"), "1\n");
 }
 
 // Resizes the pane through sizes larger, taller (room for 50 lines), too small and odd, and
@@ -292,15 +383,21 @@ TEST_F(TerminalInTmuxTest, ResizedOnEveryScreenItRedrawsAndRunsOn) {
   pane.Keys("Escape");
   ASSERT_TRUE(shows("When did it all start?"));
   pane.Keys("Down Down Down Enter");
-  // The music's ramp down, the fade out, then the first slide.
-  ASSERT_TRUE(
-      WaitFor([&] { return pane.Text().find("When did it all start?") == std::string::npos; }));
-  still_screen_survives("first slide");
+  // The music's ramp down, the fade out, then the first slide: 50 lines in a pane of 30 rows,
+  // so the notice says so, and a key shows the slide cut to the pane.
+  ASSERT_TRUE(shows("Vortzine needs an 80x50 terminal - this one is 100x30"));
+  still_screen_survives("the first slide's notice");
+  pane.Keys("Space");
+  ASSERT_TRUE(WaitFor([&] { return pane.Text().find("Vortzine needs") == std::string::npos; }));
+  still_screen_survives("first slide, cut");
   // The first slide's text stays through its fade out: the second is up once the text changes.
   const std::string first_slide = StillText(pane);
   pane.Keys("Space");
   ASSERT_TRUE(WaitFor([&] { return pane.Text() != first_slide; }));
   still_screen_survives("second slide");
+  // The third is tall again: its notice, the key to see it cut, the key that ends it.
+  pane.Keys("Space");
+  ASSERT_TRUE(shows("Vortzine needs an 80x50 terminal"));
   pane.Keys("Space Space");
   EXPECT_TRUE(shows("When did it all start?")) << pane.Text();
   pane.Keys("C-c");
