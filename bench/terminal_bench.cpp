@@ -25,6 +25,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,6 +67,43 @@ int64_t WallNs() {
 
 // A scene: what is typed as it begins, how long it is watched in emulated time, and keys typed
 // one every repeat_ms in turn (none if repeat_ms is 0).
+// When each frame drawn into the terminal was published (wall and emulated time), and when the
+// far end of the terminal had the whole of it: the end of its synchronized update.
+struct DrawnFrames {
+  std::vector<int64_t> published_wall_ns;
+  std::vector<int64_t> emulated_ns;
+  std::mutex mutex;  // guards arrived_wall_ns, which the reading thread fills
+  std::vector<int64_t> arrived_wall_ns;
+
+  void Published(const vz::TerminalFrontEnd& terminal, uint64_t drawn_before, int64_t wall_ns,
+                 const vz::Frame& frame) {
+    if (terminal.stats().frames_drawn == drawn_before) return;
+    published_wall_ns.push_back(wall_ns);
+    emulated_ns.push_back(frame.time_ns);
+  }
+  // After a front end has given the terminal back: its reset also ends an update, which is no
+  // frame of its own.
+  void DropTheEndsUpdate() {
+    Arrivals();
+    std::lock_guard<std::mutex> lock(mutex);
+    if (arrived_wall_ns.size() > published_wall_ns.size()) {
+      arrived_wall_ns.resize(published_wall_ns.size());
+    }
+  }
+  // Waits until the terminal has had every frame drawn so far (or a second has passed).
+  std::vector<int64_t> Arrivals() {
+    for (int i = 0; i < 100; ++i) {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (arrived_wall_ns.size() >= published_wall_ns.size()) return arrived_wall_ns;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    return arrived_wall_ns;
+  }
+};
+
 struct Scene {
   const char* name = "";
   std::string keys_before;
@@ -95,8 +133,10 @@ bool MarqueeLineMoved(const vz::Frame& a, const vz::Frame& b) {
 // keeps the figures of each scene.
 class SceneFrontEnd : public vz::FrontEnd {
  public:
-  SceneFrontEnd(vz::TerminalFrontEnd& inner, int master_fd, std::vector<Scene> scenes)
+  SceneFrontEnd(vz::TerminalFrontEnd& inner, int master_fd, std::vector<Scene> scenes,
+                DrawnFrames& drawn)
       : inner_(inner),
+        drawn_(drawn),
         master_fd_(master_fd),
         scenes_(std::move(scenes)),
         figures_(scenes_.size()),
@@ -104,7 +144,10 @@ class SceneFrontEnd : public vz::FrontEnd {
 
   void OnFrame(vz::Machine& machine, const vz::Frame& frame) override {
     if (!started_) StartScene(machine, 0);
+    const uint64_t drawn_before = inner_.stats().frames_drawn;
+    const int64_t published = WallNs();
     inner_.OnFrame(machine, frame);
+    drawn_.Published(inner_, drawn_before, published, frame);
     // What a writer without memory would send for this frame; its own CPU is left out.
     const int64_t before = ThreadCpuNs();
     SceneFigures& f = figures_[scene_];
@@ -166,6 +209,7 @@ class SceneFrontEnd : public vz::FrontEnd {
   }
 
   vz::TerminalFrontEnd& inner_;
+  DrawnFrames& drawn_;
   int master_fd_ = -1;
   std::vector<Scene> scenes_;
   std::vector<SceneFigures> figures_;
@@ -188,9 +232,12 @@ class SceneFrontEnd : public vz::FrontEnd {
 // the BIOS buffer so that the marquee returns.
 class PacingFrontEnd : public vz::FrontEnd {
  public:
-  explicit PacingFrontEnd(vz::TerminalFrontEnd& inner) : inner_(inner) {}
+  PacingFrontEnd(vz::TerminalFrontEnd& inner, DrawnFrames& drawn) : inner_(inner), drawn_(drawn) {}
   void OnFrame(vz::Machine& machine, const vz::Frame& frame) override {
+    const uint64_t drawn_before = inner_.stats().frames_drawn;
+    const int64_t published = WallNs();
     inner_.OnFrame(machine, frame);
+    drawn_.Published(inner_, drawn_before, published, frame);
     // When a frame that shows something new reaches the terminal, against when it is due: the
     // spread is the jitter the eye could see. (Frames crossed inside one DelayMs are published
     // together before the machine sleeps; the ones that change nothing do not count.)
@@ -224,6 +271,7 @@ class PacingFrontEnd : public vz::FrontEnd {
 
  private:
   vz::TerminalFrontEnd& inner_;
+  DrawnFrames& drawn_;
   std::array<uint8_t, 79 * 2> last_line_{};
   std::array<uint8_t, vz::kTextScreenBytes> shown_cells_{};
   vz::Dac shown_dac_{};
@@ -233,16 +281,63 @@ struct Timing {
   int64_t wall_ns = 0;
   int64_t emulated_ns = 0;
   int64_t frame_jitter_ns = 0;  // how far apart the lateness of the changing frames spreads
+  std::size_t first_drawn = 0;  // the frames drawn meanwhile, in DrawnFrames
+  std::size_t end_drawn = 0;
 };
 
 template <typename Work>
-Timing Time(vz::Machine& pc, PacingFrontEnd& watcher, Work work) {
+Timing Time(vz::Machine& pc, PacingFrontEnd& watcher, DrawnFrames& drawn, Work work) {
   const int64_t wall = WallNs();
   const int64_t emulated = pc.NowNs();
   watcher.earliest_ns = INT64_MAX;
   watcher.latest_ns = INT64_MIN;
+  const std::size_t first = drawn.published_wall_ns.size();
   work();
-  return Timing{WallNs() - wall, pc.NowNs() - emulated, watcher.latest_ns - watcher.earliest_ns};
+  return Timing{WallNs() - wall, pc.NowNs() - emulated, watcher.latest_ns - watcher.earliest_ns,
+                first, drawn.published_wall_ns.size()};
+}
+
+// How long the fades took as the terminal received them: from the moment its first frame was
+// whole at the far end to the moment its last one was, against the emulated time between the
+// two frames. A fade whose frames arrive a frame late at one end or the other is a frame off.
+void PrintFadesAtTheTerminal(const std::vector<Timing>& fades, DrawnFrames& drawn) {
+  const std::vector<int64_t> arrived = drawn.Arrivals();
+  double sum_ms = 0, worst_ms = 0;
+  int frame_off = 0, counted = 0;
+  for (const Timing& t : fades) {
+    if (t.end_drawn <= t.first_drawn || t.end_drawn > arrived.size()) continue;
+    const std::size_t a = t.first_drawn, b = t.end_drawn - 1;
+    const int64_t at_terminal = arrived[b] - arrived[a];
+    const int64_t emulated = drawn.emulated_ns[b] - drawn.emulated_ns[a];
+    const double error_ms = static_cast<double>(at_terminal - emulated) / 1e6;
+    sum_ms += error_ms;
+    if (std::abs(error_ms) > std::abs(worst_ms)) worst_ms = error_ms;
+    if (std::abs(at_terminal - emulated) >= vz::kFrameNs / 2) ++frame_off;
+    ++counted;
+  }
+  const double mean_ms = counted ? sum_ms / counted : 0;
+  std::printf(
+      "fades at the terminal: %d fades, length error mean %+.2f ms, worst %+.2f ms; %d of them "
+      "a frame or more off\n",
+      counted, mean_ms, worst_ms, frame_off);
+  std::printf("= fade_at_terminal | %+.2f ms mean, worst %+.2f ms | %d of %d a frame off | %.3f\n",
+              mean_ms, worst_ms, frame_off, counted,
+              counted ? static_cast<double>(frame_off) / counted : 0.0);
+}
+
+// Frames that were whole at the far end only after the next frame was due.
+void PrintLateFrames(const char* key, DrawnFrames& drawn, std::size_t from, std::size_t to) {
+  const std::vector<int64_t> arrived = drawn.Arrivals();
+  to = std::min(to, arrived.size());
+  std::size_t late = 0;
+  for (std::size_t k = from; k < to; ++k) {
+    if (arrived[k] - drawn.published_wall_ns[k] > vz::kFrameNs) ++late;
+  }
+  const double share = to > from ? static_cast<double>(late) / static_cast<double>(to - from) : 0;
+  std::printf("%s: %zu of %zu frames drawn were whole at the terminal only a frame late\n", key,
+              late, to - from);
+  std::printf("= %s | %.1f%% late | %zu frames drawn | %.4f\n", key, 100.0 * share, to - from,
+              share);
 }
 
 void PrintPacing(const char* what, const char* key, const std::vector<Timing>& runs) {
@@ -275,9 +370,9 @@ void PrintPacing(const char* what, const char* key, const std::vector<Timing>& r
 // Fades and marquee steps on a real clock, drawn into the terminal: the wall time they take
 // against the emulated time that passed (a fade is 64 frames; a marquee step waits 30 ms and
 // then for the next retrace, 3 frames in all).
-void Pacing(int slave, vz::ColourChoice colours) {
+void Pacing(int slave, vz::ColourChoice colours, DrawnFrames& drawn) {
   vz::TerminalFrontEnd terminal(vz::TerminalOptions{slave, slave, colours});
-  PacingFrontEnd watcher(terminal);
+  PacingFrontEnd watcher(terminal, drawn);
   vz::Machine pc(watcher, vz::MachineOptions{vz::ClockKind::kReal, watcher.CanShow50Lines()});
   vz::NullAudioSink sink(pc);
   std::vector<Timing> fades, marquees;
@@ -289,8 +384,8 @@ void Pacing(int slave, vz::ColourChoice colours) {
     pc.HideCursor();
     vz::ShowImage(pc, vz::MenuBackdrop());
     for (int i = 0; i < 4; ++i) {
-      fades.push_back(Time(pc, watcher, [&] { program.palette().FadeOut(0); }));
-      fades.push_back(Time(pc, watcher, [&] { program.palette().FadeIn(0); }));
+      fades.push_back(Time(pc, watcher, drawn, [&] { program.palette().FadeOut(0); }));
+      fades.push_back(Time(pc, watcher, drawn, [&] { program.palette().FadeIn(0); }));
     }
     constexpr uint64_t kSteps = 50;
     for (int i = 0; i < 2; ++i) {
@@ -299,8 +394,9 @@ void Pacing(int slave, vz::ColourChoice colours) {
       watcher.OnKeyRequest(pc);  // takes in the blank line
       watcher.steps_seen = 0;
       watcher.steps_wanted = kSteps;
-      marquees.push_back(Time(
-          pc, watcher, [&] { program.effects().Marquee(25, 1, 79, 14, 30, vz::MenuTexts[7]); }));
+      marquees.push_back(Time(pc, watcher, drawn, [&] {
+        program.effects().Marquee(25, 1, 79, 14, 30, vz::MenuTexts[7]);
+      }));
       pc.GetKey();
     }
   } catch (const vz::ProgramEnd&) {
@@ -309,6 +405,7 @@ void Pacing(int slave, vz::ColourChoice colours) {
   std::printf("pacing on a real clock, drawn into the terminal:\n");
   PrintPacing("fade (64 frames)", "pacing_fade", fades);
   PrintPacing("marquee, 50 steps", "pacing_marquee", marquees);
+  PrintFadesAtTheTerminal(fades, drawn);
 }
 
 // One frame with a raster bar on every scanline of the top half, over a screen of text.
@@ -368,7 +465,8 @@ BenchOptions ParseOptions(int argc, char** argv) {
   return options;
 }
 
-// A pseudo-terminal 100 columns wide, with somebody reading its far end as fast as it can.
+// A pseudo-terminal 100 columns wide, with somebody reading its far end as fast as it can and
+// noting when each frame is whole there.
 class BenchTerminal {
  public:
   explicit BenchTerminal(int rows) {
@@ -376,12 +474,7 @@ class BenchTerminal {
     size.ws_col = 100;
     size.ws_row = static_cast<unsigned short>(rows);
     if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
-    reader_ = std::thread([this] {
-      char buffer[65536];
-      while (!done_) {
-        if (::read(master_, buffer, sizeof buffer) <= 0) break;
-      }
-    });
+    reader_ = std::thread([this] { Read(); });
   }
   ~BenchTerminal() {
     done_ = true;
@@ -395,11 +488,37 @@ class BenchTerminal {
   bool IsOpen() const { return slave_ >= 0; }
   int master() const { return master_; }
   int slave() const { return slave_; }
+  DrawnFrames& drawn() { return drawn_; }
 
  private:
+  void Read() {
+    constexpr std::string_view kUpdateEnd = "\x1b[?2026l";
+    char buffer[65536];
+    std::string tail;
+    while (!done_) {
+      const ssize_t n = ::read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      const int64_t now = WallNs();
+      tail.append(buffer, static_cast<std::size_t>(n));
+      std::size_t ends = 0;
+      for (std::size_t at = tail.find(kUpdateEnd); at != std::string::npos;
+           at = tail.find(kUpdateEnd, at + 1)) {
+        ++ends;
+      }
+      if (ends > 0) {
+        std::lock_guard<std::mutex> lock(drawn_.mutex);
+        drawn_.arrived_wall_ns.insert(drawn_.arrived_wall_ns.end(), ends, now);
+      }
+      const std::size_t last = tail.rfind(kUpdateEnd);
+      if (last != std::string::npos) tail.erase(0, last + kUpdateEnd.size());
+      if (tail.size() > kUpdateEnd.size()) tail.erase(0, tail.size() - kUpdateEnd.size());
+    }
+  }
+
   int master_ = -1;
   int slave_ = -1;
   std::atomic<bool> done_{false};
+  DrawnFrames drawn_;
   std::thread reader_;
 };
 
@@ -440,11 +559,10 @@ struct SceneRun {
 };
 
 // The whole magazine on a real clock in the terminal, the scenes' keys typed into it.
-SceneRun RunScenes(const BenchTerminal& pty, vz::ColourChoice colours,
-                   const std::vector<Scene>& scenes) {
+SceneRun RunScenes(BenchTerminal& pty, vz::ColourChoice colours, const std::vector<Scene>& scenes) {
   SceneRun run;
   vz::TerminalFrontEnd terminal(vz::TerminalOptions{pty.slave(), pty.slave(), colours});
-  SceneFrontEnd bench(terminal, pty.master(), scenes);
+  SceneFrontEnd bench(terminal, pty.master(), scenes, pty.drawn());
   vz::Machine pc(bench, vz::MachineOptions{vz::ClockKind::kReal, bench.CanShow50Lines()});
   vz::NullAudioSink sink(pc);  // the music is mixed as in a real run, and heard by nobody
   try {
@@ -455,6 +573,7 @@ SceneRun RunScenes(const BenchTerminal& pty, vz::ColourChoice colours,
   run.slideshow_rows = pc.ConsoleRows();
   terminal.Finish(pc.SnapshotFrame(), pc.dac());
   run.figures = bench.figures();
+  pty.drawn().DropTheEndsUpdate();
   return run;
 }
 
@@ -548,7 +667,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   {
-    const BenchTerminal pty(options.rows);
+    BenchTerminal pty(options.rows);
     if (!pty.IsOpen()) {
       std::perror("openpty");
       return 1;
@@ -560,7 +679,9 @@ int main(int argc, char** argv) {
                 static_cast<long long>(options.seconds));
     PrintScenes(scenes, run.figures);
     PrintSummary(scenes, run);
-    Pacing(pty.slave(), options.colours);
+    DrawnFrames& drawn = pty.drawn();
+    PrintLateFrames("frames_late_tour", drawn, 0, drawn.published_wall_ns.size());
+    Pacing(pty.slave(), options.colours, drawn);
   }
   RasterFrameCost(depth);
   return 0;

@@ -2,6 +2,7 @@
 // shows after the bytes, keys typed into it, and a terminal too slow to keep up.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -11,16 +12,19 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "formats/cp437.h"
 #include "host/terminal/terminal_front_end.h"
 #include "machine/beam.h"
+#include "machine/clock.h"
 #include "machine/machine.h"
 #include "machine/program_end.h"
 
@@ -47,6 +51,7 @@ class PtyScreen {
     ::close(master_);
   }
   int slave() const { return slave_; }
+  int master() const { return master_; }
   // The terminal takes a new size and says so, as a window resized by hand does.
   void Resize(int columns, int rows) {
     winsize size{};
@@ -356,6 +361,82 @@ TEST(TerminalPtyTest, An80x24TerminalIsAskedForA25thRowAndGetsItsSizeBack) {
     }
     EXPECT_EQ(count, asked) << "no request from inside tmux";
   }
+}
+
+// A front end that notes, on the host clock, when each frame the terminal draws was published.
+class PublishTimes : public FrontEnd {
+ public:
+  explicit PublishTimes(TerminalFrontEnd& inner) : inner_(inner) {}
+  void OnFrame(Machine& machine, const Frame& frame) override {
+    const int64_t now = MonotonicNs();
+    const uint64_t drawn = inner_.stats().frames_drawn;
+    inner_.OnFrame(machine, frame);
+    published.push_back(now);
+    if (inner_.stats().frames_drawn != drawn) drawn_at.push_back(published.size() - 1);
+  }
+  void OnKeyRequest(Machine& machine) override { inner_.OnKeyRequest(machine); }
+  std::vector<int64_t> published;     // every frame
+  std::vector<std::size_t> drawn_at;  // which of them the terminal was sent
+
+ private:
+  TerminalFrontEnd& inner_;
+};
+
+// On a person's clock, frames larger than the terminal takes in one write reach it whole within
+// their own frame time, not a frame late: the front end waits for the terminal to take the
+// rest, instead of leaving it for the next frame.
+TEST(TerminalPtyTest, LargeFramesReachTheTerminalWithinTheirFrame) {
+  PlainXterm plain;
+  PtyScreen pty(30);
+  TerminalFrontEnd front(TerminalOptions{pty.slave(), pty.slave(), ColourChoice::kTrueColour});
+  PublishTimes times(front);
+  Machine pc(times, MachineOptions{ClockKind::kReal, true});
+  // A terminal that reads as fast as it can, noting when each frame's update is complete.
+  std::vector<int64_t> complete;
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    std::string tail;
+    std::array<char, 65536> buffer{};
+    while (!done) {
+      pollfd p{pty.master(), POLLIN, 0};
+      if (::poll(&p, 1, 5) <= 0) continue;
+      const ssize_t n = ::read(pty.master(), buffer.data(), buffer.size());
+      if (n <= 0) continue;
+      tail.append(buffer.data(), static_cast<std::size_t>(n));
+      for (std::size_t at; (at = tail.find("\x1b[?2026l")) != std::string::npos;) {
+        complete.push_back(MonotonicNs());
+        tail.erase(0, at + 8);
+      }
+      if (tail.size() > 8) tail.erase(0, tail.size() - 8);
+    }
+  });
+  // Every cell changes colour each frame, each its own: some 30 KB a frame, more than the pty
+  // takes in one write.
+  for (int n = 0; n < 40; ++n) {
+    uint8_t* cells = pc.TextScreen();
+    for (int i = 0; i < kColumns * 25; ++i) {
+      cells[i * 2] = 0xB1;  // ▒
+      cells[i * 2 + 1] = static_cast<uint8_t>(1 + (n + i) % 15 + (((n + i / 3) % 7) << 4));
+    }
+    pc.Advance(kFrameNs);
+  }
+  pc.Advance(10 * kFrameNs);
+  done = true;
+  reader.join();
+  // Hardly any is dropped for the one before it still being on its way (left for the next
+  // frame, every other one would be).
+  EXPECT_LE(front.stats().frames_skipped, 5u);
+  ASSERT_GE(times.drawn_at.size(), 40u);
+  ASSERT_EQ(complete.size(), times.drawn_at.size());
+  int late = 0;
+  for (std::size_t k = 0; k < complete.size(); ++k) {
+    const std::size_t frame = times.drawn_at[k];
+    if (frame + 1 < times.published.size() && complete[k] > times.published[frame + 1]) ++late;
+  }
+  // A busy machine may hold the reader up now and then; a frame left for the next would make
+  // them all late.
+  EXPECT_LE(late, static_cast<int>(complete.size()) / 10)
+      << late << " of " << complete.size() << " frames arrived after the next one was due";
 }
 
 // The program's beeps reach the terminal as its bell, a few a second at most.
