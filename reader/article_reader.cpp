@@ -1,5 +1,6 @@
 #include "reader/article_reader.h"
 
+#include <algorithm>
 #include <string>
 
 #include "display/palette.h"
@@ -19,6 +20,10 @@ constexpr int kBarWidth = 52;
 constexpr int kPercentColumn = 15;
 constexpr int kStatusRow = 10;
 constexpr int kFirstTextRow = 12;
+// Up and Down move a line; PgUp and PgDn a page of twelve lines, Home and End to either end.
+constexpr uint8_t kUpScan = 72, kDownScan = 80, kPageUpScan = 73, kPageDownScan = 81,
+                  kHomeScan = 71, kEndScan = 79;
+constexpr uint16_t kPageLines = 12;
 // Text rows fade from blue at the edges to white in the middle.
 constexpr std::array<uint8_t, kViewerRows> kRowColours = {1,  9,  11, 15, 15, 15, 15,
                                                           15, 15, 15, 11, 9,  1};
@@ -108,9 +113,30 @@ bool ArticleReader::HandleKey() {
   switch (pc_.GetKey()) {
     case 0: {
       const uint16_t before = top_line_;
-      const uint8_t scan_code = pc_.GetKey();
-      if (scan_code == 72 && top_line_ > 1) --top_line_;
-      if (scan_code == 80 && line_count_ > 12 && top_line_ < line_count_ - 12) ++top_line_;
+      // The last top line: twelve lines from the end, so the article's last line shows.
+      const uint16_t bottom = line_count_ > 12 ? static_cast<uint16_t>(line_count_ - 12) : 1;
+      switch (pc_.GetKey()) {
+        case kUpScan:
+          if (top_line_ > 1) --top_line_;
+          break;
+        case kDownScan:
+          if (top_line_ < bottom) ++top_line_;
+          break;
+        case kPageUpScan:
+          top_line_ = top_line_ > kPageLines ? static_cast<uint16_t>(top_line_ - kPageLines) : 1;
+          break;
+        case kPageDownScan:
+          top_line_ = static_cast<uint16_t>(std::min<int>(top_line_ + kPageLines, bottom));
+          break;
+        case kHomeScan:
+          top_line_ = 1;
+          break;
+        case kEndScan:
+          top_line_ = bottom;
+          break;
+        default:
+          break;
+      }
       if (top_line_ != before) redraw_ = true;
       return false;
     }

@@ -13,6 +13,19 @@ bool ParseMs(std::string_view s, int64_t& out) {
   return ec == std::errc() && end == s.data() + s.size() && out >= 0;
 }
 
+bool ParseColours(std::string_view choice, ColourChoice& out) {
+  if (choice == "truecolor" || choice == "24bit") {
+    out = ColourChoice::kTrueColour;
+  } else if (choice == "256") {
+    out = ColourChoice::k256;
+  } else if (choice == "auto") {
+    out = ColourChoice::kAuto;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // The options that take a file, a directory or a name, and what each says when it is missing.
 struct ValueOption {
   std::string_view name;
@@ -56,7 +69,7 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
       std::string text;
       return value(text) && ParseMs(text, out);
     };
-    if (arg == "--help") {
+    if (arg == "--help" || arg == "-h") {
       cl.help = true;
       return cl;
     } else if (arg == "--version") {
@@ -72,19 +85,18 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
       if (!number(cl.idle_ms)) return fail("--idle-ms needs a number of milliseconds");
     } else if (arg == "--max-ms") {
       if (!number(cl.max_ms)) return fail("--max-ms needs a number of milliseconds");
-    } else if (arg.starts_with("--colors=")) {
-      const std::string_view choice = arg.substr(9);
-      if (choice == "truecolor" || choice == "24bit") {
-        cl.colours = ColourChoice::kTrueColour;
-      } else if (choice == "256") {
-        cl.colours = ColourChoice::k256;
-      } else if (choice == "auto") {
-        cl.colours = ColourChoice::kAuto;
+    } else if (arg == "--colors" || arg.starts_with("--colors=")) {
+      std::string choice;
+      if (arg == "--colors") {
+        if (!value(choice)) return fail("--colors takes truecolor, 256 or auto");
       } else {
-        return fail("--colors takes truecolor, 256 or auto");
+        choice = arg.substr(9);
       }
+      if (!ParseColours(choice, cl.colours)) return fail("--colors takes truecolor, 256 or auto");
     } else if (arg == "--issue") {
       if (!value(cl.issue_dir) || cl.issue_dir.empty()) return fail("--issue needs a directory");
+    } else if (!arg.starts_with("-") || arg == "-") {
+      return fail("unexpected argument '" + std::string(arg) + "'");
     } else {
       return fail("unknown option '" + std::string(arg) + "'");
     }

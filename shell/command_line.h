@@ -25,15 +25,16 @@ struct CommandLine {
   int64_t max_ms = -1;      // --max-ms N
   std::string type_path;    // --type FILE: show an ANSI file instead of the magazine
   std::string pipe_path;    // --pipe FILE: the same through the pipe-code writer
-  ColourChoice colours = ColourChoice::kAuto;  // --colors=truecolor|256|auto
+  ColourChoice colours = ColourChoice::kAuto;  // --colors[=]truecolor|256|auto
 
   std::string issue_dir;  // --issue DIR: run the magazine from DIR
   bool help = false;      // --help: print the usage and stop
   bool version = false;   // --version: print the version and stop
 };
 
-// Parses argv; on a bad command line returns nothing and sets `error` to a one-line message.
-// --help and --version end the parsing where they stand, as GNU programs do.
+// Parses argv; on a bad command line returns nothing and sets `error` to a one-line message
+// ("unknown option" for a dash, "unexpected argument" for a stray word). --help (or -h) and
+// --version end the parsing where they stand, as GNU programs do.
 std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, std::string* error);
 
 // With --issue: makes the files named on the command line absolute (they stay where the user

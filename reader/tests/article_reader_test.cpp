@@ -28,14 +28,17 @@ class ViewerFrontEnd : public FrontEnd {
   void OnFrame(Machine&, const Frame&) override {}
   void OnKeyRequest(Machine& pc) override {
     if (pc.KeysBuffered() != 0 || keys.empty()) return;
-    std::string status;
+    std::string status, top;
     for (int c = 15; c <= 73; ++c) status += static_cast<char>(pc.CharAt(c, 10));
+    for (int c = 1; c <= 8; ++c) top += static_cast<char>(pc.CharAt(c, 12));
     seen.push_back(status);
+    top_rows.push_back(top);
     pc.PushKey(keys.front());
     keys.pop_front();
   }
   std::deque<PcKey> keys;
-  std::vector<std::string> seen;  // columns 15-73 of row 10 before each key
+  std::vector<std::string> seen;      // columns 15-73 of row 10 before each key
+  std::vector<std::string> top_rows;  // columns 1-8 of the first text row before each key
 };
 
 struct ReaderRig {
@@ -128,7 +131,7 @@ std::pair<std::string, std::string> Fields(const std::string& seen) {
 TEST(Viewer, ScrollsOneLineAtATimeAndStopsAtBothEnds) {
   ReaderRig rig(Lines(14));
   rig.front.keys = {ExtendedKey(72), ExtendedKey(80), ExtendedKey(80), ExtendedKey(72),
-                    CharKey(13),     CharKey('x'),    ExtendedKey(81), CharKey(27)};
+                    CharKey(13),     CharKey('x'),    ExtendedKey(77), CharKey(27)};
   rig.reader.ReadArticle(1, 14);
   ASSERT_EQ(rig.front.seen.size(), 8u);
   const std::string bar48 = std::string(48, '\xFE') + std::string(4, ' ');
@@ -139,13 +142,37 @@ TEST(Viewer, ScrollsOneLineAtATimeAndStopsAtBothEnds) {
       {"100%", bar52},  // down
       {"100%", bar52},  // down at the end: nothing
       {"92% ", bar48},  // up
-      {"92% ", bar48},  // Enter, a letter and PgDn do nothing
+      {"92% ", bar48},  // Enter, a letter and Right do nothing
       {"92% ", bar48}, {"92% ", bar48},
   };
   for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(Fields(rig.front.seen[i]), expected[i]) << i;
   // Escape fades out with the screen cleared and the palette black.
   EXPECT_EQ(rig.pc.CharAt(15, 10), ' ');
   EXPECT_EQ(rig.pc.GetDacEntry(7), (Rgb6{0, 0, 0}));
+}
+
+// Besides a line up and down, the reader pages twelve lines at a time and goes to either end,
+// never past them; the percentage and bar follow.
+TEST(Viewer, PagesAndEndsMoveTwelveLinesOrAllTheWay) {
+  ReaderRig rig(Lines(40));
+  constexpr uint8_t kPgUp = 73, kPgDn = 81, kHome = 71, kEnd = 79, kUp = 72;
+  rig.front.keys = {ExtendedKey(kPgDn), ExtendedKey(kPgDn), ExtendedKey(kPgDn), ExtendedKey(kPgUp),
+                    ExtendedKey(kHome), ExtendedKey(kPgUp), ExtendedKey(kEnd),  ExtendedKey(kEnd),
+                    ExtendedKey(kUp),   CharKey(27)};
+  rig.reader.ReadArticle(1, 40);
+  const int tops[] = {1, 13, 25, 28, 16, 1, 1, 28, 28, 27};
+  ASSERT_EQ(rig.front.top_rows.size(), std::size(tops));
+  for (std::size_t i = 0; i < std::size(tops); ++i) {
+    SCOPED_TRACE(i);
+    std::string want = "line " + std::to_string(tops[i]);
+    want.resize(8, ' ');
+    EXPECT_EQ(rig.front.top_rows[i], want);
+    const uint16_t percent = ReaderPercent(static_cast<uint16_t>(tops[i]), 40);
+    std::string shown = std::to_string(percent) + "%";
+    shown.resize(4, ' ');
+    EXPECT_EQ(Fields(rig.front.seen[i]).first, shown);
+  }
+  EXPECT_EQ(Fields(rig.front.seen[7]).second, std::string(52, '\xFE'));
 }
 
 TEST(Viewer, ShortArticlesShowZeroAndBlankRows) {

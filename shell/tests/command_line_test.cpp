@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/help_text.h"
 #include "testing/test_files.h"
 
 namespace vz {
@@ -32,6 +33,51 @@ TEST(CommandLineTest, HelpAndVersionStopTheParsingWhereTheyStand) {
   std::string error;
   EXPECT_FALSE(Parse({"--no-such-option", "--help"}, &error));
   EXPECT_EQ(error, "unknown option '--no-such-option'");
+}
+
+TEST(CommandLineTest, ColoursTakeTheirValueEitherWay) {
+  struct Case {
+    std::vector<const char*> args;
+    ColourChoice colours;
+  } cases[] = {
+      {{"--colors=256"}, ColourChoice::k256},
+      {{"--colors", "256"}, ColourChoice::k256},
+      {{"--colors", "truecolor", "--headless"}, ColourChoice::kTrueColour},
+      {{"--colors=24bit"}, ColourChoice::kTrueColour},
+      {{"--colors", "auto"}, ColourChoice::kAuto},
+  };
+  for (const Case& c : cases) {
+    auto cl = Parse(c.args);
+    ASSERT_TRUE(cl) << c.args[0];
+    EXPECT_EQ(cl->colours, c.colours) << c.args[0];
+  }
+  for (auto args :
+       {std::vector<const char*>{"--colors"}, std::vector<const char*>{"--colors", "16"},
+        std::vector<const char*>{"--colors=16"}}) {
+    std::string error;
+    EXPECT_FALSE(Parse(args, &error));
+    EXPECT_EQ(error, "--colors takes truecolor, 256 or auto");
+  }
+}
+
+TEST(CommandLineTest, ShortHelpAndStrayWords) {
+  auto help = Parse({"-h"});
+  ASSERT_TRUE(help);
+  EXPECT_TRUE(help->help);
+  std::string error;
+  EXPECT_FALSE(Parse({"--headless", "issue1"}, &error));
+  EXPECT_EQ(error, "unexpected argument 'issue1'");
+  EXPECT_FALSE(Parse({"-x"}, &error));
+  EXPECT_EQ(error, "unknown option '-x'");
+}
+
+// --help names every exit status the program ends with.
+TEST(CommandLineTest, HelpListsEveryExitStatus) {
+  const std::string help = HelpText();
+  for (const char* code : {"\n 0 ", "\n 1 ", "\n 2 ", "\n 5 ", "\n 129 ", "\n 143 ", "\n 255 "}) {
+    EXPECT_NE(help.find(code), std::string::npos) << code;
+  }
+  EXPECT_NE(help.find("-h, --help"), std::string::npos);
 }
 
 TEST(CommandLineTest, RecordingIsForTheTerminalAndHeadlessRuns) {
