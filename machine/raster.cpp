@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "machine/vga_font.h"
 
@@ -15,6 +16,7 @@ constexpr int kRowBytes = kScreenWidth * kBytesPerPixel;
 
 struct Rgb8 {
   uint8_t r = 0, g = 0, b = 0;
+  bool operator==(const Rgb8&) const = default;
 };
 using LinePalette = std::array<Rgb8, 16>;
 
@@ -94,52 +96,168 @@ bool CursorScanLines(uint8_t start, uint8_t end, int cell_height, int& first, in
   return true;
 }
 
-void RasteriseFrameInto(const Frame& frame, RgbImage& image) {
+namespace {
+
+// What decides the look of a frame besides its cells and palette.
+struct FrameLook {
+  int cell_height = 16;
+  int rows = 25;  // text rows shown
+  bool cursor_shown = false;
+  int cursor_first = 0;
+  int cursor_last = -1;
+};
+
+FrameLook LookOf(const Frame& frame) {
+  FrameLook look;
+  look.cell_height = frame.font_height == 8 ? 8 : 16;
+  look.rows = std::clamp(frame.rows, 0, kScreenHeight / look.cell_height);
+  look.cursor_shown = frame.cursor_visible && frame.blink_on && frame.cursor_row >= 1 &&
+                      frame.cursor_row <= look.rows && frame.cursor_column >= 1 &&
+                      frame.cursor_column <= kColumns &&
+                      CursorScanLines(frame.cursor_start, frame.cursor_end, look.cell_height,
+                                      look.cursor_first, look.cursor_last);
+  return look;
+}
+
+// Walks a frame's palette writes down the scan lines.
+class LinePalettes {
+ public:
+  explicit LinePalettes(const Frame& frame) : frame_(frame), dac_(frame.dac_at_start) {
+    ResolvePalette(dac_, palette_);
+  }
+  const LinePalette& At(int y) {
+    bool changed = false;
+    while (next_ < frame_.dac_writes.size() && frame_.dac_writes[next_].first_line <= y) {
+      const DacWrite& w = frame_.dac_writes[next_++];
+      dac_[w.index] = w.colour;
+      changed |= kShownEntries[w.index];
+    }
+    if (changed) ResolvePalette(dac_, palette_);
+    return palette_;
+  }
+
+ private:
+  const Frame& frame_;
+  Dac dac_;
+  LinePalette palette_{};
+  std::size_t next_ = 0;
+};
+
+void DrawLine(const Frame& frame, const FrameLook& look, int y, const LinePalette& palette,
+              const std::array<CellPlan, kColumns>& plan, uint8_t* out) {
+  const int row = y / look.cell_height + 1;
+  const int glyph_line = y % look.cell_height;
+  const bool cursor_line = look.cursor_shown && row == frame.cursor_row &&
+                           glyph_line >= look.cursor_first && glyph_line <= look.cursor_last;
+  for (int column = 0; column < kColumns; ++column) {
+    const CellPlan& cell = plan[column];
+    uint32_t dots = CellDots(cell, glyph_line);
+    if (cursor_line && column + 1 == frame.cursor_column) dots = 0x1FF;
+    DrawDots(out, dots, palette[cell.foreground], palette[cell.background]);
+    out += kCellWidth * kBytesPerPixel;
+  }
+}
+
+void SizeImage(RgbImage& image) {
   image.width = kScreenWidth;
   image.height = kScreenHeight;
   image.pixels.resize(static_cast<std::size_t>(kRowBytes) * kScreenHeight);
+}
 
-  const int cell_height = frame.font_height == 8 ? 8 : 16;
-  const int rows = std::clamp(frame.rows, 0, kScreenHeight / cell_height);
-  int cursor_first = 0, cursor_last = -1;
-  const bool cursor_shown =
-      frame.cursor_visible && frame.blink_on && frame.cursor_row >= 1 && frame.cursor_row <= rows &&
-      frame.cursor_column >= 1 && frame.cursor_column <= kColumns &&
-      CursorScanLines(frame.cursor_start, frame.cursor_end, cell_height, cursor_first, cursor_last);
+bool RowBlinks(const Frame& frame, int row) {
+  for (int column = 1; column <= kColumns; ++column) {
+    if (frame.Attr(column, row) & 0x80) return true;
+  }
+  return false;
+}
 
-  Dac dac = frame.dac_at_start;
-  LinePalette palette;
-  ResolvePalette(dac, palette);
-  std::size_t next_write = 0;
+}  // namespace
+
+void RasteriseFrameInto(const Frame& frame, RgbImage& image) {
+  SizeImage(image);
+  const FrameLook look = LookOf(frame);
+  LinePalettes palettes(frame);
   std::array<CellPlan, kColumns> plan;
-
-  for (int y = 0; y < rows * cell_height; ++y) {
-    bool palette_changed = false;
-    while (next_write < frame.dac_writes.size() && frame.dac_writes[next_write].first_line <= y) {
-      const DacWrite& w = frame.dac_writes[next_write++];
-      dac[w.index] = w.colour;
-      palette_changed |= kShownEntries[w.index];
-    }
-    if (palette_changed) ResolvePalette(dac, palette);
-
-    const int row = y / cell_height + 1;
-    const int glyph_line = y % cell_height;
-    if (glyph_line == 0) PlanRow(frame, row, cell_height, plan);
-    uint8_t* out = image.pixels.data() + static_cast<std::size_t>(y) * kRowBytes;
-    for (int column = 0; column < kColumns; ++column) {
-      const CellPlan& cell = plan[column];
-      uint32_t dots = CellDots(cell, glyph_line);
-      if (cursor_shown && row == frame.cursor_row && column + 1 == frame.cursor_column &&
-          glyph_line >= cursor_first && glyph_line <= cursor_last) {
-        dots = 0x1FF;
-      }
-      DrawDots(out, dots, palette[cell.foreground], palette[cell.background]);
-      out += kCellWidth * kBytesPerPixel;
-    }
+  for (int y = 0; y < look.rows * look.cell_height; ++y) {
+    const LinePalette& palette = palettes.At(y);
+    if (y % look.cell_height == 0) PlanRow(frame, y / look.cell_height + 1, look.cell_height, plan);
+    DrawLine(frame, look, y, palette, plan,
+             image.pixels.data() + static_cast<std::size_t>(y) * kRowBytes);
   }
   // Lines below the last text row (a frame with fewer rows than the screen holds) stay black.
-  std::fill(image.pixels.begin() + static_cast<std::ptrdiff_t>(rows * cell_height) * kRowBytes,
-            image.pixels.end(), 0);
+  std::fill(
+      image.pixels.begin() + static_cast<std::ptrdiff_t>(look.rows * look.cell_height) * kRowBytes,
+      image.pixels.end(), 0);
+}
+
+struct IncrementalRaster::Shown {
+  bool valid = false;
+  FrameLook look;
+  int cursor_column = 0;
+  int cursor_row = 0;
+  bool blink_on = true;
+  std::array<uint8_t, kTextScreenBytes> cells{};
+  std::array<LinePalette, kScreenHeight> palettes{};
+};
+
+IncrementalRaster::IncrementalRaster() : shown_(std::make_unique<Shown>()) {
+  SizeImage(image_);
+}
+
+IncrementalRaster::~IncrementalRaster() = default;
+
+void IncrementalRaster::Invalidate() {
+  shown_->valid = false;
+}
+
+const std::bitset<kScreenHeight>& IncrementalRaster::Draw(const Frame& frame) {
+  Shown& shown = *shown_;
+  const FrameLook look = LookOf(frame);
+  const bool all =
+      !shown.valid || look.cell_height != shown.look.cell_height || look.rows != shown.look.rows;
+  const bool cursor_moved =
+      look.cursor_shown != shown.look.cursor_shown || frame.cursor_column != shown.cursor_column ||
+      frame.cursor_row != shown.cursor_row || look.cursor_first != shown.look.cursor_first ||
+      look.cursor_last != shown.look.cursor_last;
+  changed_.reset();
+  LinePalettes palettes(frame);
+  std::array<CellPlan, kColumns> plan;
+  for (int row = 1; row <= look.rows; ++row) {
+    const std::size_t at = static_cast<std::size_t>(Frame::Offset(1, row));
+    const bool cells_changed =
+        all || std::memcmp(frame.cells.data() + at, shown.cells.data() + at, kColumns * 2) != 0;
+    const bool cursor_here = (cursor_moved || frame.blink_on != shown.blink_on) &&
+                             (row == frame.cursor_row || row == shown.cursor_row);
+    const bool row_changed =
+        cells_changed || cursor_here || (frame.blink_on != shown.blink_on && RowBlinks(frame, row));
+    bool planned = false;
+    for (int line = 0; line < look.cell_height; ++line) {
+      const int y = (row - 1) * look.cell_height + line;
+      const LinePalette& palette = palettes.At(y);
+      if (!row_changed && palette == shown.palettes[y]) continue;
+      if (!planned) {
+        PlanRow(frame, row, look.cell_height, plan);
+        planned = true;
+      }
+      DrawLine(frame, look, y, palette, plan,
+               image_.pixels.data() + static_cast<std::size_t>(y) * kRowBytes);
+      shown.palettes[y] = palette;
+      changed_.set(static_cast<std::size_t>(y));
+    }
+  }
+  if (all) {
+    const int drawn_lines = look.rows * look.cell_height;
+    std::fill(image_.pixels.begin() + static_cast<std::ptrdiff_t>(drawn_lines) * kRowBytes,
+              image_.pixels.end(), 0);
+    for (int y = drawn_lines; y < kScreenHeight; ++y) changed_.set(static_cast<std::size_t>(y));
+  }
+  shown.valid = true;
+  shown.look = look;
+  shown.cursor_column = frame.cursor_column;
+  shown.cursor_row = frame.cursor_row;
+  shown.blink_on = frame.blink_on;
+  shown.cells = frame.cells;
+  return changed_;
 }
 
 RgbImage RasteriseFrame(const Frame& frame) {

@@ -1,7 +1,9 @@
 // The VGA rasteriser: a text frame as the monitor showed it, 720x400 pixels.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "machine/frame.h"
@@ -22,6 +24,28 @@ struct RgbImage {
 RgbImage RasteriseFrame(const Frame& frame);
 // The same into an image that is reused from frame to frame (sized on first use).
 void RasteriseFrameInto(const Frame& frame, RgbImage& image);
+
+// Rasterises frame after frame into one image, drawing again only the scan lines whose cells,
+// palette, cursor or blink phase changed since the frame before (a window shows only those).
+class IncrementalRaster {
+ public:
+  IncrementalRaster();
+  ~IncrementalRaster();
+  IncrementalRaster(const IncrementalRaster&) = delete;
+  IncrementalRaster& operator=(const IncrementalRaster&) = delete;
+
+  // Brings the image to `frame`; returns the scan lines that changed.
+  const std::bitset<kScreenHeight>& Draw(const Frame& frame);
+  // The next Draw draws every line.
+  void Invalidate();
+  const RgbImage& image() const { return image_; }
+
+ private:
+  struct Shown;  // what the image shows, line by line
+  std::unique_ptr<Shown> shown_;
+  RgbImage image_;
+  std::bitset<kScreenHeight> changed_;
+};
 
 // The cell scan lines the cursor covers for a BIOS cursor shape, as the VGA BIOS's cursor
 // emulation shows it: shapes within lines 0-7 were meant for 8-line cells and are stretched to

@@ -10,10 +10,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "formats/png.h"
+#include "host/window/screen_scaler.h"
 #include "host/window/window_keys.h"
 #include "machine/beam.h"
 #include "machine/clock.h"
@@ -36,15 +39,30 @@ constexpr int kKeysPerDelivery = 16;
 constexpr int64_t kBellFlashNs = 100'000'000;
 constexpr int64_t kBellGapNs = 250'000'000;
 
-// The largest 4:3 picture that fits, in whole multiples of 720x540 where the output allows.
-SDL_Rect FitShownScreen(int output_w, int output_h) {
-  const int scale = std::min(output_w / kShownWidth, output_h / kShownHeight);
-  int w = kShownWidth * scale, h = kShownHeight * scale;
-  if (scale < 1) {
-    w = std::min(output_w, output_h * 4 / 3);
-    h = w * 3 / 4;
+// Whether the GL behind a renderer draws on the CPU (Mesa's llvmpipe, softpipe, swrast): then
+// scaling the picture in the window's own surface, only where it changed, costs far less.
+bool DrawsOnTheCpu(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return true;
+  if ((info.flags & SDL_RENDERER_ACCELERATED) == 0) return true;
+  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = get_string ? get_string(kGlRenderer) : nullptr;
+  if (name == nullptr) return true;
+  const std::string renderer_name = reinterpret_cast<const char*>(name);
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+    if (renderer_name.find(software) != std::string::npos) return true;
   }
-  return SDL_Rect{(output_w - w) / 2, (output_h - h) / 2, w, h};
+  return false;
+}
+
+// The 32-bit layout of a surface's pixels, if it has one the scaler can write.
+std::optional<PixelLayout> LayoutOf(const SDL_Surface* surface) {
+  const SDL_PixelFormat* f = surface->format;
+  if (f->BytesPerPixel != 4 || f->Rloss != 0 || f->Gloss != 0 || f->Bloss != 0) return std::nullopt;
+  return PixelLayout{f->Rshift, f->Gshift, f->Bshift};
 }
 
 // "Vortzine   Num [ ]  Caps [*]  Scroll [ ]": the keyboard lights, in plain ASCII so that
@@ -114,17 +132,23 @@ void SaveScreenshot(const RgbImage& image) {
 
 struct WindowFrontEnd::Sdl {
   SDL_Window* window = nullptr;
+  // With a GPU the renderer scales the picture; without one (no renderer) the scaler draws it
+  // into the window's own surface.
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* screen = nullptr;     // the 720x400 frame
   SDL_Texture* prescaled = nullptr;  // the frame blown up by whole steps, for a sharp stretch
   int prescaled_w = 0;
   int prescaled_h = 0;
+  ScreenScaler scaler;
+  int surface_w = -1;  // the window surface's size when the scaler was last set up
+  int surface_h = -1;
+  std::vector<SDL_Rect> update_rects;
   uint32_t wake_event = 0;
   std::atomic<bool> wake_pending{false};
 
   // Main thread only.
   Frame shown;  // the frame on screen
-  RgbImage image;
+  IncrementalRaster raster;
   std::string title;
   bool fullscreen = false;
   bool ended = false;  // the program has ended; its last screen stays up
@@ -134,7 +158,8 @@ struct WindowFrontEnd::Sdl {
   bool done = false;
   int64_t flash_until_ns = 0;  // the screen shows in inverse until then (a beep)
   int64_t last_bell_ns = 0;
-  std::vector<uint8_t> flashed;  // the inverse picture
+  bool shown_inverted = false;
+  std::vector<uint8_t> flashed;  // the inverse picture (through the renderer)
 
   ~Sdl() {
     if (prescaled) SDL_DestroyTexture(prescaled);
@@ -174,17 +199,42 @@ struct WindowFrontEnd::Sdl {
 
   bool Flashing() const { return flash_until_ns != 0 && MonotonicNs() < flash_until_ns; }
 
-  void Present() {
-    const uint8_t* pixels = image.pixels.data();
-    if (Flashing()) {
-      flashed.resize(image.pixels.size());
-      for (std::size_t i = 0; i < flashed.size(); ++i) flashed[i] = 0xFF ^ image.pixels[i];
+  // Brings the window up to the raster's image: `changed` lines of it are new; `whole` when the
+  // window needs all of it again (exposed, resized, the flash begun or over).
+  void Present(const std::bitset<kScreenHeight>& changed, bool whole) {
+    if (renderer) {
+      PresentThroughRenderer(changed, whole);
+    } else {
+      PresentInSurface(changed, whole);
+    }
+  }
+
+  void PresentThroughRenderer(const std::bitset<kScreenHeight>& changed, bool whole) {
+    const RgbImage& image = raster.image();
+    const bool invert = Flashing();
+    if (invert != shown_inverted) whole = true;
+    shown_inverted = invert;
+    if (!whole && changed.none()) return;
+    // Only the band of lines that changed goes up to the GPU.
+    int first = 0, last = kScreenHeight - 1;
+    if (!whole) {
+      while (!changed.test(static_cast<std::size_t>(first))) ++first;
+      while (!changed.test(static_cast<std::size_t>(last))) --last;
+    }
+    const std::size_t from = static_cast<std::size_t>(first) * kScreenWidth * 3;
+    const std::size_t bytes = static_cast<std::size_t>(last - first + 1) * kScreenWidth * 3;
+    const uint8_t* pixels = image.pixels.data() + from;
+    if (invert) {
+      flashed.resize(bytes);
+      for (std::size_t i = 0; i < bytes; ++i) flashed[i] = 0xFF ^ pixels[i];
       pixels = flashed.data();
     }
-    SDL_UpdateTexture(screen, nullptr, pixels, kScreenWidth * 3);
+    const SDL_Rect band{0, first, kScreenWidth, last - first + 1};
+    SDL_UpdateTexture(screen, &band, pixels, kScreenWidth * 3);
     int output_w = 0, output_h = 0;
     SDL_GetRendererOutputSize(renderer, &output_w, &output_h);
-    const SDL_Rect target = FitShownScreen(output_w, output_h);
+    const ShownRect shown_rect = FitShownScreen(output_w, output_h);
+    const SDL_Rect target{shown_rect.x, shown_rect.y, shown_rect.w, shown_rect.h};
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     // The stretch from 400 to 540 lines is not a whole step: blow the frame up with sharp
@@ -198,12 +248,48 @@ struct WindowFrontEnd::Sdl {
       SDL_RenderCopy(renderer, screen, nullptr, &target);
     }
     SDL_RenderPresent(renderer);
-    repaint = false;
   }
 
-  void Show(const Frame& frame) {
-    RasteriseFrameInto(frame, image);
-    Present();
+  void PresentInSurface(const std::bitset<kScreenHeight>& changed, bool whole) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface) return;
+    const std::optional<PixelLayout> layout = LayoutOf(surface);
+    if (!layout) return;
+    if (surface->w != surface_w || surface->h != surface_h) {
+      surface_w = surface->w;
+      surface_h = surface->h;
+      scaler.Resize(surface_w, surface_h, *layout);
+      whole = true;
+    }
+    const bool invert = Flashing();
+    if (!whole && changed.none() && invert == shown_inverted) return;
+    shown_inverted = invert;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    if (whole)
+      std::memset(surface->pixels, 0, static_cast<std::size_t>(surface->pitch) * surface->h);
+    const std::vector<RowSpan>& spans =
+        scaler.Scale(raster.image(), changed, whole, invert, static_cast<uint8_t*>(surface->pixels),
+                     surface->pitch);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (whole) {
+      SDL_UpdateWindowSurface(window);
+      return;
+    }
+    update_rects.clear();
+    const ShownRect& t = scaler.target();
+    for (const RowSpan& span : spans)
+      update_rects.push_back(SDL_Rect{t.x, span.first, t.w, span.count});
+    if (!update_rects.empty()) {
+      SDL_UpdateWindowSurfaceRects(window, update_rects.data(),
+                                   static_cast<int>(update_rects.size()));
+    }
+  }
+
+  void Show(const Frame& frame) { Present(raster.Draw(frame), false); }
+  // Presents the whole frame again (uncovered, resized, a flash begun or over).
+  void Repaint() {
+    Present(std::bitset<kScreenHeight>{}, true);
+    repaint = false;
   }
 
   // How long to wait for events: until a beep's flash is over, or the next blink phase of an
@@ -283,15 +369,30 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(std::string* error) {
                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!sdl->window) return fail("cannot open a window");
   SDL_SetWindowMinimumSize(sdl->window, kShownWidth / 2, kShownHeight / 2);
+  // A GPU scales the picture best. Without one (GL drawn on the CPU, as on a virtual machine's
+  // desktop or over remote X) the window's own surface is drawn here, only where it changed;
+  // that surface is then the X server's image, not a GL texture of SDL's making.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   sdl->renderer = SDL_CreateRenderer(
       sdl->window, -1,
       SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-  if (!sdl->renderer) sdl->renderer = SDL_CreateRenderer(sdl->window, -1, SDL_RENDERER_SOFTWARE);
-  if (!sdl->renderer) return fail("cannot draw in the window");
-  sdl->screen = SDL_CreateTexture(sdl->renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                                  kScreenWidth, kScreenHeight);
-  if (!sdl->screen) return fail("cannot make the screen texture");
-  SDL_SetTextureScaleMode(sdl->screen, SDL_ScaleModeNearest);
+  if (sdl->renderer && DrawsOnTheCpu(sdl->renderer)) {
+    SDL_DestroyRenderer(sdl->renderer);
+    sdl->renderer = nullptr;
+  }
+  if (sdl->renderer) {
+    sdl->screen = SDL_CreateTexture(sdl->renderer, SDL_PIXELFORMAT_RGB24,
+                                    SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+    if (!sdl->screen) return fail("cannot make the screen texture");
+    SDL_SetTextureScaleMode(sdl->screen, SDL_ScaleModeNearest);
+  } else {
+    SDL_Surface* surface = SDL_GetWindowSurface(sdl->window);
+    if (!surface) return fail("cannot draw in the window");
+    if (!LayoutOf(surface)) {
+      SDL_SetError("its pixels are not 32-bit");
+      return fail("cannot draw in the window");
+    }
+  }
   sdl->wake_event = SDL_RegisterEvents(1);
   if (sdl->wake_event == static_cast<uint32_t>(-1)) return fail("no SDL user event left");
   sdl->shown.dac_at_start = DefaultVgaDac();
@@ -374,7 +475,7 @@ void WindowFrontEnd::RunEventLoop() {
   while (!sdl.done) {
     HandleEvents(sdl.WaitMs());
     if (!ShowWhatTheMachineSent()) return;
-    if (sdl.repaint) sdl.Present();
+    if (sdl.repaint) sdl.Repaint();
   }
 }
 
@@ -417,7 +518,7 @@ void WindowFrontEnd::HandleKeyDown(const SDL_KeyboardEvent& event) {
   Sdl& sdl = *sdl_;
   const WindowKey key = TranslateKeyDown(event.keysym.sym, event.keysym.mod);
   if (key.kind == WindowKey::Kind::kScreenshot) {
-    if (!event.repeat) SaveScreenshot(sdl.image);
+    if (!event.repeat) SaveScreenshot(sdl.raster.image());
   } else if (key.kind == WindowKey::Kind::kToggleFullscreen) {
     if (!event.repeat) sdl.ToggleFullscreen();
   } else if (sdl.ended) {

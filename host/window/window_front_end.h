@@ -2,8 +2,11 @@
 //
 // Two threads share it. The machine thread runs the program and calls OnFrame and OnKeyRequest;
 // they only swap the latest frame and the waiting keys under a lock, so the window never holds
-// the machine up. The main thread runs RunEventLoop: SDL events, the rasteriser and the present
-// (with vsync, so no tearing), always showing the newest frame and skipping the rest.
+// the machine up. The main thread runs RunEventLoop: SDL events, the rasteriser and the present,
+// always showing the newest frame and skipping the rest. Only frames that look different are
+// shown, and of them only the scan lines that changed are drawn again: through a GPU renderer
+// (with vsync, so no tearing) where there is a GPU, otherwise scaled here into the window's own
+// surface, which costs a display without a GPU far less than GL drawn on the CPU.
 #pragma once
 
 #include <cstdint>

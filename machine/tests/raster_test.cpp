@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <tuple>
 
 #include "formats/png.h"
@@ -212,6 +213,73 @@ TEST(RasterTest, GlyphTablesHoldTheVgaCharacterSet) {
     EXPECT_EQ(empty8, blank) << "8x8 glyph " << ch;
     EXPECT_EQ(empty16, blank) << "8x16 glyph " << ch;
   }
+}
+
+// Frame after frame, the image drawn by difference is the whole frame's picture, and the lines
+// said to have changed are the ones whose pixels changed (a window redraws only those).
+TEST(IncrementalRasterTest, DrawsWhatChangedAndTheSameAsAWholeFrame) {
+  struct Step {
+    const char* what;
+    std::function<void(Frame&)> change;
+    int changed_lines;  // -1: not counted
+  };
+  Frame frame = BlankFrame(0x1F);
+  Put(frame, 10, 3, 'A', 0x1E);
+  frame.cursor_visible = false;
+  const Step steps[] = {
+      {"the first frame draws everything", [](Frame&) {}, 400},
+      {"nothing changed", [](Frame&) {}, 0},
+      {"one cell", [](Frame& f) { Put(f, 40, 12, 'x', 0x1F); }, 16},
+      {"a palette write on line 100 for the rest of the frame",
+       [](Frame& f) {
+         f.dac_writes = {{100, 1, Rgb6{9, 9, 9}}};
+       },
+       300},
+      {"the same write again", [](Frame&) {}, 0},
+      {"the write gone: the frame starts with it",
+       [](Frame& f) {
+         f.dac_writes.clear();
+         f.dac_at_start[1] = Rgb6{9, 9, 9};
+       },
+       100},
+      {"an entry no text colour shows",
+       [](Frame& f) {
+         f.dac_at_start[200] = Rgb6{1, 1, 1};
+       },
+       0},
+      {"the cursor shows", [](Frame& f) { f.cursor_visible = true; }, -1},
+      {"the cursor moves a row down", [](Frame& f) { f.cursor_row = 3; }, -1},
+      {"blink off", [](Frame& f) { f.blink_on = false; }, -1},
+      {"a blinking cell", [](Frame& f) { Put(f, 1, 20, 'B', 0x9F); }, 16},
+      {"blink on", [](Frame& f) { f.blink_on = true; }, -1},
+      {"50 lines",
+       [](Frame& f) {
+         f.rows = 50;
+         f.font_height = 8;
+       },
+       400},
+  };
+  IncrementalRaster raster;
+  RgbImage before;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change(frame);
+    const std::bitset<kScreenHeight> changed = raster.Draw(frame);
+    const RgbImage whole = RasteriseFrame(frame);
+    ASSERT_EQ(raster.image().pixels, whole.pixels);
+    for (int y = 0; y < kScreenHeight && !before.pixels.empty(); ++y) {
+      const std::size_t at = static_cast<std::size_t>(y) * kScreenWidth * 3;
+      const bool differs =
+          std::memcmp(before.pixels.data() + at, whole.pixels.data() + at, kScreenWidth * 3) != 0;
+      EXPECT_TRUE(!differs || changed.test(static_cast<std::size_t>(y))) << "line " << y;
+    }
+    if (step.changed_lines >= 0) {
+      EXPECT_EQ(static_cast<int>(changed.count()), step.changed_lines);
+    }
+    before = whole;
+  }
+  raster.Invalidate();
+  EXPECT_EQ(raster.Draw(frame).count(), 400u);
 }
 
 TEST(RasterTest, PngHoldsThePixels) {

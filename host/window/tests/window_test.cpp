@@ -26,11 +26,17 @@
 #include <vector>
 
 #include "formats/screen_dump.h"
+#include "host/window/screen_scaler.h"
 #include "host/window/window_front_end.h"
+#include "machine/beam.h"
 #include "machine/machine.h"
 #include "machine/program_end.h"
 #include "machine/raster.h"
 #include "testing/test_files.h"
+
+// Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 // The leak checker of the sanitizer build: Mesa's software GL driver and libdbus keep a few
 // allocations until the process ends. Mesa's driver is unloaded before the check runs, so the
@@ -107,6 +113,17 @@ struct Child {
 };
 
 using testing::ReadFile;
+
+std::string CommandOutput(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+    ::pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out.substr(0, out.find('\n'));
+}
 
 bool WaitFor(const std::function<bool()>& condition, milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -297,6 +314,73 @@ TEST_F(WindowTest, AProgramThatLeftNoScreenClosesTheWindowAtOnce) {
   closed = true;
   machine_thread.join();
   EXPECT_LT(took, milliseconds(10000));
+}
+
+// What the X server shows in the window: the screen at 4:3, as the scaler makes it (without a
+// GPU the window draws into its own surface), and black around it.
+TEST_F(WindowTest, TheWindowShowsTheScreenAtFourToThree) {
+  std::string error;
+  auto window = WindowFrontEnd::Open(&error);
+  ASSERT_TRUE(window) << error;
+  Frame last_screen;
+  std::thread machine_thread([&] {
+    Machine pc(*window, MachineOptions{ClockKind::kReal, true});
+    pc.HideCursor();
+    for (int row = 1; row <= 25; ++row) {
+      pc.SetCurrentAttr(static_cast<uint8_t>(row % 7 + 1 + ((row % 5) << 4)));
+      pc.MoveCursor(1, row);
+      pc.ConsoleWrite("\xDB\xB1 row " + std::to_string(row) + " \xDC\xDF\xB0");
+    }
+    pc.Advance(3 * kFrameNs);
+    last_screen = pc.SnapshotFrame();
+    window->MachineEnded(&last_screen);
+  });
+  std::vector<uint32_t> shown;
+  int width = 0, height = 0;
+  std::thread looker([&] {
+    if (FocusWindow("ended")) {
+      // Two frames' time for the last screen to be drawn after the title changed.
+      std::this_thread::sleep_for(milliseconds(200));
+      Display* x = XOpenDisplay(display_.c_str());
+      const std::string id = CommandOutput("DISPLAY=" + display_ + " xdotool search --name ended");
+      if (x && !id.empty()) {
+        const ::Window w = static_cast<::Window>(std::stoul(id));
+        XWindowAttributes a{};
+        XGetWindowAttributes(x, w, &a);
+        if (XImage* image = XGetImage(x, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap)) {
+          width = a.width;
+          height = a.height;
+          for (int y = 0; y < height; ++y) {
+            for (int px = 0; px < width; ++px) {
+              shown.push_back(static_cast<uint32_t>(XGetPixel(image, px, y)) & 0xFFFFFF);
+            }
+          }
+          XDestroyImage(image);
+        }
+      }
+      if (x) XCloseDisplay(x);
+    }
+    Xdotool("key q");
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  });
+  window->RunEventLoop();
+  looker.join();
+  machine_thread.join();
+  window.reset();
+  ASSERT_GT(width, 0) << "no picture of the window";
+  ASSERT_EQ(shown.size(), static_cast<std::size_t>(width) * height);
+  ScreenScaler scaler;
+  scaler.Resize(width, height, PixelLayout{16, 8, 0});
+  std::vector<uint32_t> expected(shown.size(), 0);
+  scaler.Scale(RasteriseFrame(last_screen), {}, true, false,
+               reinterpret_cast<uint8_t*>(expected.data()), width * 4);
+  const ShownRect t = scaler.target();
+  EXPECT_EQ(t.w * 3, t.h * 4) << "4:3";
+  int differing = 0;
+  for (std::size_t i = 0; i < shown.size(); ++i) differing += shown[i] != expected[i];
+  EXPECT_EQ(differing, 0) << "of " << shown.size() << " pixels";
 }
 
 #ifdef VORTZINE_BINARY
