@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "process_run_time.h"
+
 #ifndef VORTZINE_BENCH_PROGRAM
 #define VORTZINE_BENCH_PROGRAM "vortzine"
 #endif
@@ -135,21 +137,7 @@ class PtyChild {
   std::string tail_;
 };
 
-// The time every thread of a process has run, from the scheduler's statistics.
-int64_t ProcessRunNs(pid_t pid) {
-  int64_t total = 0;
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  DIR* dir = ::opendir(tasks.c_str());
-  if (!dir) return 0;
-  while (const dirent* e = ::readdir(dir)) {
-    if (e->d_name[0] == '.') continue;
-    std::ifstream in(tasks + "/" + e->d_name + "/schedstat");
-    int64_t ns = 0;
-    if (in >> ns) total += ns;
-  }
-  ::closedir(dir);
-  return total;
-}
+using vz::bench::ProcessRunNs;
 
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;

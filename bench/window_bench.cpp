@@ -5,8 +5,8 @@
 //
 // It starts Xvfb (1280x1024 by default), then `vortzine --window` from the issue directory with
 // the sound going to SDL's dummy driver (the music is still mixed), and reads the CPU time of
-// the program's process (every thread) from /proc over N seconds of the intro's raster bars and
-// of the main menu with its marquee; the X server's own CPU beside it.
+// the program's process (every thread, from the scheduler's statistics) over N seconds of the
+// intro's raster bars and of the main menu with its marquee; the X server's own CPU beside it.
 // Lines that start with "= " are the summary scripts/bench collects.
 #include <fcntl.h>
 #include <signal.h>
@@ -16,11 +16,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "process_run_time.h"
 
 namespace {
 
@@ -36,23 +36,6 @@ bool OnPath(const std::string& program) {
   return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// The user and system time a process has used, from /proc/PID/stat, in clock ticks.
-long long CpuTicks(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), {});
-  const std::size_t paren = stat.rfind(')');
-  if (paren == std::string::npos) return -1;
-  std::istringstream fields(stat.substr(paren + 2));
-  std::string field;
-  long long utime = 0, stime = 0;
-  // After the name: state is field 3; utime and stime are fields 14 and 15.
-  for (int n = 3; n <= 15 && fields >> field; ++n) {
-    if (n == 14) utime = std::stoll(field);
-    if (n == 15) stime = std::stoll(field);
-  }
-  return utime + stime;
-}
-
 // The share of one core two processes used over the given wall time.
 struct Usage {
   double program = 0;
@@ -60,15 +43,14 @@ struct Usage {
 };
 
 Usage Measure(pid_t program, pid_t server, int seconds) {
-  const double ticks_per_s = static_cast<double>(::sysconf(_SC_CLK_TCK));
-  const long long p0 = CpuTicks(program), s0 = CpuTicks(server);
+  const int64_t p0 = vz::bench::ProcessRunNs(program), s0 = vz::bench::ProcessRunNs(server);
   const auto start = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
-  const long long p1 = CpuTicks(program), s1 = CpuTicks(server);
-  const double wall =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return Usage{100.0 * static_cast<double>(p1 - p0) / ticks_per_s / wall,
-               100.0 * static_cast<double>(s1 - s0) / ticks_per_s / wall};
+  const int64_t p1 = vz::bench::ProcessRunNs(program), s1 = vz::bench::ProcessRunNs(server);
+  const double wall_ns =
+      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+  return Usage{100.0 * static_cast<double>(p1 - p0) / wall_ns,
+               100.0 * static_cast<double>(s1 - s0) / wall_ns};
 }
 
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& directory, int stdout_fd) {
