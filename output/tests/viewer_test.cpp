@@ -124,7 +124,8 @@ TEST(Viewer, ABellInABrokenSequenceBeepsAndIsCounted) {
 
 #ifdef VORTZINE_REMOTE_MODE
 // The door build on a line that cannot be opened: no carrier, so the first character written
-// brings up the fatal message box (2782 ms of waits) and exit code 5.
+// brings up the fatal message box (2782 ms of waits and 372 ms of drawing its frames and
+// banners) and exit code 5.
 TEST(Viewer, DoorBuildWithoutALine) {
   const std::string file = Temp("door.txt");
   WriteFile(file, "|WHello\r");
@@ -134,7 +135,7 @@ TEST(Viewer, DoorBuildWithoutALine) {
                       "VORTZINE_REMOTE_LINE=/nonexistent/line ", " --idle-ms 10000"),
             5);
   const std::string report = ReadFile(report_path);
-  EXPECT_NE(report.find("\"emulated_ms\": 2782"), std::string::npos) << report;
+  EXPECT_NE(report.find("\"emulated_ms\": 3154"), std::string::npos) << report;
   EXPECT_NE(ReadFile(screen_path).find("User Dropped Carrier"), std::string::npos);
 }
 #endif
