@@ -181,25 +181,46 @@ TEST_F(TerminalInTmuxTest, IntroWaitsForAKeyAndCtrlCEndsWith255) {
   EXPECT_TRUE(pane.SettingsKept());
 }
 
+// The intro picture's rows as the program itself draws them headless, trailing blanks gone.
+std::vector<std::string> IntroRows(const fs::path& dir) {
+  const fs::path text = dir / "intro.txt";
+  RunCommand(std::string(VORTZINE_BINARY) + " --headless --picture intro --screen " +
+             Quote(text.string()));
+  std::vector<std::string> rows = Lines(ReadFile(text));
+  for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
+  fs::remove(text);
+  return rows;
+}
+
 // Ctrl-C and SIGTERM in the intro: the whole intro picture is left on the normal screen, down
 // to its last row, and after Ctrl-C the caret and C on a line of their own.
 TEST_F(TerminalInTmuxTest, TheWholeLastScreenIsLeftOnEveryWayOut) {
   WithMusicFile();
+  const std::vector<std::string> intro = IntroRows(dir_);
+  ASSERT_EQ(intro.size(), 25u) << "the intro's last row holds something";
   for (const bool ctrl_c : {true, false}) {
     SCOPED_TRACE(ctrl_c ? "Ctrl-C" : "SIGTERM");
     TmuxPane pane(dir_);
     pane.StartVortzine();
     ASSERT_TRUE(pane.WaitForStart());
-    ASSERT_TRUE(WaitFor([&] { return pane.Text().find("iw/vs") != std::string::npos; }));
+    ASSERT_TRUE(WaitFor([&] { return pane.Text().find(intro.back()) != std::string::npos; }));
     if (ctrl_c) {
       pane.Keys("C-c");
     } else {
       ASSERT_EQ(::kill(pane.Pid(), SIGTERM), 0);
     }
     EXPECT_EQ(pane.WaitForExitCode(), ctrl_c ? 255 : 143);
-    const std::string text = pane.Text();
-    EXPECT_NE(text.find(ctrl_c ? "iw/vs\n^C\n$" : "iw/vs\n$"), std::string::npos) << text;
-    EXPECT_NE(text.find("Vortzine \u25a0 Issue #1"), std::string::npos) << text;
+    std::vector<std::string> lines = Lines(pane.Text());
+    ASSERT_GE(lines.size(), 26u + (ctrl_c ? 1 : 0)) << pane.Text();
+    EXPECT_EQ(lines.back(), "$");
+    lines.pop_back();
+    if (ctrl_c) {
+      EXPECT_EQ(lines.back(), "^C");
+      lines.pop_back();
+    }
+    // The picture's 25 rows, the first one too (the ^C was written over it on the PC).
+    const std::vector<std::string> printed(lines.end() - 25, lines.end());
+    EXPECT_EQ(printed, intro) << pane.Text();
     fs::remove(dir_ / "pid");
   }
 }
@@ -306,7 +327,9 @@ TEST_F(TerminalInTmuxTest, TermDecidesWhetherAndHowItRuns) {
   TmuxPane pane(dir_);
   pane.Type("export TERM=linux");
   pane.StartVortzine();
-  ASSERT_TRUE(WaitFor([&] { return pane.Text().find("iw/vs") != std::string::npos; }));
+  const std::vector<std::string> intro = IntroRows(dir_);
+  ASSERT_FALSE(intro.empty());
+  ASSERT_TRUE(WaitFor([&] { return pane.Text().find(intro.back()) != std::string::npos; }));
   EXPECT_FALSE(pane.AlternateScreen()) << "the Linux console has one screen";
   pane.Keys("Space");
   EXPECT_TRUE(WaitFor([&] { return pane.Text().find("LanternBBS") != std::string::npos; }));
