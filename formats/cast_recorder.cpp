@@ -1,6 +1,8 @@
 #include "formats/cast_recorder.h"
 
+#include <cerrno>
 #include <cinttypes>
+#include <cstring>
 
 namespace vz {
 
@@ -92,11 +94,19 @@ bool CastRecorder::Create(const std::string& path, std::string* error) {
     if (error) *error = "cannot write " + path;
     return false;
   }
+  path_ = path;
+  failure_.clear();
   started_ = false;
   last_ns_ = 0;
   partial_.clear();
   buffer_.clear();
   return true;
+}
+
+void CastRecorder::Put(std::string_view bytes) {
+  if (!failure_.empty()) return;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
+    failure_ = std::strerror(errno);
 }
 
 std::string CastRecorder::HeaderLine() const {
@@ -156,19 +166,19 @@ void CastRecorder::SetHeight(int height) {
   }
   Flush();
   // The header is the file's first line; a file that cannot seek keeps the first height.
-  if (std::fseek(file_, 0, SEEK_SET) != 0) return;
-  std::fwrite(after.data(), 1, after.size(), file_);
-  std::fseek(file_, 0, SEEK_END);
+  if (!failure_.empty() || std::fseek(file_, 0, SEEK_SET) != 0) return;
+  Put(after);
+  if (std::fseek(file_, 0, SEEK_END) != 0 && failure_.empty()) failure_ = std::strerror(errno);
 }
 
 void CastRecorder::Flush() {
   if (!file_ || buffer_.empty()) return;
-  std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
+  Put(buffer_);
   buffer_.clear();
 }
 
-void CastRecorder::Close() {
-  if (!file_) return;
+bool CastRecorder::Close(std::string* error) {
+  if (!file_) return true;
   if (!started_) Start(header_);
   if (!partial_.empty()) {
     const std::string rest = std::move(partial_);
@@ -176,8 +186,11 @@ void CastRecorder::Close() {
     Event(last_ns_, 'o', rest);
   }
   Flush();
-  std::fclose(file_);
+  if (std::fclose(file_) != 0 && failure_.empty()) failure_ = std::strerror(errno);
   file_ = nullptr;
+  if (failure_.empty()) return true;
+  if (error) *error = "cannot write " + path_ + ": " + failure_;
+  return false;
 }
 
 }  // namespace vz

@@ -37,8 +37,10 @@ class CastRecorder {
   // The recording asks for this many rows to replay in: the header is rewritten in place when
   // the number keeps its length (25 and 50 do). Call before Close.
   void SetHeight(int height);
-  // Writes what is buffered and closes the file.
-  void Close();
+  // Writes what is buffered and closes the file. False, with `error` set ("cannot write PATH:
+  // why"), when any of the recording could not be written (a full disk, the file-size limit);
+  // recording goes on quietly after such a failure until then.
+  bool Close(std::string* error = nullptr);
   bool IsOpen() const { return file_ != nullptr; }
 
   // The text of one JSON string literal for `utf8`, quotes included.
@@ -49,7 +51,11 @@ class CastRecorder {
   void Event(int64_t time_ns, char kind, std::string_view text);
   void Flush();
 
+  void Put(std::string_view bytes);
+
   std::FILE* file_ = nullptr;
+  std::string path_;
+  std::string failure_;  // why a write failed; empty while all went well
   CastHeader header_;
   bool started_ = false;
   int64_t last_ns_ = 0;  // events never go back in time

@@ -1,6 +1,7 @@
 #include "formats/wav_file.h"
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -40,37 +41,49 @@ bool WavFile::Create(const std::string& path, int rate_hz, std::string* error) {
     if (error) *error = "cannot write " + path;
     return false;
   }
+  path_ = path;
+  failure_.clear();
   rate_hz_ = rate_hz;
   frames_ = 0;
   const auto header = Header(rate_hz_, 0);
-  std::fwrite(header.data(), 1, header.size(), file_);
+  Put(header.data(), header.size());
   return true;
 }
 
+void WavFile::Put(const void* bytes, std::size_t size) {
+  if (!failure_.empty()) return;
+  if (std::fwrite(bytes, 1, size, file_) != size) failure_ = std::strerror(errno);
+}
+
 void WavFile::Write(const int16_t* samples, int64_t frames) {
-  if (!file_ || frames <= 0) return;
+  if (!file_ || frames <= 0 || !failure_.empty()) return;
   bytes_.resize(static_cast<std::size_t>(frames * kBytesPerFrame));
   for (int64_t i = 0; i < frames * kChannels; ++i) {
     PutLe(&bytes_[static_cast<std::size_t>(i * 2)], static_cast<uint16_t>(samples[i]), 2);
   }
-  std::fwrite(bytes_.data(), 1, bytes_.size(), file_);
+  Put(bytes_.data(), bytes_.size());
   frames_ += frames;
 }
 
 void WavFile::WriteSilence(int64_t frames) {
-  if (!file_ || frames <= 0) return;
+  if (!file_ || frames <= 0 || !failure_.empty()) return;
   bytes_.assign(static_cast<std::size_t>(frames * kBytesPerFrame), 0);
-  std::fwrite(bytes_.data(), 1, bytes_.size(), file_);
+  Put(bytes_.data(), bytes_.size());
   frames_ += frames;
 }
 
-void WavFile::Close() {
-  if (!file_) return;
-  const auto header = Header(rate_hz_, frames_);
-  std::fseek(file_, 0, SEEK_SET);
-  std::fwrite(header.data(), 1, header.size(), file_);
-  std::fclose(file_);
+bool WavFile::Close(std::string* error) {
+  if (!file_) return true;
+  if (std::fflush(file_) != 0 && failure_.empty()) failure_ = std::strerror(errno);
+  if (failure_.empty() && std::fseek(file_, 0, SEEK_SET) == 0) {
+    const auto header = Header(rate_hz_, frames_);
+    Put(header.data(), header.size());
+  }
+  if (std::fclose(file_) != 0 && failure_.empty()) failure_ = std::strerror(errno);
   file_ = nullptr;
+  if (failure_.empty()) return true;
+  if (error) *error = "cannot write " + path_ + ": " + failure_;
+  return false;
 }
 
 }  // namespace vz

@@ -1,17 +1,14 @@
 #include "shell/command_line.h"
 
-#include <charconv>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
 
+#include "host/headless/key_script.h"
+
 namespace vz {
 
 namespace {
-bool ParseMs(std::string_view s, int64_t& out) {
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-  return ec == std::errc() && end == s.data() + s.size() && out >= 0;
-}
 
 bool ParseColours(std::string_view choice, ColourChoice& out) {
   if (choice == "truecolor" || choice == "24bit") {
@@ -44,6 +41,17 @@ constexpr ValueOption kValueOptions[] = {
     {"--pipe", &CommandLine::pipe_path, "--pipe needs a file name"},
 };
 
+// Whether two paths name one file, now or once it is made. A device takes any number of writers.
+bool SameFile(const std::string& a, const std::string& b) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::is_character_file(a, ec)) return false;
+  const fs::path place_a = fs::weakly_canonical(fs::absolute(a, ec), ec);
+  const fs::path place_b = fs::weakly_canonical(fs::absolute(b, ec), ec);
+  if (!ec && place_a == place_b) return true;
+  return fs::equivalent(a, b, ec) && !ec;
+}
+
 const ValueOption* FindValueOption(std::string_view arg) {
   for (const ValueOption& option : kValueOptions) {
     if (option.name == arg) return &option;
@@ -65,9 +73,14 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
       out = argv[++i];
       return true;
     };
-    auto number = [&](int64_t& out) {
+    // A number of milliseconds; the error to give when it is none, or nothing.
+    auto milliseconds = [&](int64_t& out) -> std::optional<std::string> {
       std::string text;
-      return value(text) && ParseMs(text, out);
+      const MsReading reading = value(text) ? ReadMilliseconds(text, out) : MsReading::kNotANumber;
+      if (reading == MsReading::kRead) return std::nullopt;
+      if (reading == MsReading::kTooLong)
+        return std::string(arg) + " takes at most " + std::to_string(kLongestMs) + " ms";
+      return std::string(arg) + " needs a number of milliseconds";
     };
     if (arg == "--help" || arg == "-h") {
       cl.help = true;
@@ -81,10 +94,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
       cl.front_end = FrontEndKind::kWindow;
     } else if (const ValueOption* option = FindValueOption(arg)) {
       if (!value(cl.*option->field)) return fail(option->missing);
-    } else if (arg == "--idle-ms") {
-      if (!number(cl.idle_ms)) return fail("--idle-ms needs a number of milliseconds");
-    } else if (arg == "--max-ms") {
-      if (!number(cl.max_ms)) return fail("--max-ms needs a number of milliseconds");
+    } else if (arg == "--idle-ms" || arg == "--max-ms") {
+      if (auto bad = milliseconds(arg == "--idle-ms" ? cl.idle_ms : cl.max_ms)) return fail(*bad);
     } else if (arg == "--colors" || arg.starts_with("--colors=")) {
       std::string choice;
       if (arg == "--colors") {
@@ -122,6 +133,29 @@ bool EnterIssueDirectory(CommandLine& cl, std::string* error) {
   if (ec) {
     if (error) *error = "cannot use issue directory " + cl.issue_dir + ": " + ec.message();
     return false;
+  }
+  return true;
+}
+
+bool OutputsApart(const CommandLine& cl, std::string* error) {
+  const struct {
+    const char* option;
+    const std::string* path;
+  } outputs[] = {{"--screen", &cl.screen_path},
+                 {"--report", &cl.report_path},
+                 {"--wav", &cl.wav_path},
+                 {"--record", &cl.record_path}};
+  for (std::size_t i = 0; i < std::size(outputs); ++i) {
+    for (std::size_t j = i + 1; j < std::size(outputs); ++j) {
+      const std::string& first = *outputs[i].path;
+      const std::string& second = *outputs[j].path;
+      if (first.empty() || second.empty() || !SameFile(first, second)) continue;
+      if (error) {
+        *error =
+            std::string(outputs[i].option) + " and " + outputs[j].option + " both write " + second;
+      }
+      return false;
+    }
   }
   return true;
 }

@@ -42,4 +42,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
 // to a one-line message.
 bool EnterIssueDirectory(CommandLine& cl, std::string* error);
 
+// Whether the files the run writes are all different ones (two outputs into one file would cut
+// each other); if not, sets `error` to a one-line message.
+bool OutputsApart(const CommandLine& cl, std::string* error);
+
 }  // namespace vz

@@ -28,6 +28,8 @@ std::string HelpText() {
          "  -h, --help             display this help and exit\n"
          "      --version          output version information and exit\n"
          "\n"
+         "SCRIPT and the files of --type and --pipe are plain files of at most 16 MB.\n"
+         "\n"
          "Exit status:\n"
          " 0    the Exit item, or a missing music or article file\n"
          " 1    it could not run here: no display for --window (or the display went away),\n"

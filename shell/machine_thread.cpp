@@ -13,21 +13,25 @@ namespace vz {
 namespace {
 
 // The program itself on `pc`: its exit code, or 2 with `error` set when the WAV file cannot
-// be made.
-int RunProgram(Machine& pc, AudioSink& device, const MachineRun& run, std::string* error) {
+// be made or written. A program that ran leaves its screen in `last_screen`.
+int RunProgram(Machine& pc, AudioSink& device, const MachineRun& run, std::string* error,
+               std::optional<Frame>& last_screen) {
   std::unique_ptr<WavTeeSink> tee;
   if (!run.wav_path.empty()) {
     tee = WavTeeSink::Make(device, pc, run.wav_path, error);
     if (!tee) return 2;
   }
+  int exit_code = 0;
   try {
     Program program(pc, tee ? *tee : device);  // going out of scope stops the music
     RunShow(pc, program, *run.show);
   } catch (const ProgramEnd& end) {
-    return end.exit_code;
+    exit_code = end.exit_code;
   } catch (const RunStopped&) {
   }
-  return 0;  // the tee goes now, which finishes the WAV file
+  last_screen = pc.SnapshotFrame();
+  if (tee && !tee->FinishRecording(error)) return 2;
+  return exit_code;
 }
 
 }  // namespace
@@ -39,8 +43,7 @@ MachineOutcome RunMachine(FrontEnd& front_end, AudioSink& device, const MachineR
   try {
     ScriptedFrontEnd scripted(front_end, *run.script);
     Machine pc(scripted, run.machine);
-    outcome.exit_code = RunProgram(pc, device, run, &outcome.error);
-    if (outcome.error.empty()) last_screen = pc.SnapshotFrame();
+    outcome.exit_code = RunProgram(pc, device, run, &outcome.error, last_screen);
   } catch (...) {
     outcome.failure = std::current_exception();
   }

@@ -1,4 +1,5 @@
 // vortzine: the program's entry. Picks a front end, runs the magazine, cleans up.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "machine/machine.h"
 #include "machine/program_end.h"
 #include "shell/command_line.h"
+#include "shell/error_line.h"
 #include "shell/help_text.h"
 #include "shell/program.h"
 #include "shell/run_terminal.h"
@@ -22,17 +24,12 @@
 
 namespace {
 
-// A one-line error on standard error; 2 is the exit code of every such failure.
-int Failed(const std::string& error) {
-  std::fprintf(stderr, "vortzine: %s\n", error.c_str());
-  return 2;
-}
+using vz::Failed;
 
 // --help and --version go to standard output; a failed write is an error, as in GNU programs.
 int PrintText(const std::string& text) {
   if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "vortzine: write error\n");
-    return 2;
+    return Failed("write error");
   }
   return 0;
 }
@@ -45,8 +42,7 @@ int ShowPicture(const vz::CommandLine& cl) {
     std::string names;
     for (std::string_view name : vz::PictureNames())
       names += (names.empty() ? "" : ", ") + std::string(name);
-    std::fprintf(stderr, "vortzine: no picture '%s' (%s)\n", cl.picture.c_str(), names.c_str());
-    return 2;
+    return Failed("no picture '" + cl.picture + "' (" + names + ")");
   }
   vz::HeadlessFrontEnd front_end(vz::HeadlessOptions{});
   vz::Machine pc(front_end, vz::MachineOptions{vz::ClockKind::kVirtual, true});
@@ -64,12 +60,12 @@ bool LoadKeyScript(const vz::CommandLine& cl, vz::KeyScript& script) {
   if (cl.keys_path.empty()) return true;
   std::string text, error;
   if (!vz::ReadWholeFile(cl.keys_path, text)) {
-    std::fprintf(stderr, "vortzine: cannot read key script %s\n", cl.keys_path.c_str());
+    Failed("cannot read key script " + cl.keys_path);
     return false;
   }
   auto parsed = vz::ParseKeyScript(text, &error);
   if (!parsed) {
-    std::fprintf(stderr, "vortzine: %s: %s\n", cl.keys_path.c_str(), error.c_str());
+    Failed(cl.keys_path + ": " + error);
     return false;
   }
   script = std::move(*parsed);
@@ -103,25 +99,30 @@ int RunHeadless(const vz::CommandLine& cl, const vz::Show& show, const vz::KeySc
     } catch (const vz::RunStopped&) {
     }
   }
-  sink->CatchUp();
+  // Every output is finished and written, each that fails with its line; any failure is exit 2.
+  bool all_written = true;
+  const auto written = [&](bool ok) {
+    if (ok) return;
+    vz::PrintErrorLine(error);
+    all_written = false;
+  };
+  written(sink->FinishRecording(&error));
   report.extra.emplace_back("audio_frames_played", std::to_string(sink->FramesPlayed()));
   report.extra.emplace_back("audio_starved_ms", std::to_string(sink->StarvedMs()));
   report.extra.emplace_back("bells", std::to_string(pc.Bells()));
-  sink.reset();  // finishes the WAV file
+  sink.reset();
   const vz::Frame last = pc.SnapshotFrame();
   front_end.FinishCast(last);
-  cast.Close();
+  written(cast.Close(&error));
   report.emulated_ms = pc.NowNs() / 1'000'000;
   report.frames = front_end.frames_seen();
   report.rows = last.rows;
   report.cursor_column = last.cursor_column;
   report.cursor_row = last.cursor_row;
   report.palette = pc.dac();
-  if (!cl.screen_path.empty() && !vz::WriteScreenFile(cl.screen_path, last, &error))
-    return Failed(error);
-  if (!cl.report_path.empty() && !vz::WriteReport(cl.report_path, report, &error))
-    return Failed(error);
-  return report.exit_code.value_or(0);
+  if (!cl.screen_path.empty()) written(vz::WriteScreenFile(cl.screen_path, last, &error));
+  if (!cl.report_path.empty()) written(vz::WriteReport(cl.report_path, report, &error));
+  return all_written ? report.exit_code.value_or(0) : 2;
 }
 
 // The program from its command line to its exit code.
@@ -129,13 +130,13 @@ int Run(int argc, char** argv) {
   std::string error;
   auto cl = vz::ParseCommandLine(argc, argv, &error);
   if (!cl) {
-    std::fprintf(stderr, "vortzine: %s\nTry 'vortzine --help' for more information.\n",
-                 error.c_str());
+    vz::PrintErrorLine(error);
+    std::fputs("Try 'vortzine --help' for more information.\n", stderr);
     return 2;
   }
   if (cl->help) return PrintText(vz::HelpText());
   if (cl->version) return PrintText(vz::VersionText());
-  if (!vz::EnterIssueDirectory(*cl, &error)) return Failed(error);
+  if (!vz::EnterIssueDirectory(*cl, &error) || !vz::OutputsApart(*cl, &error)) return Failed(error);
   if (!cl->picture.empty()) return ShowPicture(*cl);  // always headless
   if (!cl->export_dir.empty()) {
     if (vz::ExportPictures(cl->export_dir, &error)) return 0;
@@ -146,8 +147,7 @@ int Run(int argc, char** argv) {
     const bool ansi = !cl->type_path.empty();
     const std::string& path = ansi ? cl->type_path : cl->pipe_path;
     if (!vz::ReadWholeFile(path, show.bytes)) {
-      std::fprintf(stderr, "vortzine: cannot read %s\n", path.c_str());
-      return 2;
+      return Failed("cannot read " + path);
     }
     show.viewer = ansi ? vz::ViewerPath::kAnsi : vz::ViewerPath::kPipe;
   }
@@ -163,12 +163,15 @@ int Run(int argc, char** argv) {
 // What nobody below expected still ends the program with a one-line message and an exit code,
 // once the front ends have given the terminal or the window back on the way up.
 int main(int argc, char** argv) {
+  // Past the file-size limit (ulimit -f) a write fails with an error each output reports, where
+  // the signal would end the program on the spot, the terminal still raw.
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     return Run(argc, argv);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "vortzine: %s\n", e.what());
+    vz::PrintErrorLine(e.what());
   } catch (...) {
-    std::fprintf(stderr, "vortzine: unexpected failure\n");
+    vz::PrintErrorLine("unexpected failure");
   }
   return 1;
 }

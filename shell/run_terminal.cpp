@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "formats/cast_recorder.h"
 #include "host/audio/sdl_audio_sink.h"
@@ -11,30 +13,27 @@
 #include "host/terminal/terminal_front_end.h"
 #include "machine/machine.h"
 #include "machine/program_end.h"
+#include "shell/error_line.h"
 #include "shell/program.h"
 
 namespace vz {
 
 int RunTerminal(const CommandLine& cl, const Show& show, const KeyScript& script) {
   if (!IsTerminal(0) || !IsTerminal(1)) {
-    std::fprintf(stderr,
-                 "vortzine: standard input and output must be a terminal (or use --headless)\n");
+    PrintErrorLine("standard input and output must be a terminal (or use --headless)");
     return 2;
   }
   const char* term = std::getenv("TERM");
   const TerminalCaps caps = ReadTerminalCaps(term ? term : "");
   if (!caps.cursor_addressing) {
-    std::fprintf(stderr,
-                 "vortzine: this terminal (TERM=%s) cannot place the cursor; use a terminal such "
-                 "as xterm, or --window\n",
-                 term ? term : "");
-    return 2;
+    return Failed(std::string("this terminal (TERM=") + (term ? term : "") +
+                  ") cannot place the cursor; use a terminal such as xterm, or --window");
   }
   // The files are made before the terminal is taken over, so that a failure reads plainly.
   std::string error;
   CastRecorder cast;
   if (!cl.record_path.empty() && !cast.Create(cl.record_path, &error)) {
-    std::fprintf(stderr, "vortzine: %s\n", error.c_str());
+    PrintErrorLine(error);
     return 2;
   }
   // The front end comes first: it blocks the signals it handles before any thread exists.
@@ -53,7 +52,7 @@ int RunTerminal(const CommandLine& cl, const Show& show, const KeyScript& script
     if (!tee) {
       device.reset();
       front_end.Finish(pc.SnapshotFrame(), pc.dac());
-      std::fprintf(stderr, "vortzine: %s\n", error.c_str());
+      PrintErrorLine(error);
       return 2;
     }
   }
@@ -65,10 +64,16 @@ int RunTerminal(const CommandLine& cl, const Show& show, const KeyScript& script
   } catch (const ProgramEnd& end) {
     exit_code = end.exit_code;
   }
-  tee.reset();     // finishes the WAV file
+  // Outputs that could not be written are told after the exit print, where they stay readable,
+  // and make the exit code 2.
+  std::vector<std::string> failures;
+  if (tee && !tee->FinishRecording(&error)) failures.push_back(error);
+  tee.reset();
   device.reset();  // closes the sound device on every way out
   front_end.Finish(pc.LastScreen(), pc.dac(), pc.EndedByCtrlBreak());
-  return exit_code;
+  if (cast.IsOpen() && !cast.Close(&error)) failures.push_back(error);
+  for (const std::string& failure : failures) PrintErrorLine(failure);
+  return failures.empty() ? exit_code : 2;
 }
 
 }  // namespace vz

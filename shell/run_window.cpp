@@ -7,6 +7,7 @@
 
 #include "host/audio/sdl_audio_sink.h"
 #include "host/window/window_front_end.h"
+#include "shell/error_line.h"
 #include "shell/machine_thread.h"
 
 namespace vz {
@@ -16,7 +17,7 @@ int RunWindow(const CommandLine& cl, const Show& show, const KeyScript& script) 
   // The window comes first: SDL then turns the session's quit signals into a closed window.
   const auto window = WindowFrontEnd::Open(&error);
   if (!window) {
-    std::fprintf(stderr, "vortzine: %s\n", error.c_str());
+    PrintErrorLine(error);
     return 1;
   }
   // SDL's audio starts here, on the main thread, before the machine's thread exists.
@@ -34,7 +35,7 @@ int RunWindow(const CommandLine& cl, const Show& show, const KeyScript& script) 
   sink.reset();  // closes the sound device before the window lets SDL go
   if (outcome.failure) std::rethrow_exception(outcome.failure);
   if (!outcome.error.empty()) {
-    std::fprintf(stderr, "vortzine: %s\n", outcome.error.c_str());
+    PrintErrorLine(outcome.error);
     return 2;
   }
   return outcome.exit_code;

@@ -10,8 +10,12 @@ NullAudioSink::NullAudioSink(const Machine& machine, int rate_hz)
     : machine_(machine), origin_ns_(machine.NowNs()), rate_hz_(rate_hz) {}
 
 NullAudioSink::~NullAudioSink() {
+  FinishRecording(nullptr);
+}
+
+bool NullAudioSink::FinishRecording(std::string* error) {
   CatchUp();
-  wav_.Close();
+  return wav_.Close(error);
 }
 
 bool NullAudioSink::RecordTo(const std::string& wav_path, std::string* error) {

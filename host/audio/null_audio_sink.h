@@ -23,6 +23,9 @@ class NullAudioSink : public AudioSink {
 
   // Records what would have been heard, from the start, into this WAV file.
   bool RecordTo(const std::string& wav_path, std::string* error);
+  // Writes what has been heard up to now and finishes the WAV file. False, with `error` set,
+  // when any of it could not be written.
+  bool FinishRecording(std::string* error);
 
   bool Open(int rate_hz) override;
   int64_t FramesQueued() override;

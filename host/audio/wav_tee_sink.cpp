@@ -16,10 +16,15 @@ WavTeeSink::WavTeeSink(AudioSink& device, const Machine& machine, int rate_hz)
     : device_(device), machine_(machine), rate_hz_(rate_hz), origin_ns_(machine.NowNs()) {}
 
 WavTeeSink::~WavTeeSink() {
+  FinishRecording(nullptr);
+}
+
+bool WavTeeSink::FinishRecording(std::string* error) {
+  if (!wav_.IsOpen()) return true;
   CatchUp();
   // The device is closing: what it still held back is not heard, and the timeline ends now.
   WriteSilenceUpTo(NowFrames());
-  wav_.Close();
+  return wav_.Close(error);
 }
 
 bool WavTeeSink::RecordTo(const std::string& wav_path, std::string* error) {

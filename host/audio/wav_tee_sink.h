@@ -25,6 +25,9 @@ class WavTeeSink : public AudioSink {
   ~WavTeeSink() override;
 
   bool RecordTo(const std::string& wav_path, std::string* error);
+  // Writes what has been heard up to now and finishes the WAV file. False, with `error` set,
+  // when any of it could not be written.
+  bool FinishRecording(std::string* error);
   // A tee recording into `wav_path`, or null (with `error` set) when the file cannot be made.
   static std::unique_ptr<WavTeeSink> Make(AudioSink& device, const Machine& machine,
                                           const std::string& wav_path, std::string* error);

@@ -1,6 +1,7 @@
 #include "host/headless/key_feeder.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "machine/machine.h"
 
@@ -42,7 +43,12 @@ void KeyScriptFeeder::DeliverNextKey(Machine& machine) {
   while (next_ < sequential_.size()) {
     const ScriptItem& item = sequential_[next_];
     if (item.kind == ScriptItem::Kind::kWait) {
-      if (wait_until_ns_ < 0) wait_until_ns_ = machine.NowNs() + item.ms * kNsPerMs;
+      if (wait_until_ns_ < 0) {
+        // A wait as long as the clock can count ends with the clock, not before it starts.
+        const int64_t wait_ns = item.ms * kNsPerMs;
+        wait_until_ns_ =
+            machine.NowNs() > INT64_MAX - wait_ns ? INT64_MAX : machine.NowNs() + wait_ns;
+      }
       if (machine.NowNs() < wait_until_ns_) return;
       wait_until_ns_ = -1;
       ++next_;

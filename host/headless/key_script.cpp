@@ -41,6 +41,18 @@ std::optional<int64_t> ParseNumber(std::string_view s) {
 
 }  // namespace
 
+MsReading ReadMilliseconds(std::string_view text, int64_t& ms) {
+  if (text.empty() || text[0] == '-') return MsReading::kNotANumber;
+  int64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (end != text.data() + text.size()) return MsReading::kNotANumber;
+  if (ec == std::errc::result_out_of_range || (ec == std::errc() && value > kLongestMs))
+    return MsReading::kTooLong;
+  if (ec != std::errc()) return MsReading::kNotANumber;
+  ms = value;
+  return MsReading::kRead;
+}
+
 std::optional<ScriptKey> ParseKeyName(std::string_view name) {
   if (name.size() == 1 && name[0] > ' ' && name[0] < 127) {
     return ScriptKey{CharKey(static_cast<uint8_t>(name[0])), false};
@@ -64,6 +76,14 @@ std::optional<KeyScript> ParseKeyScript(std::string_view text, std::string* erro
     if (error) *error = "unknown key script word '" + std::string(word) + "'";
     return std::nullopt;
   };
+  // A time that would not fit the emulated clock's nanoseconds.
+  auto too_long = [&](const char* what, std::string_view word) -> std::optional<KeyScript> {
+    if (error) {
+      *error = std::string("a ") + what + " beyond " + std::to_string(kLongestMs) + " ms: '" +
+               std::string(word) + "'";
+    }
+    return std::nullopt;
+  };
   while (pos < text.size()) {
     while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) ++pos;
     if (pos >= text.size()) break;
@@ -79,16 +99,20 @@ std::optional<KeyScript> ParseKeyScript(std::string_view text, std::string* erro
     pos = end;
 
     if (word.size() > 1 && word[0] == '+') {
-      auto ms = ParseNumber(word.substr(1));
-      if (!ms) return fail(word);
-      script.items.push_back(ScriptItem{ScriptItem::Kind::kWait, {}, *ms});
+      int64_t ms = 0;
+      const MsReading reading = ReadMilliseconds(word.substr(1), ms);
+      if (reading == MsReading::kTooLong) return too_long("wait", word);
+      if (reading != MsReading::kRead) return fail(word);
+      script.items.push_back(ScriptItem{ScriptItem::Kind::kWait, {}, ms});
     } else if (word.size() > 1 && word[0] == '@') {
       const std::size_t colon = word.find(':');
       if (colon == std::string_view::npos) return fail(word);
-      auto ms = ParseNumber(word.substr(1, colon - 1));
+      int64_t ms = 0;
+      const MsReading reading = ReadMilliseconds(word.substr(1, colon - 1), ms);
       auto key = ParseKeyName(word.substr(colon + 1));
-      if (!ms || !key) return fail(word);
-      script.items.push_back(ScriptItem{ScriptItem::Kind::kTimedKey, *key, *ms});
+      if (reading == MsReading::kTooLong && key) return too_long("time", word);
+      if (reading != MsReading::kRead || !key) return fail(word);
+      script.items.push_back(ScriptItem{ScriptItem::Kind::kTimedKey, *key, ms});
     } else {
       auto key = ParseKeyName(word);
       if (!key) return fail(word);

@@ -11,6 +11,15 @@
 
 namespace vz {
 
+// The longest time a script or the command line may give, in ms: the most whose nanoseconds
+// still fit the emulated clock.
+inline constexpr int64_t kLongestMs = INT64_MAX / 1'000'000;
+
+enum class MsReading { kRead, kNotANumber, kTooLong };
+
+// A whole count of milliseconds, 0 to kLongestMs.
+MsReading ReadMilliseconds(std::string_view text, int64_t& ms);
+
 struct ScriptKey {
   PcKey key{};
   bool ctrl_break = false;

@@ -58,7 +58,7 @@ Ended RunInEmptyIssue(FrontEnd& front_end, const std::string& wav_name = "",
   const Show show;
   const KeyScript script;
   MachineRun run{MachineOptions{ClockKind::kVirtual, true}, &show, &script, ""};
-  if (!wav_name.empty()) run.wav_path = dir.File(wav_name);
+  if (!wav_name.empty()) run.wav_path = wav_name[0] == '/' ? wav_name : dir.File(wav_name);
   NoSoundDevice sink;
   Ended ended;
   std::thread machine_thread([&] {
@@ -100,6 +100,15 @@ TEST(MachineThread, AWavFileThatCannotBeMadeIsAOneLineErrorAndNoScreen) {
   EXPECT_NE(ended.outcome.error.find("cannot write"), std::string::npos) << ended.outcome.error;
   EXPECT_EQ(ended.outcome.exit_code, 2);
   EXPECT_FALSE(ended.last_screen);
+}
+
+TEST(MachineThread, AWavFileThatFillsUpIsAOneLineErrorAfterTheRun) {
+  HeadlessFrontEnd headless(HeadlessOptions{});
+  const Ended ended = RunInEmptyIssue(headless, "/dev/full");
+  EXPECT_EQ(ended.outcome.error, "cannot write /dev/full: No space left on device");
+  EXPECT_EQ(ended.outcome.exit_code, 2);
+  ASSERT_TRUE(ended.last_screen) << "the program ran: its screen stays up";
+  EXPECT_EQ(FirstRow(*ended.last_screen).substr(0, 23), "Cannot Find Music File!");
 }
 
 TEST(MachineThread, WhatNobodyExpectedComesBackToTheMainThread) {

@@ -32,6 +32,7 @@
 #include "machine/machine.h"
 #include "machine/program_end.h"
 #include "machine/raster.h"
+#include "testing/child_process.h"
 #include "testing/test_files.h"
 
 // Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
@@ -55,62 +56,26 @@ bool OnPath(const std::string& program) {
   return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// A child process with its own working directory, environment additions and stderr file.
-struct Child {
-  pid_t pid = -1;
+using testing::Child;
 
-  static Child Start(const std::vector<std::string>& argv, const fs::path& directory,
-                     const std::map<std::string, std::string>& environment,
-                     const fs::path& stderr_path) {
-    std::vector<std::string> env_strings;
-    for (char** e = environ; *e; ++e) {
-      const std::string entry = *e;
-      const std::string name = entry.substr(0, entry.find('='));
-      if (!environment.count(name) && name != "ASAN_OPTIONS") env_strings.push_back(entry);
-    }
-    // The program's process shows the same driver allocations at exit, with the driver gone;
-    // its leaks are checked in this process instead.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    env_strings.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") +
-                          "detect_leaks=0");
-    for (const auto& [name, value] : environment) {
-      if (!value.empty()) env_strings.push_back(name + "=" + value);  // empty: left out
-    }
-    std::vector<char*> args, env;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (const std::string& e : env_strings) env.push_back(const_cast<char*>(e.c_str()));
-    env.push_back(nullptr);
-    const std::string dir = directory.string(), err = stderr_path.string();
-    Child child;
-    child.pid = fork();
-    if (child.pid == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(126);
-      const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (fd >= 0) dup2(fd, 2);
-      execve(args[0], args.data(), env.data());
-      _exit(127);
-    }
-    return child;
-  }
+// The program's process shows the same driver allocations at exit, with the driver gone; its
+// leaks are checked in this process instead.
+testing::ChildSetup InWindowDirectory(const fs::path& directory, const fs::path& stderr_path,
+                                      std::map<std::string, std::string> environment = {}) {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  environment["ASAN_OPTIONS"] = (asan ? std::string(asan) + ":" : "") + "detect_leaks=0";
+  testing::ChildSetup setup;
+  setup.directory = directory;
+  setup.environment = std::move(environment);
+  setup.stderr_path = stderr_path;
+  return setup;
+}
 
-  // The exit code, or -1 when the child has not ended within the time (it is then killed).
-  int Wait(milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        pid = -1;
-        return -1;
-      }
-      std::this_thread::sleep_for(milliseconds(20));
-    }
-    pid = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-};
+Child StartChild(const std::vector<std::string>& argv, const fs::path& directory,
+                 const std::map<std::string, std::string>& environment,
+                 const fs::path& stderr_path) {
+  return Child::Start(argv, InWindowDirectory(directory, stderr_path, environment));
+}
 
 using testing::ReadFile;
 
@@ -387,12 +352,12 @@ TEST_F(WindowTest, TheWindowShowsTheScreenAtFourToThree) {
 TEST_F(WindowTest, ProgramScreenMatchesTheHeadlessPicture) {
   // Without MAGMUSIC.0 the program shows one fixed line and ends.
   const std::map<std::string, std::string> env;
-  Child headless = Child::Start({VORTZINE_BINARY, "--headless", "--screen", "headless.png"},
-                                directory_, env, directory_ / "headless.err");
+  Child headless = StartChild({VORTZINE_BINARY, "--headless", "--screen", "headless.png"},
+                              directory_, env, directory_ / "headless.err");
   ASSERT_EQ(headless.Wait(milliseconds(10000)), 0) << ReadFile(directory_ / "headless.err");
 
   Child windowed =
-      Child::Start({VORTZINE_BINARY, "--window"}, directory_, env, directory_ / "window.err");
+      StartChild({VORTZINE_BINARY, "--window"}, directory_, env, directory_ / "window.err");
   EXPECT_TRUE(FocusWindow("ended")) << ReadFile(directory_ / "window.err");
   EXPECT_TRUE(Xdotool("key F12"));
   EXPECT_TRUE(
@@ -422,7 +387,7 @@ TEST_F(WindowTest, ProgramScreenMatchesTheHeadlessPicture) {
 TEST_F(WindowTest, ClosingTheWindowEndsTheProgramAsCtrlBreak) {
   std::ofstream(directory_ / "MAGMUSIC.0") << "";
   Child windowed =
-      Child::Start({VORTZINE_BINARY, "--window"}, directory_, {}, directory_ / "window.err");
+      StartChild({VORTZINE_BINARY, "--window"}, directory_, {}, directory_ / "window.err");
   ASSERT_TRUE(FocusWindow("Vortzine")) << ReadFile(directory_ / "window.err");
   // The session manager's quit (as SIGTERM gives it) takes the close button's way.
   kill(windowed.pid, SIGTERM);
@@ -433,8 +398,8 @@ TEST(WindowWithoutDisplayTest, SaysSoInOneLineAndFails) {
   const fs::path err = fs::path(::testing::TempDir()) /
                        ("window_test_no_display_" + std::to_string(getpid()) + ".err");
   Child windowed =
-      Child::Start({VORTZINE_BINARY, "--window"}, ::testing::TempDir(),
-                   {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}}, err);
+      StartChild({VORTZINE_BINARY, "--window"}, ::testing::TempDir(),
+                 {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}}, err);
   EXPECT_NE(windowed.Wait(milliseconds(10000)), 0);
   const std::string message = ReadFile(err);
   fs::remove(err);
