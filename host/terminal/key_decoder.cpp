@@ -9,6 +9,9 @@ namespace vz {
 namespace {
 constexpr uint8_t kEsc = 27;
 constexpr std::size_t kLongestSequence = 32;  // longer ones are noise and are dropped
+// An X10 mouse report: ESC [ M and three raw bytes (button, column, row), any of 32-255.
+constexpr std::string_view kX10MouseReport = "\x1b[M";
+constexpr std::size_t kX10MouseReportLength = 6;
 
 TerminalKey Key(PcKey key) {
   return TerminalKey{TerminalKey::Kind::kKey, key};
@@ -122,6 +125,7 @@ void KeyDecoder::GiveUpSequence(std::vector<TerminalKey>& out) {
   const std::string held = std::move(held_);
   held_.clear();
   if (static_cast<uint8_t>(held[0]) != kEsc) return;  // a cut-off UTF-8 character
+  if (held.starts_with(kX10MouseReport)) return;      // a cut-off mouse report
   out.push_back(Key(kEscapeKey));
   for (std::size_t i = 1; i < held.size(); ++i) DecodePlain(static_cast<uint8_t>(held[i]), out);
 }
@@ -158,6 +162,16 @@ void KeyDecoder::DecodeByte(uint8_t byte, std::vector<TerminalKey>& out) {
     held_.clear();
     out.push_back(Key(kEscapeKey));
     DecodeByte(byte, out);
+    return;
+  }
+  if (held_.starts_with(kX10MouseReport)) {
+    // Its three bytes are taken as they come, whatever they look like, and dropped.
+    held_ += static_cast<char>(byte);
+    if (held_.size() == kX10MouseReportLength) held_.clear();
+    return;
+  }
+  if (held_ == "\x1b[" && byte == 'M') {
+    held_ += 'M';
     return;
   }
   const bool linux_f_key = held_.size() == 3 && held_[2] == '[';

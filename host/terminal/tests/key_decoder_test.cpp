@@ -74,6 +74,13 @@ TEST(KeyDecoderTest, DecodesTheFormsTerminalsSend) {
        {X(59), X(60), X(61), X(62), X(63)}},
       {"keypad Enter", "\x1bOM", {kEnter}},
       {"unknown sequence dropped", "\x1b[99~\x1b[?1;2cq", {K(CharKey('q'))}},
+      {"SGR mouse reports dropped", "\x1b[<0;12;5M\x1b[<0;12;5mq", {K(CharKey('q'))}},
+      // ESC [ M and three raw bytes: button and column, row (each plus 32, up to 255).
+      {"X10 mouse press and release dropped",
+       "\x1b[M !!\x1b[M#\xff\x80"
+       "q",
+       {K(CharKey('q'))}},
+      {"X10 mouse report of control-looking bytes dropped", "\x1b[M`\x1b\x03q", {K(CharKey('q'))}},
       {"lone ESC at the end", "\x1b", {kEscape}},
       {"ESC then a letter", "\x1bx", {kEscape, K(CharKey('x'))}},
       {"two ESCs", "\x1b\x1b", {kEscape, kEscape}},
@@ -88,7 +95,7 @@ TEST(KeyDecoderTest, DecodesTheFormsTerminalsSend) {
 }
 
 TEST(KeyDecoderTest, SequencesSplitAcrossReadsStillDecode) {
-  const std::string all = "\x1b[1;5A\x1bOP\x1b[21~\xc3\xa9";
+  const std::string all = "\x1b[1;5A\x1bOP\x1b[21~\x1b[M !!\xc3\xa9";
   const std::vector<TerminalKey> want = {X(scan::kUp), X(59), X(68), K(CharKey(0x82))};
   for (std::size_t cut = 1; cut < all.size(); ++cut) {
     KeyDecoder d;
@@ -127,6 +134,12 @@ TEST(KeyDecoderTest, UnfinishedSequenceGivesEscapeAndItsBytes) {
   d.Feed("\x1b[", 0, out);
   d.Poll(60 * kMs, out);
   EXPECT_EQ(out, (std::vector<TerminalKey>{kEscape, K(CharKey('['))}));
+  // A mouse report cut off is no key at all.
+  out.clear();
+  d.Feed("\x1b[M!", 100 * kMs, out);
+  d.Poll(200 * kMs, out);
+  EXPECT_TRUE(out.empty());
+  EXPECT_FALSE(d.Holding());
 }
 
 }  // namespace
