@@ -21,6 +21,11 @@ class FrontEnd {
   virtual bool CanShow50Lines() const { return true; }
   // The program wrote byte 7 to the console: the PC speaker beeps. Must not block.
   virtual void OnBell() {}
+  // A descriptor that turns readable when the front end has something to act on at once (a
+  // signal, a closed window), or -1 for none. A wait on the host that may last (a remote line
+  // that takes nothing) watches it as well and lets the front end act, through
+  // Machine::AttendFrontEnd.
+  virtual int WakeDescriptor() const { return -1; }
 };
 
 }  // namespace vz

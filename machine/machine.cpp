@@ -163,6 +163,15 @@ void Machine::AskFrontEndForKeys() {
   CheckStop();
 }
 
+int Machine::FrontEndWakeDescriptor() const {
+  return front_end_.WakeDescriptor();
+}
+
+void Machine::AttendFrontEnd() {
+  AskFrontEndForKeys();
+  CheckBreak();
+}
+
 void Machine::PushKey(PcKey key) {
   if (keys_.size() >= kKeyBufferSize) return;
   keys_.push_back(key);

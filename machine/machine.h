@@ -133,6 +133,11 @@ class Machine {
   // A front end asks the program to end with this code at the next opportunity (signals).
   void RequestEnd(int exit_code) { end_requested_ = exit_code; }
   bool CanShow50Lines() const { return options_.can_show_50_lines; }
+  int FrontEndWakeDescriptor() const;
+  // The program waits on the host (a remote line that takes nothing) and the front end's wake
+  // descriptor turned readable: the front end acts, and an end, a stop or a Ctrl-Break it asks
+  // for ends the program here, without waiting for emulated time to move.
+  void AttendFrontEnd();
 
  private:
   void ScrollUp();

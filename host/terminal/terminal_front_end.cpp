@@ -43,7 +43,23 @@ constexpr int kLedsFollowKeyboard = 0xFF;  // KDSETLED: the lights show the lock
 constexpr int64_t kFrameWaitNs = kFrameNs * 3 / 4;
 // Bells closer together than this are one: a program ringing in a loop must not deafen anyone.
 constexpr int64_t kBellGapNs = 250'000'000;
-constexpr std::array<int, 6> kCrashSignals = {SIGSEGV, SIGABRT, SIGFPE, SIGBUS, SIGILL, SIGQUIT};
+
+// The signals whose default is to end the process and that the program does not turn into an
+// end of its own (SIGINT, SIGTERM and SIGHUP are read from the signal descriptor): a crash, or
+// a signal nobody here sends. Each gives the terminal back first, then ends the process as it
+// would have. SIGXFSZ is ignored by the program as a whole; the real-time signals are added
+// where they are installed.
+constexpr std::array<int, 17> kEndingSignals = {
+    SIGSEGV, SIGABRT, SIGFPE,    SIGBUS,  SIGILL,  SIGQUIT,   SIGTRAP, SIGSYS,  SIGUSR1,
+    SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGSTKFLT, SIGPWR,  SIGPIPE,
+};
+
+// Every ending signal, the real-time ones among them.
+std::vector<int> EndingSignals() {
+  std::vector<int> signals(kEndingSignals.begin(), kEndingSignals.end());
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) signals.push_back(s);
+  return signals;
+}
 
 sigset_t HandledSignals() {
   sigset_t set;
@@ -87,7 +103,8 @@ void OnCrash(int signo) {
     if (r.lights_fd >= 0) ::ioctl(r.lights_fd, KDSETLED, kLedsFollowKeyboard);
     if (r.flags_fd >= 0) ::fcntl(r.flags_fd, F_SETFL, r.flags);
   }
-  // The handler was installed to run once: raising again ends the process as the signal would.
+  // The handler was installed to run once: raising again ends the process as the signal would
+  // (once the handler returns, for the signal is blocked while it runs).
   ::raise(signo);
 }
 
@@ -180,7 +197,13 @@ void TerminalFrontEnd::PrepareCrashRestore() {
   action.sa_handler = OnCrash;
   action.sa_flags = SA_RESETHAND;
   sigemptyset(&action.sa_mask);
-  for (int s : kCrashSignals) ::sigaction(s, &action, nullptr);
+  for (int s : EndingSignals()) {
+    // A signal the program was started with ignored stays ignored.
+    struct sigaction before {};
+    if (::sigaction(s, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    ::sigaction(s, &action, nullptr);
+    handled_ending_signals_.push_back(s);
+  }
 }
 
 void TerminalFrontEnd::StartCast() {
@@ -214,7 +237,7 @@ TerminalFrontEnd::~TerminalFrontEnd() {
   while (::read(signal_fd_, infos.data(), sizeof infos) > 0) {
   }
   TheCrashRestore().fd = -1;
-  for (int s : kCrashSignals) ::signal(s, SIG_DFL);
+  for (int s : handled_ending_signals_) ::signal(s, SIG_DFL);
   ::close(signal_fd_);
   ::sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
   if (own_write_fd_) ::close(write_fd_);
@@ -398,6 +421,7 @@ void TerminalFrontEnd::FollowLights(uint8_t keyboard_flags) {
 
 void TerminalFrontEnd::OnFrame(Machine& machine, const Frame& frame) {
   ++stats_.frames;
+  input_budget_ = kInputBytesPerFrame;
   if (frame.rows != page_rows_) {
     page_rows_ = frame.rows;
     cut_accepted_ = false;  // the next tall page asks again
@@ -455,12 +479,15 @@ void TerminalFrontEnd::OnKeyRequest(Machine& machine) {
 
 void TerminalFrontEnd::ReadInput(Machine& machine) {
   std::array<char, 256> buffer{};
-  for (;;) {
-    const ssize_t n = ::read(options_.in_fd, buffer.data(), buffer.size());
+  while (input_budget_ > 0) {
+    const std::size_t wanted = std::min<std::size_t>(buffer.size(), input_budget_);
+    const ssize_t n = ::read(options_.in_fd, buffer.data(), wanted);
     if (n <= 0) break;
+    input_budget_ -= static_cast<uint64_t>(n);
+    stats_.bytes_read += static_cast<uint64_t>(n);
     decoder_.Feed(std::string_view(buffer.data(), static_cast<std::size_t>(n)), MonotonicNs(),
                   keys_);
-    if (static_cast<std::size_t>(n) < buffer.size()) break;
+    if (static_cast<std::size_t>(n) < wanted) break;
   }
   if (decoder_.Holding()) decoder_.Poll(MonotonicNs(), keys_);
   Deliver(machine);

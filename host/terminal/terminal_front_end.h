@@ -42,7 +42,13 @@ struct TerminalStats {
   uint64_t frames_drawn = 0;    // frames that produced bytes
   uint64_t frames_skipped = 0;  // frames dropped while the terminal was still busy
   uint64_t bytes_written = 0;
+  uint64_t bytes_read = 0;  // typed bytes taken in
 };
+
+// Typed bytes taken in per frame, at most: a flood (a paste without end, a stuck key repeat at
+// full speed) must not keep keys waiting for ever, which would hold emulated time, the screen
+// and the music still. What the BIOS buffer cannot hold is dropped, as it always was.
+inline constexpr uint64_t kInputBytesPerFrame = 1024;
 
 // Exit codes for the signals that end the program from outside: 128 plus the signal number,
 // as a shell reports a process killed by it.
@@ -67,6 +73,8 @@ class TerminalFrontEnd : public FrontEnd {
   bool CanShow50Lines() const override { return true; }
   // The terminal's own bell, a few times a second at most however often the program beeps.
   void OnBell() override;
+  // The signals' descriptor: readable when a signal waits to be handled.
+  int WakeDescriptor() const override { return signal_fd_; }
 
   // Gives the terminal back and prints the last screen onto the normal screen in its colours,
   // as DOS left it (NormalScreenText; after a Ctrl-Break `last` is the screen before it and the
@@ -116,11 +124,13 @@ class TerminalFrontEnd : public FrontEnd {
   int signal_fd_ = -1;
   std::unique_ptr<termios> saved_;  // the terminal's modes before we came; null if unknown
   sigset_t saved_mask_{};
+  std::vector<int> handled_ending_signals_;  // given the handler that restores the terminal
   bool in_screen_ = false;
   bool finished_ = false;
   bool output_dead_ = false;  // the terminal hung up
   bool lights_ = false;       // on a virtual console where we may set the keyboard lights
   int lights_shown_ = -1;
+  uint64_t input_budget_ = kInputBytesPerFrame;  // typed bytes still to take in this frame
   int columns_ = 80;
   int rows_ = 25;
   // A terminal that opened smaller than 80x25 was asked for that size; it gets its own back.

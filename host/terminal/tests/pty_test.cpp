@@ -497,5 +497,60 @@ TEST(TerminalPtyTest, ASlowTerminalSkipsFramesAndTheLatestWins) {
             DacRgb(t.pc.GetDacEntry(DacIndexForColour(t.pc.CurrentAttr() & 15))));
 }
 
+TEST(TerminalPtyTest, AFloodOfTypedBytesLetsTimeGoOn) {
+  PtyPc t;
+  // Someone types as fast as the terminal takes it, a few bytes at a time, for as long as the
+  // test lasts: whenever the program looks, something new has come.
+  std::atomic<bool> stop{false};
+  std::thread flood([&] {
+    const std::string bytes(16, 'x');
+    while (!stop) {
+      if (::write(t.pty.master(), bytes.data(), bytes.size()) < 0) std::this_thread::yield();
+    }
+  });
+  // The menu's loop: take a key when one waits, otherwise let time pass. Keys that wait for
+  // ever would hold emulated time still; a bounded read a frame lets it run.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int64_t keys = 0;
+  while ((t.pc.NowNs() < 70 * kFrameNs || keys < 5000) &&
+         std::chrono::steady_clock::now() < give_up) {
+    if (t.pc.KeyWaiting()) {
+      EXPECT_EQ(t.pc.GetKey(), 'x');
+      ++keys;
+    }
+  }
+  stop = true;
+  flood.join();
+  EXPECT_GE(t.pc.NowNs(), 70 * kFrameNs) << "time stood still under the flood";
+  EXPECT_GE(keys, 5000) << "the flood never came";
+  // Frames, and with them time, go on because each frame reads only so much.
+  EXPECT_LE(t.front.stats().bytes_read, (t.front.stats().frames + 1) * kInputBytesPerFrame);
+}
+
+TEST(TerminalPtyTest, GivingTheTerminalBackDoesNotWaitForOneThatTakesNothing) {
+  PtyPc t;
+  // Nobody reads the terminal (a suspended SSH client): frames fill it up.
+  for (int n = 0; t.front.stats().frames_skipped == 0 && n < 2000; ++n) {
+    t.pc.MoveCursor(1, 1);
+    t.pc.ConsoleWrite(std::string(80 * 24, static_cast<char>('A' + n % 26)));
+    t.Frames(1);
+  }
+  ASSERT_GT(t.front.stats().frames_skipped, 0u);
+  std::atomic<bool> finished{false};
+  std::thread ending([&] {
+    t.front.Finish(t.pc.SnapshotFrame(), t.pc.dac());
+    finished = true;
+  });
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!finished && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(finished) << "the exit print waited for the terminal";
+  while (!finished) t.pty.Read();  // let a stuck write go, so that the thread can end
+  ending.join();
+  termios modes{};
+  ASSERT_EQ(::tcgetattr(t.pty.slave(), &modes), 0);
+  EXPECT_NE(modes.c_lflag & ICANON, 0u) << "the terminal has its modes back";
+}
+
 }  // namespace
 }  // namespace vz

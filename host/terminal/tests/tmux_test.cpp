@@ -1,5 +1,6 @@
 // The real program in a real terminal: tmux runs it in a pane, keys go in with send-keys and the
 // screen comes back with capture-pane, colours and all.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -231,10 +232,20 @@ TEST_F(TerminalInTmuxTest, SignalsEndTheProgramAndGiveTheTerminalBack) {
     int exit_code;
   };
   const Case cases[] = {
-      {SIGTERM, 143},           // ended from outside
-      {SIGHUP, 129},            // the terminal hung up
-      {SIGINT, 255},            // Ctrl-Break, as the key
-      {SIGSEGV, 128 + SIGSEGV}  // a crash: the terminal back, then the signal's own end
+      {SIGTERM, 143},  // ended from outside
+      {SIGHUP, 129},   // the terminal hung up
+      {SIGINT, 255},   // Ctrl-Break, as the key
+      // A crash, or a signal nobody here sends that ends a process: the terminal back, then
+      // the signal's own end.
+      {SIGSEGV, 128 + SIGSEGV},
+      {SIGUSR1, 128 + SIGUSR1},
+      {SIGUSR2, 128 + SIGUSR2},
+      {SIGALRM, 128 + SIGALRM},
+      {SIGXCPU, 128 + SIGXCPU},
+      {SIGVTALRM, 128 + SIGVTALRM},
+      {SIGPROF, 128 + SIGPROF},
+      {SIGPWR, 128 + SIGPWR},
+      {SIGRTMIN + 3, 128 + SIGRTMIN + 3},
   };
   WithMusicFile();
   for (const Case& c : cases) {
@@ -246,6 +257,83 @@ TEST_F(TerminalInTmuxTest, SignalsEndTheProgramAndGiveTheTerminalBack) {
     EXPECT_FALSE(pane.AlternateScreen()) << strsignal(c.signo);
     EXPECT_EQ(pane.Show("#{cursor_flag}"), "1\n") << strsignal(c.signo);
     EXPECT_TRUE(pane.SettingsKept()) << strsignal(c.signo);
+    fs::remove(dir_ / "pid");
+  }
+}
+
+TEST_F(TerminalInTmuxTest, TheFileSizeLimitAndItsSignalDoNotEndIt) {
+  WithMusicFile();
+  TmuxPane pane(dir_);
+  pane.Type("ulimit -f 200");
+  pane.StartVortzine();
+  ASSERT_TRUE(pane.WaitForStart());
+  ASSERT_EQ(::kill(pane.Pid(), SIGXFSZ), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(fs::exists(dir_ / "code")) << "ended by SIGXFSZ";
+  EXPECT_TRUE(pane.AlternateScreen());
+  pane.Keys("C-c");
+  EXPECT_EQ(pane.WaitForExitCode(), 255);
+  EXPECT_TRUE(pane.SettingsKept());
+}
+
+TEST_F(TerminalInTmuxTest, ATerminalThatTakesNothingDoesNotHoldTheEnd) {
+  const struct {
+    int signo;
+    int exit_code;
+  } cases[] = {{SIGTERM, 143}, {SIGHUP, 129}};
+  // A screen full of text in four colours: its exit print (a colour change in every cell) is
+  // far longer than the room a full terminal still finds.
+  std::ofstream full(dir_ / "colours.txt", std::ios::binary);
+  for (int row = 1; row <= 24; ++row) {
+    for (int column = 0; column < 79; ++column)
+      full << "|"
+           << "RGBY"[column % 4] << "#";
+    full << "\r\n";
+  }
+  full.close();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(strsignal(c.signo));
+    TmuxPane pane(dir_);
+    pane.StartVortzine("--colors=truecolor --pipe colours.txt");
+    ASSERT_TRUE(pane.WaitForStart());
+    ASSERT_TRUE(WaitFor([&] { return pane.Text().find("####") != std::string::npos; }));
+    // The terminal stops reading, as a suspended SSH client does, and fills up.
+    const pid_t server = static_cast<pid_t>(std::stoi(pane.Show("#{pid}")));
+    const std::string tty = pane.Show("#{pane_tty}");
+    ASSERT_EQ(::kill(server, SIGSTOP), 0);
+    const int fd = ::open(tty.substr(0, tty.size() - 1).c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY);
+    ASSERT_GE(fd, 0) << tty;
+    const std::string spaces(4096, ' ');
+    while (::write(fd, spaces.data(), spaces.size()) > 0) {
+    }
+    ::close(fd);
+    ASSERT_EQ(::kill(pane.Pid(), c.signo), 0);
+    // The shell in the pane writes the exit code to a file, no matter that nobody reads.
+    const bool ended = WaitFor([&] { return fs::exists(dir_ / "code"); }, 10'000);
+    ::kill(server, SIGCONT);
+    ASSERT_TRUE(ended) << "the program waits for the terminal";
+    EXPECT_EQ(std::stoi(ReadFile(dir_ / "code")), c.exit_code);
+    EXPECT_TRUE(pane.SettingsKept());
+    fs::remove(dir_ / "pid");
+  }
+}
+
+TEST_F(TerminalInTmuxTest, AnOutputThatCannotBeWrittenIsToldAfterTheExitPrint) {
+  WithMusicFile();
+  for (const char* option : {"--record", "--wav"}) {
+    SCOPED_TRACE(option);
+    TmuxPane pane(dir_);
+    pane.StartVortzine(std::string("--colors=truecolor ") + option + " /dev/full");
+    ASSERT_TRUE(pane.WaitForStart());
+    pane.Keys("C-c");
+    EXPECT_EQ(pane.WaitForExitCode(), 2);
+    // The exit print (where Ctrl-Break left its ^C), then the one line.
+    const std::string text = pane.Text();
+    const std::size_t line =
+        text.find("\nvortzine: cannot write /dev/full: No space left on device\n$");
+    ASSERT_NE(line, std::string::npos) << text;
+    EXPECT_LT(text.find("^C"), line) << text;
+    EXPECT_TRUE(pane.SettingsKept());
     fs::remove(dir_ / "pid");
   }
 }
