@@ -1,20 +1,28 @@
 #include "output/remote_link.h"
 
+#include "machine/machine.h"
 #include "output/fatal_box.h"
 
 namespace vz {
 
-RemoteLink::RemoteLink(Machine& pc) : pc_(pc) {
-  if (remote_mode_) driver_ = OpenRemoteLine(RemoteLineSetting(remote_port_));
+RemoteLink::RemoteLink(Machine& pc, RemoteLineDriver* line) : pc_(pc), driver_(line) {
+  if (remote_mode_ && !driver_) {
+    own_driver_ = OpenRemoteLine(RemoteLineSetting(remote_port_));
+    driver_ = own_driver_.get();
+  }
 }
 
 RemoteLink::RemoteLink(Machine& pc, std::unique_ptr<RemoteLineDriver> driver)
-    : pc_(pc), driver_(std::move(driver)) {}
+    : pc_(pc), own_driver_(std::move(driver)), driver_(own_driver_.get()) {}
 
 RemoteLink::~RemoteLink() = default;
 
 void RemoteLink::RemoteWriteByte(uint8_t byte) {
-  if (remote_mode_ && driver_) driver_->Transmit(byte);
+  if (!remote_mode_ || !driver_) return;
+  // What wakes the wait (a signal) is handled at once; the byte is then tried again.
+  while (driver_->Transmit(byte, pc_.FrontEndWakeDescriptor()) == Transmitted::kWoken) {
+    pc_.AttendFrontEnd();
+  }
 }
 
 void RemoteLink::RemoteWriteString(std::string_view text) {

@@ -20,16 +20,22 @@ inline constexpr bool kRemoteModeBuild = true;
 inline constexpr bool kRemoteModeBuild = false;
 #endif
 
+// The FOSSIL port the link uses: the first serial port, and nothing in the program sets another.
+inline constexpr uint8_t kRemotePort = 0;
+
 class RemoteLink {
  public:
-  // With remote mode built in, opens the line RemoteLineSetting names for port 0.
-  explicit RemoteLink(Machine& pc);
+  // With remote mode built in: over `line`, the line the program took at its start (which
+  // outlives the link), or without one, the line RemoteLineSetting names for port 0, opened now.
+  explicit RemoteLink(Machine& pc, RemoteLineDriver* line = nullptr);
   // Over a given driver (tests); the build's remote mode still decides whether it is used.
   RemoteLink(Machine& pc, std::unique_ptr<RemoteLineDriver> driver);
   ~RemoteLink();
   RemoteLink(const RemoteLink&) = delete;
   RemoteLink& operator=(const RemoteLink&) = delete;
 
+  // Waits while the caller takes nothing, handling the program's signals meanwhile (one that
+  // ends the program ends it here); a caller stuck for long has dropped carrier.
   void RemoteWriteByte(uint8_t byte);
   void RemoteWriteString(std::string_view text);
   // Present while remote mode is off.
@@ -43,9 +49,10 @@ class RemoteLink {
 
  private:
   Machine& pc_;
-  std::unique_ptr<RemoteLineDriver> driver_;
+  std::unique_ptr<RemoteLineDriver> own_driver_;  // a line the link opened itself
+  RemoteLineDriver* driver_ = nullptr;
   bool remote_mode_ = kRemoteModeBuild;
-  uint8_t remote_port_ = 0;
+  uint8_t remote_port_ = kRemotePort;
 };
 
 }  // namespace vz

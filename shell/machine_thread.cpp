@@ -23,7 +23,7 @@ int RunProgram(Machine& pc, AudioSink& device, const MachineRun& run, std::strin
   }
   int exit_code = 0;
   try {
-    Program program(pc, tee ? *tee : device);  // going out of scope stops the music
+    Program program(pc, tee ? *tee : device, run.line);  // going out of scope stops the music
     RunShow(pc, program, *run.show);
   } catch (const ProgramEnd& end) {
     exit_code = end.exit_code;

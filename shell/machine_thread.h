@@ -15,12 +15,14 @@ namespace vz {
 
 class AudioSink;
 class FrontEnd;
+class RemoteLineDriver;
 
 struct MachineRun {
   MachineOptions machine;
   const Show* show = nullptr;
   const KeyScript* script = nullptr;
-  std::string wav_path;  // with --wav, what is heard also goes to this file
+  std::string wav_path;              // with --wav, what is heard also goes to this file
+  RemoteLineDriver* line = nullptr;  // the door build's line, taken at the start
 };
 
 // How the program's thread ended.

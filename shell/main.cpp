@@ -72,7 +72,8 @@ bool LoadKeyScript(const vz::CommandLine& cl, vz::KeyScript& script) {
   return true;
 }
 
-int RunHeadless(const vz::CommandLine& cl, const vz::Show& show, const vz::KeyScript& script) {
+int RunHeadless(const vz::CommandLine& cl, const vz::Show& show, const vz::KeyScript& script,
+                vz::RemoteLineDriver* line) {
   vz::HeadlessOptions options;
   options.idle_ms = cl.idle_ms;
   options.max_ms = cl.max_ms;
@@ -90,7 +91,7 @@ int RunHeadless(const vz::CommandLine& cl, const vz::Show& show, const vz::KeySc
   if (!cl.wav_path.empty() && !sink->RecordTo(cl.wav_path, &error)) return Failed(error);
   vz::RunReport report;
   {
-    vz::Program program(pc, *sink);
+    vz::Program program(pc, *sink, line);
     try {
       vz::RunShow(pc, program, show);
     } catch (const vz::ProgramEnd& end) {
@@ -136,6 +137,14 @@ int Run(int argc, char** argv) {
   }
   if (cl->help) return PrintText(vz::HelpText());
   if (cl->version) return PrintText(vz::VersionText());
+  // The door build's line is taken before the program opens anything of its own, so that fd:N
+  // can only be a descriptor it was given; it goes last, after the terminal has been given back.
+  std::unique_ptr<vz::RemoteLineDriver> line;
+  if (vz::kRemoteModeBuild) {
+    line = vz::OpenRemoteLine(
+        vz::RemoteLineSetting(vz::kRemotePort),
+        vz::LineOptions{vz::kStuckCallerMs, cl->front_end == vz::FrontEndKind::kTerminal});
+  }
   if (!vz::EnterIssueDirectory(*cl, &error) || !vz::OutputsApart(*cl, &error)) return Failed(error);
   if (!cl->picture.empty()) return ShowPicture(*cl);  // always headless
   if (!cl->export_dir.empty()) {
@@ -153,9 +162,11 @@ int Run(int argc, char** argv) {
   }
   vz::KeyScript script;
   if (!LoadKeyScript(*cl, script)) return 2;
-  if (cl->front_end == vz::FrontEndKind::kHeadless) return RunHeadless(*cl, show, script);
-  if (cl->front_end == vz::FrontEndKind::kWindow) return vz::RunWindow(*cl, show, script);
-  return vz::RunTerminal(*cl, show, script);
+  if (cl->front_end == vz::FrontEndKind::kHeadless)
+    return RunHeadless(*cl, show, script, line.get());
+  if (cl->front_end == vz::FrontEndKind::kWindow)
+    return vz::RunWindow(*cl, show, script, line.get());
+  return vz::RunTerminal(*cl, show, script, line.get());
 }
 
 }  // namespace

@@ -6,14 +6,14 @@
 
 namespace vz {
 
-Program::Program(Machine& pc, AudioSink& sink)
+Program::Program(Machine& pc, AudioSink& sink, RemoteLineDriver* line)
     : pc_(pc),
       player_(pc, sink),
       slots_(pc),
       palette_(pc, player_),
       reader_(pc, player_, palette_),
       adapter_(pc),
-      remote_(pc),
+      remote_(pc, line),
       ansi_(pc, remote_),
       writer_(pc, ansi_, remote_),
       effects_(pc, player_, palette_, writer_) {}

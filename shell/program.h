@@ -42,7 +42,9 @@ struct ScreenSlotKit {
 
 class Program {
  public:
-  Program(Machine& pc, AudioSink& sink);
+  // `line`: in the door build, the line the program took at its start (it outlives the
+  // program); without one the link opens the line itself.
+  Program(Machine& pc, AudioSink& sink, RemoteLineDriver* line = nullptr);
 
   // Start-up and the main menu; leaves only by ending the program (ProgramEnd).
   [[noreturn]] void Run();

@@ -7,8 +7,12 @@
 
 namespace vz {
 
+class RemoteLineDriver;
+
 // Runs the magazine in the terminal on standard input and output and returns its exit code.
 // A key script, when it has keys, plays the magazine hands-free; the reader's keys still work.
-int RunTerminal(const CommandLine& cl, const Show& show, const KeyScript& script);
+// `line`: the door build's line, or null.
+int RunTerminal(const CommandLine& cl, const Show& show, const KeyScript& script,
+                RemoteLineDriver* line);
 
 }  // namespace vz

@@ -12,7 +12,8 @@
 
 namespace vz {
 
-int RunWindow(const CommandLine& cl, const Show& show, const KeyScript& script) {
+int RunWindow(const CommandLine& cl, const Show& show, const KeyScript& script,
+              RemoteLineDriver* line) {
   std::string error;
   // The window comes first: SDL then turns the session's quit signals into a closed window.
   const auto window = WindowFrontEnd::Open(&error);
@@ -23,7 +24,7 @@ int RunWindow(const CommandLine& cl, const Show& show, const KeyScript& script) 
   // SDL's audio starts here, on the main thread, before the machine's thread exists.
   std::unique_ptr<AudioSink> sink = MakeSdlAudioSink();
   const MachineRun run{MachineOptions{ClockKind::kReal, window->CanShow50Lines()}, &show, &script,
-                       cl.wav_path};
+                       cl.wav_path, line};
   MachineOutcome outcome;
   // SDL wants its window handled on the thread that made it, so the program moves instead.
   std::thread machine_thread([&] {

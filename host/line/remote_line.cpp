@@ -16,21 +16,6 @@ namespace vz {
 
 namespace {
 
-// Writes one byte, waiting while the line is busy. Returns false when the line is gone.
-bool WriteOne(int fd, uint8_t byte, bool socket) {
-  for (;;) {
-    const ssize_t n = socket ? send(fd, &byte, 1, MSG_NOSIGNAL) : write(fd, &byte, 1);
-    if (n == 1) return true;
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p{fd, POLLOUT, 0};
-      poll(&p, 1, -1);
-      continue;
-    }
-    return false;  // EIO after a hang-up, EPIPE from a closed peer
-  }
-}
-
 // Whether poll reports the far end gone, without reading anything.
 bool HungUp(int fd, short extra_events) {
   pollfd p{fd, extra_events, 0};
@@ -40,10 +25,10 @@ bool HungUp(int fd, short extra_events) {
 
 // A line over a descriptor: a serial device, pseudo-terminal, pipe or file, or a connected
 // socket. Carrier detect comes from the modem lines where the device has them; otherwise the
-// carrier lasts until the far end hangs up or closes.
+// carrier lasts until the far end hangs up or closes, or takes nothing for the stuck time.
 class DescriptorLine : public RemoteLineDriver {
  public:
-  explicit DescriptorLine(int fd) : fd_(fd) {
+  DescriptorLine(int fd, const LineOptions& options) : fd_(fd), watch_(options.stuck_caller_ms) {
     struct stat st {};
     int lines = 0;
     const bool known = fd_ >= 0 && fstat(fd_, &st) == 0;
@@ -55,11 +40,38 @@ class DescriptorLine : public RemoteLineDriver {
     } else if (fd_ >= 0 && ioctl(fd_, TIOCMGET, &lines) == 0) {
       kind_ = Kind::kModemLines;
     }
+    // Writes never block: a caller that takes nothing is waited for with the program's signals
+    // in view. A socket is asked so on each send; anything else gets non-blocking flags, put
+    // back at the end, as the description may be shared with whoever handed it over.
+    const int flags = fd_ >= 0 && kind_ != Kind::kSocket ? fcntl(fd_, F_GETFL) : -1;
+    if (flags >= 0 && (flags & O_NONBLOCK) == 0 && fcntl(fd_, F_SETFL, flags | O_NONBLOCK) == 0) {
+      saved_flags_ = flags;
+    }
   }
-  ~DescriptorLine() override { Deinitialise(); }
+  ~DescriptorLine() override {
+    if (fd_ < 0) return;
+    if (saved_flags_ >= 0) fcntl(fd_, F_SETFL, saved_flags_);
+    close(fd_);
+  }
 
-  void Transmit(uint8_t byte) override {
-    if (fd_ >= 0 && !lost_ && !WriteOne(fd_, byte, kind_ == Kind::kSocket)) lost_ = true;
+  Transmitted Transmit(uint8_t byte, int wake_fd) override {
+    if (fd_ < 0 || lost_ || let_go_) return Transmitted::kLost;
+    for (;;) {
+      const ssize_t n = kind_ == Kind::kSocket ? send(fd_, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT)
+                                               : write(fd_, &byte, 1);
+      if (n == 1) {
+        watch_.Took();
+        return Transmitted::kTaken;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        const LineWait wait = watch_.WaitWritable(fd_, wake_fd);
+        if (wait == LineWait::kWritable) continue;
+        if (wait == LineWait::kWoken) return Transmitted::kWoken;
+      }
+      lost_ = true;  // EIO after a hang-up, EPIPE from a closed peer, a caller stuck for good
+      return Transmitted::kLost;
+    }
   }
   uint8_t RequestStatus() override {
     if (fd_ < 0 || lost_) return 0;
@@ -72,16 +84,18 @@ class DescriptorLine : public RemoteLineDriver {
     if (HungUp(fd_, kind_ == Kind::kSocket ? POLLRDHUP : 0)) lost_ = true;
     return lost_ ? 0 : kCarrierDetectBit;
   }
-  void Deinitialise() override {
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
-  }
+  // Nothing more goes out; the descriptor stays the line's until the driver goes, after the
+  // program has given its terminal back, so that nothing opened meanwhile takes its number.
+  void Deinitialise() override { let_go_ = true; }
 
  private:
   enum class Kind { kHangUp, kModemLines, kSocket };
   int fd_ = -1;
   Kind kind_ = Kind::kHangUp;
+  int saved_flags_ = -1;  // the file flags to put back, when we made the line non-blocking
   bool lost_ = false;
+  bool let_go_ = false;
+  StuckCallerWatch watch_;
 };
 
 }  // namespace
@@ -92,22 +106,24 @@ std::string RemoteLineSetting(uint8_t port) {
   return "/dev/ttyS" + std::to_string(port);
 }
 
-std::unique_ptr<RemoteLineDriver> RemoteLineFromDescriptor(int fd) {
-  return std::make_unique<DescriptorLine>(fd);
+std::unique_ptr<RemoteLineDriver> RemoteLineFromDescriptor(int fd, LineOptions options) {
+  return std::make_unique<DescriptorLine>(fd, options);
 }
 
-std::unique_ptr<RemoteLineDriver> OpenRemoteLine(const std::string& setting) {
+std::unique_ptr<RemoteLineDriver> OpenRemoteLine(const std::string& setting, LineOptions options) {
   constexpr std::string_view kFdPrefix = "fd:";
   if (setting.starts_with(kFdPrefix)) {
     int fd = -1;
     const char* first = setting.data() + kFdPrefix.size();
     const char* last = setting.data() + setting.size();
     auto [end, ec] = std::from_chars(first, last, fd);
-    if (ec != std::errc() || end != last || fcntl(fd, F_GETFD) < 0) fd = -1;
-    return RemoteLineFromDescriptor(fd);
+    const bool the_terminals = options.standard_descriptors_are_the_terminal && fd <= 2;
+    if (ec != std::errc() || end != last || the_terminals || fcntl(fd, F_GETFD) < 0) fd = -1;
+    return RemoteLineFromDescriptor(fd, options);
   }
   // O_NOCTTY: the caller's line must not become the program's controlling terminal.
-  return RemoteLineFromDescriptor(open(setting.c_str(), O_RDWR | O_NOCTTY));
+  return RemoteLineFromDescriptor(open(setting.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC),
+                                  options);
 }
 
 }  // namespace vz

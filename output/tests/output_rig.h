@@ -15,7 +15,10 @@ namespace vz::testing {
 // A line that keeps what it is sent; the carrier stays until a test drops it.
 struct RecordingLine : RemoteLineDriver {
   explicit RecordingLine(std::string& sent) : sent(sent) {}
-  void Transmit(uint8_t byte) override { sent += static_cast<char>(byte); }
+  Transmitted Transmit(uint8_t byte, int) override {
+    sent += static_cast<char>(byte);
+    return Transmitted::kTaken;
+  }
   uint8_t RequestStatus() override { return kCarrierDetectBit; }
   void Deinitialise() override {}
   std::string& sent;

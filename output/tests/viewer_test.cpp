@@ -138,6 +138,36 @@ TEST(Viewer, DoorBuildWithoutALine) {
   EXPECT_NE(report.find("\"emulated_ms\": 3154"), std::string::npos) << report;
   EXPECT_NE(ReadFile(screen_path).find("User Dropped Carrier"), std::string::npos);
 }
+
+// fd:N names a descriptor the BBS handed over, never one the program opens itself; without a
+// terminal, standard input may be the line (as inetd hands a socket over).
+TEST(Viewer, DoorBuildLineDescriptors) {
+  const std::string file = Temp("door-fd.txt");
+  WriteFile(file, "|WHello\r");
+  const struct Case {
+    const char* what;
+    std::string before;
+    std::string after;
+    int exit_code;
+  } cases[] = {
+      // Not open at the start (whatever the test was given), the first the program opens.
+      {"the recording's own descriptor", "VORTZINE_REMOTE_LINE=fd:3 ",
+       " --record " + Temp("door-fd.cast") + " 3>&-", 5},
+      {"standard input, handed over", "VORTZINE_REMOTE_LINE=fd:0 ", " 0<>/dev/null", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string screen_path = Temp("door-fd.out.txt");
+    ASSERT_EQ(RunViewer("--pipe", file, screen_path, Temp("door-fd.json"), c.before,
+                        " --idle-ms 10000" + c.after),
+              c.exit_code);
+    const std::string screen = ReadFile(screen_path);
+    EXPECT_EQ(screen.find("User Dropped Carrier") != std::string::npos, c.exit_code == 5) << screen;
+  }
+  // The recording is the program's alone: a valid header, no mirrored text in it.
+  const std::string cast = ReadFile(Temp("door-fd.cast"));
+  EXPECT_EQ(cast.rfind("{\"version\": 2", 0), 0u) << cast.substr(0, 80);
+}
 #endif
 
 TEST(Viewer, MissingFile) {

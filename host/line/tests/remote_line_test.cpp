@@ -55,15 +55,37 @@ TEST(RemoteLine, CarrierUntilTheCallerHangsUp) {
     ASSERT_GE(ends.ours, 0);
     auto line = OpenRemoteLine("fd:" + std::to_string(ends.ours));
     EXPECT_EQ(line->RequestStatus() & kCarrierDetectBit, kCarrierDetectBit);
-    line->Transmit('Z');
-    line->Transmit('\n');
+    EXPECT_EQ(line->Transmit('Z', -1), Transmitted::kTaken);
+    EXPECT_EQ(line->Transmit('\n', -1), Transmitted::kTaken);
     EXPECT_EQ(Receive(ends.theirs, 2), "Z\n");
     close(ends.theirs);
-    line->Transmit('Y');  // into a line just hung up: lost quietly (EIO, EPIPE, no SIGPIPE)
+    // Into a line just hung up: lost quietly (EIO, EPIPE, no SIGPIPE).
+    EXPECT_EQ(line->Transmit('Y', -1), Transmitted::kLost);
     EXPECT_EQ(line->RequestStatus() & kCarrierDetectBit, 0);
     line->Deinitialise();
-    EXPECT_LT(fcntl(ends.ours, F_GETFD), 0) << "the line is let go";
+    // Let go, the descriptor stays the line's until the line itself goes, after the terminal
+    // has been given back: nothing the program opens meanwhile can take its number.
+    EXPECT_GE(fcntl(ends.ours, F_GETFD), 0);
+    line.reset();
+    EXPECT_LT(fcntl(ends.ours, F_GETFD), 0) << "the line is closed with the driver";
   }
+}
+
+TEST(RemoteLine, TheTerminalsOwnDescriptorsAreNoLine) {
+  // Standard input, output and error are the terminal's when the program runs in one; without
+  // a terminal (inetd hands the socket over as them) they may be the line.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) < 0) continue;  // not open in this test's process
+    SCOPED_TRACE(fd);
+    auto refused = OpenRemoteLine("fd:" + std::to_string(fd), LineOptions{kStuckCallerMs, true});
+    EXPECT_EQ(refused->RequestStatus(), 0);
+    refused.reset();
+    EXPECT_GE(fcntl(fd, F_GETFD), 0) << "a refused descriptor is left alone";
+  }
+  const LineEnds ends = SocketPair();
+  auto taken = OpenRemoteLine("fd:" + std::to_string(ends.ours), LineOptions{kStuckCallerMs, true});
+  EXPECT_EQ(taken->RequestStatus(), kCarrierDetectBit);
+  close(ends.theirs);
 }
 
 TEST(RemoteLine, LinesThatCannotBeOpenedHaveNoCarrier) {

@@ -2,8 +2,10 @@
 // screen comes back with capture-pane, colours and all.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <array>
@@ -337,6 +339,79 @@ TEST_F(TerminalInTmuxTest, AnOutputThatCannotBeWrittenIsToldAfterTheExitPrint) {
     fs::remove(dir_ / "pid");
   }
 }
+
+#ifdef VORTZINE_REMOTE_MODE
+// The door build's line, set for the pane.
+void UseLine(TmuxPane& pane, const std::string& line) {
+  pane.Type("export VORTZINE_REMOTE_LINE=" + Quote(line));
+}
+
+TEST_F(TerminalInTmuxTest, DoorDescriptorsThatAreNotTheLinesAreNoLine) {
+  std::ofstream(dir_ / "hello.txt") << "|WHello, caller\r";
+  const struct Case {
+    const char* what;
+    const char* line;
+    const char* redirection;
+    int exit_code;
+  } cases[] = {
+      // The terminal's own descriptors, and one the program was not given (it opens its own
+      // there): no carrier, the fatal box, and the terminal back as it was.
+      {"the terminal's input", "fd:0", "", 5},
+      {"the terminal's output", "fd:1", "", 5},
+      {"standard error", "fd:2", "", 5},
+      {"not given", "fd:3", "", 5},
+      {"not given, after the ones given", "fd:4", "3<>/dev/null", 5},
+      // A descriptor handed over is the line: the text shows and the program runs on.
+      {"handed over", "fd:3", "3<>/dev/null", 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TmuxPane pane(dir_);
+    UseLine(pane, c.line);
+    pane.StartVortzine(std::string("--colors=truecolor --pipe hello.txt ") + c.redirection);
+    ASSERT_TRUE(pane.WaitForStart());
+    if (c.exit_code == 255) {
+      ASSERT_TRUE(WaitFor([&] { return pane.Text().find("Hello, caller") != std::string::npos; }));
+      pane.Keys("C-c");
+    }
+    EXPECT_EQ(pane.WaitForExitCode(), c.exit_code);
+    const std::string text = pane.Text();
+    if (c.exit_code == 5) {
+      EXPECT_NE(text.find("User Dropped Carrier"), std::string::npos) << text;
+    }
+    EXPECT_FALSE(pane.AlternateScreen());
+    EXPECT_EQ(pane.Show("#{cursor_flag}"), "1\n");
+    EXPECT_TRUE(pane.SettingsKept());
+    fs::remove(dir_ / "pid");
+  }
+}
+
+TEST_F(TerminalInTmuxTest, DoorCallerThatTakesNothingDoesNotHoldTheSignals) {
+  // A caller on a pseudo-terminal of the test's own, who never reads.
+  int caller = -1, door = -1;
+  termios raw{};
+  cfmakeraw(&raw);
+  ASSERT_EQ(::openpty(&caller, &door, nullptr, &raw, nullptr), 0);
+  const std::string door_path = ::ttyname(door);
+  std::ofstream text(dir_ / "long.txt", std::ios::binary);
+  for (int line = 0; line < 2000; ++line) text << "|Y" << std::string(70, 'x') << "\r";
+  text.close();
+  TmuxPane pane(dir_);
+  UseLine(pane, door_path);
+  pane.StartVortzine("--colors=truecolor --pipe long.txt");
+  ASSERT_TRUE(pane.WaitForStart());
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the line fills up meanwhile
+  const pid_t pid = pane.Pid();
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  const int exit_code = pane.WaitForExitCode();
+  if (exit_code < 0) ::kill(pid, SIGKILL);  // held for good: nothing else would end it
+  EXPECT_EQ(exit_code, 143);
+  EXPECT_FALSE(pane.AlternateScreen());
+  EXPECT_TRUE(pane.SettingsKept());
+  ::close(caller);
+  ::close(door);
+}
+#endif
 
 TEST_F(TerminalInTmuxTest, CtrlZSuspendsAndFgResumes) {
   WithMusicFile();
