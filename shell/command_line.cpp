@@ -120,8 +120,9 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
 }
 
 bool EnterIssueDirectory(CommandLine& cl, std::string* error) {
-  if (cl.issue_dir.empty()) return true;
   std::error_code ec;
+  cl.start_dir = std::filesystem::current_path(ec).string();
+  if (cl.issue_dir.empty()) return true;
   for (std::string* path : {&cl.keys_path, &cl.screen_path, &cl.report_path, &cl.wav_path,
                             &cl.record_path, &cl.export_dir, &cl.type_path, &cl.pipe_path}) {
     if (path->empty()) continue;

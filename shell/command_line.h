@@ -28,6 +28,7 @@ struct CommandLine {
   ColourChoice colours = ColourChoice::kAuto;  // --colors[=]truecolor|256|auto
 
   std::string issue_dir;  // --issue DIR: run the magazine from DIR
+  std::string start_dir;  // where the program was started (EnterIssueDirectory keeps it)
   bool help = false;      // --help: print the usage and stop
   bool version = false;   // --version: print the version and stop
 };
@@ -37,8 +38,9 @@ struct CommandLine {
 // --version end the parsing where they stand, as GNU programs do.
 std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, std::string* error);
 
-// With --issue: makes the files named on the command line absolute (they stay where the user
-// meant them) and changes into the issue directory. On failure returns false and sets `error`
+// Keeps the directory the program was started in; with --issue, makes the files named on the
+// command line absolute (they stay where the user meant them) and changes into the issue
+// directory. On failure returns false and sets `error`
 // to a one-line message.
 bool EnterIssueDirectory(CommandLine& cl, std::string* error);
 

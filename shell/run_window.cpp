@@ -15,8 +15,10 @@ namespace vz {
 int RunWindow(const CommandLine& cl, const Show& show, const KeyScript& script,
               RemoteLineDriver* line) {
   std::string error;
-  // The window comes first: SDL then turns the session's quit signals into a closed window.
-  const auto window = WindowFrontEnd::Open(&error);
+  // The window comes first: it blocks the signals that end the program (read by its event loop)
+  // before any thread exists.
+  // F12 saves where the program was started, not in the issue directory.
+  const auto window = WindowFrontEnd::Open(WindowOptions{cl.start_dir}, &error);
   if (!window) {
     PrintErrorLine(error);
     return 1;

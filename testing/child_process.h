@@ -65,6 +65,10 @@ class Child {
     Child child;
     child.pid = ::fork();
     if (child.pid == 0) {
+      // The program starts as from a shell, whatever the test blocked for itself.
+      sigset_t none;
+      sigemptyset(&none);
+      ::sigprocmask(SIG_SETMASK, &none, nullptr);
       if (!dir.empty() && ::chdir(dir.c_str()) != 0) ::_exit(126);
       const auto redirect = [](const std::string& path, int flags, int to) {
         const int fd = ::open(path.c_str(), flags, 0644);

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,13 +12,16 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "formats/png.h"
+#include "formats/printable_text.h"
 #include "host/window/screen_scaler.h"
 #include "host/window/window_keys.h"
 #include "machine/beam.h"
@@ -38,6 +44,8 @@ constexpr int kKeysPerDelivery = 16;
 // A beep flashes the screen in inverse this long, and beeps closer together flash once.
 constexpr int64_t kBellFlashNs = 100'000'000;
 constexpr int64_t kBellGapNs = 250'000'000;
+// How long the title says where F12 saved its picture.
+constexpr int64_t kNoticeNs = 3'000'000'000;
 
 // Whether the GL behind a renderer draws on the CPU (Mesa's llvmpipe, softpipe, swrast): then
 // scaling the picture in the window's own surface, only where it changed, costs far less.
@@ -102,30 +110,56 @@ bool IsModifierOrLock(SDL_Scancode code) {
          code == SDL_SCANCODE_SCROLLLOCK || code == SDL_SCANCODE_MODE;
 }
 
-// Writes the image as vortzine-NNNN.png in the current directory under the first free number.
-void SaveScreenshot(const RgbImage& image) {
+// Writes the image as vortzine-NNNN.png in `dir` (empty: the current directory) under the
+// first free number. Gives the file's name, or nothing with `error` set.
+std::optional<std::string> SavePictureIn(const std::string& dir, const RgbImage& image,
+                                         std::string* error) {
   for (int n = 1; n < 100000; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "vortzine-%04d.png", n);
-    const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const std::string path = dir.empty() ? std::string(name) : dir + "/" + name;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 && errno == EEXIST) continue;
-    std::string error;
     std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "wb");
     if (!file) {
+      *error = "cannot write " + path + ": " + std::strerror(errno);
       if (fd >= 0) ::close(fd);
-      std::fprintf(stderr, "vortzine: cannot write %s: %s\n", name, std::strerror(errno));
-      return;
+      return std::nullopt;
     }
-    const bool ok = WritePngTo(file, image, &error);
+    std::string why;
+    const bool ok = WritePngTo(file, image, &why);
     if (std::fclose(file) != 0 || !ok) {
-      std::fprintf(stderr, "vortzine: cannot write %s%s%s\n", name, error.empty() ? "" : ": ",
-                   error.c_str());
-      ::unlink(name);
-      return;
+      *error = "cannot write " + path + (why.empty() ? "" : ": " + why);
+      ::unlink(path.c_str());
+      return std::nullopt;
     }
-    std::fprintf(stderr, "vortzine: saved %s\n", name);
-    return;
+    return path;
   }
+  *error = "no free picture name in " + (dir.empty() ? std::string(".") : dir);
+  return std::nullopt;
+}
+
+// Where pictures go when the directory the program was started in cannot take them (a desktop
+// entry starts it in a directory of the system's): $XDG_PICTURES_DIR, else ~/Pictures, made if
+// need be.
+std::string PicturesDirectory() {
+  std::string dir;
+  if (const char* xdg = std::getenv("XDG_PICTURES_DIR"); xdg && *xdg) {
+    dir = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    dir = std::string(home) + "/Pictures";
+  }
+  std::error_code ignored;
+  if (!dir.empty()) std::filesystem::create_directories(dir, ignored);
+  return dir;
+}
+
+// The signals that end the program from outside, read by the event loop.
+sigset_t WindowSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, s);
+  return set;
 }
 
 }  // namespace
@@ -160,6 +194,16 @@ struct WindowFrontEnd::Sdl {
   int64_t last_bell_ns = 0;
   bool shown_inverted = false;
   std::vector<uint8_t> flashed;  // the inverse picture (through the renderer)
+  std::string base_title;        // the lights, or the ended program's line
+  std::string notice;            // where F12 saved, shown in the title for a moment
+  int64_t notice_until_ns = 0;
+
+  // Set up before SDL starts, on the main thread; put back last.
+  int signal_fd = -1;  // SIGINT, SIGTERM and SIGHUP, blocked for every thread
+  sigset_t saved_mask{};
+  bool mask_saved = false;
+  int wake_fd = -1;  // an eventfd: something for the machine thread at once
+  std::string picture_dir;
 
   ~Sdl() {
     if (prescaled) SDL_DestroyTexture(prescaled);
@@ -169,12 +213,45 @@ struct WindowFrontEnd::Sdl {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     // The last one out lets SDL close what it holds besides (its D-Bus connection, say).
     if (SDL_WasInit(0) == 0) SDL_Quit();
+    if (wake_fd >= 0) ::close(wake_fd);
+    if (signal_fd >= 0) {
+      // Signals that came in while the window was ending are dropped, not delivered now.
+      signalfd_siginfo info{};
+      while (::read(signal_fd, &info, sizeof info) > 0) {
+      }
+      ::close(signal_fd);
+    }
+    if (mask_saved) ::sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
+  }
+
+  // Blocks the signals that end the program (every thread made later inherits that) and opens
+  // the descriptors they and the machine thread's wake-ups are read from.
+  bool WatchSignals(std::string* error) {
+    const sigset_t handled = WindowSignals();
+    ::sigprocmask(SIG_BLOCK, &handled, &saved_mask);
+    mask_saved = true;
+    signal_fd = ::signalfd(-1, &handled, SFD_NONBLOCK | SFD_CLOEXEC);
+    wake_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (signal_fd >= 0 && wake_fd >= 0) return true;
+    if (error) *error = std::string("cannot watch for signals: ") + std::strerror(errno);
+    return false;
   }
 
   void SetTitle(const std::string& text) {
+    base_title = text;
+    ShowTitle();
+  }
+  // The notice while it lasts, then the title proper.
+  void ShowTitle() {
+    const std::string& text = MonotonicNs() < notice_until_ns ? notice : base_title;
     if (text == title) return;
     title = text;
     SDL_SetWindowTitle(window, title.c_str());
+  }
+  void Notice(const std::string& text) {
+    notice = "Vortzine (" + text + ")";
+    notice_until_ns = MonotonicNs() + kNoticeNs;
+    ShowTitle();
   }
 
   void ToggleFullscreen() {
@@ -292,15 +369,19 @@ struct WindowFrontEnd::Sdl {
     repaint = false;
   }
 
-  // How long to wait for events: until a beep's flash is over, or the next blink phase of an
-  // ended program's screen.
+  // How long to wait for events: until a beep's flash is over, the next blink phase of an
+  // ended program's screen, or the end of a notice in the title.
   int WaitMs() const {
+    const int64_t now = MonotonicNs();
+    int64_t wait_ns = 250'000'000;
     if (flash_until_ns != 0) {
-      return static_cast<int>(std::max<int64_t>(0, flash_until_ns - MonotonicNs()) / 1'000'000) + 1;
+      wait_ns = std::max<int64_t>(0, flash_until_ns - now);
+    } else if (ended) {
+      wait_ns = kBlinkPhaseNs - (now - ended_wall_ns) % kBlinkPhaseNs;
     }
-    if (!ended) return 250;
-    const int64_t into_phase = (MonotonicNs() - ended_wall_ns) % kBlinkPhaseNs;
-    return static_cast<int>((kBlinkPhaseNs - into_phase) / 1'000'000) + 1;
+    // A notice in the title goes when its time is up.
+    if (now < notice_until_ns) wait_ns = std::min(wait_ns, notice_until_ns - now);
+    return static_cast<int>(wait_ns / 1'000'000) + 1;
   }
 
   // A new frame from the running program; shown only if it looks different.
@@ -344,11 +425,17 @@ struct WindowFrontEnd::Sdl {
   }
 };
 
-std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(std::string* error) {
+std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& options,
+                                                     std::string* error) {
   auto fail = [error](const std::string& what) -> std::unique_ptr<WindowFrontEnd> {
     if (error) *error = what + " (" + SDL_GetError() + ")";
     return nullptr;
   };
+  auto sdl = std::make_unique<Sdl>();
+  sdl->picture_dir = options.picture_dir;
+  // Before SDL starts any thread of its own; the signals are the event loop's, not SDL's.
+  if (!sdl->WatchSignals(error)) return nullptr;
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Only drivers that show something: without a display SDL would otherwise fall back to
   // drawing into memory. Wayland is left out unless its socket is named, as libwayland's own
   // complaint would make the one-line message two.
@@ -357,7 +444,6 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(std::string* error) {
                 SDL_getenv("WAYLAND_DISPLAY") ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("no display to open a window on");
-  auto sdl = std::make_unique<Sdl>();
   int scale = 1;
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= 2 * kShownWidth &&
@@ -434,10 +520,17 @@ void WindowFrontEnd::OnBell() {
   WakeEventLoop();
 }
 
+int WindowFrontEnd::WakeDescriptor() const {
+  return sdl_->wake_fd;
+}
+
 void WindowFrontEnd::DeliverInput(Machine& machine) {
+  uint64_t wake_ups = 0;
+  [[maybe_unused]] const ssize_t n = ::read(sdl_->wake_fd, &wake_ups, sizeof wake_ups);
   std::array<PcKey, kKeysPerDelivery> keys{};
   std::size_t count = 0;
   bool ctrl_break = false, overdue = false;
+  int end_requested = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     while (count < keys.size() && !mailbox_.keys.empty()) {
@@ -446,10 +539,12 @@ void WindowFrontEnd::DeliverInput(Machine& machine) {
     }
     ctrl_break = std::exchange(mailbox_.ctrl_break, false);
     overdue = mailbox_.close_requested && MonotonicNs() - mailbox_.close_wall_ns > kCloseGraceNs;
+    end_requested = mailbox_.end_requested;
   }
   for (std::size_t i = 0; i < count; ++i) machine.PushKey(keys[i]);
   if (ctrl_break) machine.PushCtrlBreak();
   if (overdue) machine.RequestEnd(255);
+  if (end_requested != 0) machine.RequestEnd(end_requested);
 }
 
 void WindowFrontEnd::MachineEnded(const Frame* last_screen) {
@@ -459,6 +554,11 @@ void WindowFrontEnd::MachineEnded(const Frame* last_screen) {
     if (last_screen) mailbox_.last_screen = *last_screen;
   }
   WakeEventLoop();
+}
+
+void WindowFrontEnd::WakeMachine() {
+  const uint64_t one = 1;
+  [[maybe_unused]] const ssize_t n = ::write(sdl_->wake_fd, &one, sizeof one);
 }
 
 void WindowFrontEnd::WakeEventLoop() {
@@ -474,8 +574,10 @@ void WindowFrontEnd::RunEventLoop() {
   Sdl& sdl = *sdl_;
   while (!sdl.done) {
     HandleEvents(sdl.WaitMs());
+    HandleSignals();
     if (!ShowWhatTheMachineSent()) return;
     if (sdl.repaint) sdl.Repaint();
+    sdl.ShowTitle();
   }
 }
 
@@ -518,7 +620,7 @@ void WindowFrontEnd::HandleKeyDown(const SDL_KeyboardEvent& event) {
   Sdl& sdl = *sdl_;
   const WindowKey key = TranslateKeyDown(event.keysym.sym, event.keysym.mod);
   if (key.kind == WindowKey::Kind::kScreenshot) {
-    if (!event.repeat) SaveScreenshot(sdl.raster.image());
+    if (!event.repeat) SaveScreenshot();
   } else if (key.kind == WindowKey::Kind::kToggleFullscreen) {
     if (!event.repeat) sdl.ToggleFullscreen();
   } else if (sdl.ended) {
@@ -527,9 +629,27 @@ void WindowFrontEnd::HandleKeyDown(const SDL_KeyboardEvent& event) {
     std::lock_guard<std::mutex> lock(mutex_);
     mailbox_.keys.push_back(key.key);
   } else if (key.kind == WindowKey::Kind::kCtrlBreak) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    mailbox_.ctrl_break = true;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      mailbox_.ctrl_break = true;
+    }
+    WakeMachine();
   }
+}
+
+void WindowFrontEnd::SaveScreenshot() {
+  Sdl& sdl = *sdl_;
+  std::string error;
+  std::optional<std::string> saved = SavePictureIn(sdl.picture_dir, sdl.raster.image(), &error);
+  if (!saved) {
+    const std::string elsewhere = PicturesDirectory();
+    std::string second_error;
+    if (!elsewhere.empty()) saved = SavePictureIn(elsewhere, sdl.raster.image(), &second_error);
+    if (!saved && !second_error.empty()) error += "; " + second_error;
+  }
+  const std::string said = saved ? "saved " + *saved : error;
+  std::fprintf(stderr, "vortzine: %s\n", PrintableText(said).c_str());
+  sdl.Notice(saved ? said : "cannot save the picture");
 }
 
 void WindowFrontEnd::HandleTextInput(const char* utf8) {
@@ -547,11 +667,39 @@ void WindowFrontEnd::HandleClose() {
     return;
   }
   SDL_HideWindow(sdl.window);
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!mailbox_.close_requested) {
-    mailbox_.close_requested = true;
-    mailbox_.close_wall_ns = MonotonicNs();
-    mailbox_.ctrl_break = true;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!mailbox_.close_requested) {
+      mailbox_.close_requested = true;
+      mailbox_.close_wall_ns = MonotonicNs();
+      mailbox_.ctrl_break = true;
+    }
+  }
+  WakeMachine();
+}
+
+void WindowFrontEnd::HandleSignals() {
+  // As in the terminal: SIGINT is Ctrl-Break, SIGTERM and SIGHUP end the program with their
+  // codes (its files finished on the way); the window goes with the program.
+  Sdl& sdl = *sdl_;
+  signalfd_siginfo info{};
+  while (::read(sdl.signal_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    if (sdl.ended) {
+      sdl.done = true;
+      continue;
+    }
+    if (info.ssi_signo == SIGINT) {
+      HandleClose();  // Ctrl-C where the window was started from: as the close button
+      continue;
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (mailbox_.end_requested == 0) {
+        mailbox_.end_requested =
+            info.ssi_signo == SIGHUP ? kWindowExitCodeForSighup : kWindowExitCodeForSigterm;
+      }
+    }
+    WakeMachine();
   }
 }
 
@@ -566,7 +714,7 @@ bool WindowFrontEnd::ShowWhatTheMachineSent() {
     std::lock_guard<std::mutex> lock(mutex_);
     fresh.swap(mailbox_.frame);
     bell = std::exchange(mailbox_.bell, false);
-    close_requested = mailbox_.close_requested;
+    close_requested = mailbox_.close_requested || mailbox_.end_requested != 0;
     machine_ended = mailbox_.machine_ended;
     if (machine_ended && !sdl.ended) last_screen.swap(mailbox_.last_screen);
   }

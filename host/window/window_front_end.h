@@ -25,10 +25,23 @@ struct SDL_KeyboardEvent;
 
 namespace vz {
 
+struct WindowOptions {
+  // Where F12 saves its pictures: the directory the program was started in (empty: the current
+  // one). Where that cannot be written, they go under $XDG_PICTURES_DIR, else ~/Pictures.
+  std::string picture_dir;
+};
+
+// Exit codes for the signals that end the program from outside, as in the terminal.
+inline constexpr int kWindowExitCodeForSigterm = 128 + 15;
+inline constexpr int kWindowExitCodeForSighup = 128 + 1;
+
 class WindowFrontEnd : public FrontEnd {
  public:
-  // Opens the window (main thread). Gives nothing and a one-line reason without a display.
-  static std::unique_ptr<WindowFrontEnd> Open(std::string* error);
+  // Opens the window (main thread, before any other thread starts: SIGTERM, SIGHUP and SIGINT
+  // are blocked for every thread and read by the event loop). Gives nothing and a one-line
+  // reason without a display.
+  static std::unique_ptr<WindowFrontEnd> Open(const WindowOptions& options, std::string* error);
+  static std::unique_ptr<WindowFrontEnd> Open(std::string* error) { return Open({}, error); }
   ~WindowFrontEnd() override;
   WindowFrontEnd(const WindowFrontEnd&) = delete;
   WindowFrontEnd& operator=(const WindowFrontEnd&) = delete;
@@ -38,6 +51,9 @@ class WindowFrontEnd : public FrontEnd {
   void OnKeyRequest(Machine& machine) override;
   // Machine thread: a beep shows as a short flash of the screen.
   void OnBell() override;
+  // Readable when the window has something for the program at once: Ctrl-Break, the close
+  // button, a signal that ends it.
+  int WakeDescriptor() const override;
   // Machine thread: the program has ended and this is what the screen last showed. The window
   // keeps showing it (as DOS left a screen behind) until a key or the close button, unless the
   // window was closed already. Null: the program failed or never ran, and the window closes.
@@ -56,6 +72,7 @@ class WindowFrontEnd : public FrontEnd {
     bool ctrl_break = false;
     bool bell = false;
     bool close_requested = false;
+    int end_requested = 0;      // a signal's exit code for the program, or 0
     int64_t close_wall_ns = 0;  // when the window was closed (steady clock)
     bool machine_ended = false;
     std::optional<Frame> last_screen;
@@ -65,12 +82,16 @@ class WindowFrontEnd : public FrontEnd {
   // Machine thread.
   void DeliverInput(Machine& machine);
   void WakeEventLoop();
+  // Either thread: the machine thread has something to take at once.
+  void WakeMachine();
   // Main thread: the steps of the event loop.
   void HandleEvents(int timeout_ms);
   void HandleEvent(const SDL_Event& event);
   void HandleKeyDown(const SDL_KeyboardEvent& event);
   void HandleTextInput(const char* utf8);
   void HandleClose();
+  void HandleSignals();
+  void SaveScreenshot();
   // Shows the newest frame, or the screen an ended program left; false once the window is done.
   bool ShowWhatTheMachineSent();
 

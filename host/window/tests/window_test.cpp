@@ -384,14 +384,76 @@ TEST_F(WindowTest, ProgramScreenMatchesTheHeadlessPicture) {
   EXPECT_EQ(differing, 0);
 }
 
-TEST_F(WindowTest, ClosingTheWindowEndsTheProgramAsCtrlBreak) {
+// The number of frames a WAV file's header says it holds, or -1 when that is not what the file
+// holds (a file the program never finished).
+int64_t FinishedWavFrames(const std::string& wav) {
+  if (wav.size() < 44 || wav.compare(0, 4, "RIFF") != 0) return -1;
+  uint32_t data_bytes = 0;
+  for (int i = 3; i >= 0; --i) data_bytes = data_bytes << 8 | static_cast<uint8_t>(wav[40 + i]);
+  return data_bytes == wav.size() - 44 ? static_cast<int64_t>(data_bytes / 4) : -1;
+}
+
+TEST_F(WindowTest, SignalsEndTheProgramWithTheirCodesAndItsFilesFinished) {
   std::ofstream(directory_ / "MAGMUSIC.0") << "";
-  Child windowed =
-      StartChild({VORTZINE_BINARY, "--window"}, directory_, {}, directory_ / "window.err");
-  ASSERT_TRUE(FocusWindow("Vortzine")) << ReadFile(directory_ / "window.err");
-  // The session manager's quit (as SIGTERM gives it) takes the close button's way.
-  kill(windowed.pid, SIGTERM);
-  EXPECT_EQ(windowed.Wait(milliseconds(5000)), 255) << ReadFile(directory_ / "window.err");
+  const struct {
+    int signo;
+    int exit_code;
+  } cases[] = {
+      {SIGTERM, 143},  // the session ends, or kill
+      {SIGHUP, 129},   // the terminal it was started from went away
+      {SIGINT, 255},   // Ctrl-C there: the close button's way, Ctrl-Break
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(strsignal(c.signo));
+    fs::remove(directory_ / "heard.wav");
+    Child windowed = StartChild({VORTZINE_BINARY, "--window", "--wav", "heard.wav"}, directory_, {},
+                                directory_ / "window.err");
+    ASSERT_TRUE(FocusWindow("Vortzine")) << ReadFile(directory_ / "window.err");
+    // The intro runs for a while, silently: what it heard is silence, as long as the run.
+    std::this_thread::sleep_for(milliseconds(300));
+    kill(windowed.pid, c.signo);
+    EXPECT_EQ(windowed.Wait(milliseconds(10000)), c.exit_code)
+        << ReadFile(directory_ / "window.err");
+    EXPECT_GT(FinishedWavFrames(ReadFile(directory_ / "heard.wav")), 0) << "the WAV file is cut";
+  }
+}
+
+TEST_F(WindowTest, F12SavesWhereTheProgramWasStartedOrUnderPictures) {
+  const fs::path issue = directory_ / "issue";  // no music: the program ends at once
+  fs::create_directories(issue);
+  const fs::path pictures = directory_ / "pictures";
+  const fs::path home = directory_ / "home";
+  fs::create_directories(home);
+  const struct Case {
+    const char* what;
+    fs::path start;
+    std::map<std::string, std::string> environment;
+    fs::path saved;
+  } cases[] = {
+      {"where it was started, not the issue directory", directory_, {}, directory_},
+      // Nobody may write in /proc, not even the superuser the tests may run as.
+      {"under $XDG_PICTURES_DIR", "/proc", {{"XDG_PICTURES_DIR", pictures.string()}}, pictures},
+      {"under ~/Pictures",
+       "/proc",
+       {{"XDG_PICTURES_DIR", ""}, {"HOME", home.string()}},
+       home / "Pictures"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path picture = c.saved / "vortzine-0001.png";
+    Child windowed = StartChild({VORTZINE_BINARY, "--window", "--issue", issue.string()}, c.start,
+                                c.environment, directory_ / "window.err");
+    EXPECT_TRUE(FocusWindow("ended")) << ReadFile(directory_ / "window.err");
+    EXPECT_TRUE(Xdotool("key F12"));
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(picture); }, milliseconds(5000)))
+        << ReadFile(directory_ / "window.err");
+    EXPECT_FALSE(fs::exists(issue / "vortzine-0001.png"));
+    // The title says where, for a moment.
+    EXPECT_TRUE(Xdotool("search --sync --name 'saved " + picture.string() + "'"));
+    EXPECT_TRUE(Xdotool("key space"));
+    EXPECT_EQ(windowed.Wait(milliseconds(10000)), 0) << ReadFile(directory_ / "window.err");
+    fs::remove(picture);
+  }
 }
 
 TEST(WindowWithoutDisplayTest, SaysSoInOneLineAndFails) {
