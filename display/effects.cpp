@@ -25,8 +25,9 @@ constexpr std::array<std::string_view, 5> kShimmerColours = {
 };
 }  // namespace
 
-Effects::Effects(Machine& pc, Player& player, Palette& palette, PipeWriter& writer)
-    : pc_(pc), player_(player), palette_(palette), writer_(writer) {}
+Effects::Effects(Machine& pc, Player& player, Palette& palette, PipeWriter& writer,
+                 const ScreenImage& intro)
+    : pc_(pc), player_(player), palette_(palette), writer_(writer), intro_(intro) {}
 
 void Effects::WaitKey() {
   while (!pc_.KeyWaiting()) player_.PlayerPoll();
@@ -112,7 +113,7 @@ void Effects::RasterBarFrame(uint16_t top) {
 }
 
 void Effects::RasterBars() {
-  ShowImage(pc_, IntroPicture());
+  ShowImage(pc_, intro_);
   palette_.FlashIn(kFlashGrey, 0);
   uint16_t top = 0;
   bool down = true;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "display/screen_images.h"
+
 namespace vz {
 
 class Machine;
@@ -14,7 +16,9 @@ class Player;
 
 class Effects {
  public:
-  Effects(Machine& pc, Player& player, Palette& palette, PipeWriter& writer);
+  // The raster bars glow over `intro`.
+  Effects(Machine& pc, Player& player, Palette& palette, PipeWriter& writer,
+          const ScreenImage& intro = IntroPicture());
 
   // Feeds the player until a key waits, then reads one byte of it (an extended key leaves its
   // scan code waiting).
@@ -44,6 +48,7 @@ class Effects {
   Player& player_;
   Palette& palette_;
   PipeWriter& writer_;
+  const ScreenImage& intro_;
   uint8_t light_phase_ = 0;
 };
 

@@ -23,8 +23,7 @@ Frame PictureFrame(const ScreenImage& image) {
 }
 }  // namespace
 
-std::string PictureAsBin(const ScreenImage& image) {
-  const PictureCredits& credits = CreditsOf(image);
+std::string PictureAsBin(const ScreenImage& image, const PictureCredits& credits) {
   SauceRecord sauce;
   sauce.title = credits.title;
   sauce.author = credits.author;
@@ -39,20 +38,20 @@ std::string PictureAsBin(const ScreenImage& image) {
          SauceTrailer(sauce);
 }
 
-bool ExportPictures(const std::string& dir, std::string* error) {
+bool ExportPictures(std::span<const ScreenImage* const> pictures,
+                    std::span<const PictureCredits> credits, const std::string& dir,
+                    std::string* error) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  for (std::string_view name : PictureNames()) {
-    const ScreenImage& image = *PictureByName(name);
-    const std::filesystem::path bin = std::filesystem::path(dir) / CreditsOf(image).file_name;
-    if (!WriteWholeFile(bin.string(), PictureAsBin(image), error)) return false;
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    const std::filesystem::path bin = std::filesystem::path(dir) / credits[i].file_name;
+    if (!WriteWholeFile(bin.string(), PictureAsBin(*pictures[i], credits[i]), error)) return false;
   }
   // The pictures as the VGA showed them, once every .BIN is out.
-  for (std::string_view name : PictureNames()) {
-    const ScreenImage& image = *PictureByName(name);
-    std::filesystem::path png = std::filesystem::path(dir) / CreditsOf(image).file_name;
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    std::filesystem::path png = std::filesystem::path(dir) / credits[i].file_name;
     png.replace_extension(".PNG");
-    if (!WritePng(png.string(), RasteriseFrame(PictureFrame(image)), error)) return false;
+    if (!WritePng(png.string(), RasteriseFrame(PictureFrame(*pictures[i])), error)) return false;
   }
   return true;
 }

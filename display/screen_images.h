@@ -1,6 +1,7 @@
 // The seven built-in pictures and the one operation that shows them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -17,8 +18,8 @@ struct ScreenImage {
   const uint8_t* cells = nullptr;  // `length` bytes, row by row from the top-left cell
 };
 
-// Built from the text sources in display/pictures (through the .BIN files the build makes of
-// them) when the program is made.
+// Issue 1's pictures, built in from its folder (issue/issue.toml names them) when the program is
+// made.
 const ScreenImage& IntroPicture();
 const ScreenImage& MenuBackdrop();
 const ScreenImage& InfoPicture();
@@ -37,11 +38,19 @@ struct PictureCredits {
 };
 const PictureCredits& CreditsOf(const ScreenImage& image);
 
-// The pictures' short names, in the order of the list above.
+// The seven pictures' short names, in the order of the list above (every issue has the same
+// seven), and how many rows each has.
+inline constexpr std::array<std::string_view, 7> kPictureNames = {
+    "intro", "backdrop", "info", "slide1", "slide2", "slide3", "reader"};
+inline constexpr std::array<uint16_t, 7> kPictureRows = {25, 25, 25, 50, 25, 50, 25};
+// The .BIN name each goes by when it is shared.
+inline constexpr std::array<std::string_view, 7> kPictureFiles = {
+    "INTRO.BIN",  "BACKDROP.BIN", "INFO.BIN",  "SLIDE1.BIN",
+    "SLIDE2.BIN", "SLIDE3.BIN",   "READER.BIN"};
 std::span<const std::string_view> PictureNames();
 
-// The picture of that short name (intro, backdrop, info, slide1, slide2, slide3, reader), or
-// nothing; for showing one picture on its own.
+// The built-in picture of that short name (intro, backdrop, info, slide1, slide2, slide3,
+// reader), or nothing; for showing one picture on its own.
 const ScreenImage* PictureByName(std::string_view name);
 
 // Copies the picture's cells to the start of text memory; nothing else changes.

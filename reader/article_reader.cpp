@@ -40,11 +40,12 @@ int16_t ReaderBarCells(uint16_t percent) {
   return static_cast<int16_t>(static_cast<int16_t>(percent * 28) / 53);
 }
 
-ArticleReader::ArticleReader(Machine& pc, Player& player, Palette& palette)
-    : pc_(pc), player_(player), palette_(palette) {}
+ArticleReader::ArticleReader(Machine& pc, Player& player, Palette& palette,
+                             const ScreenImage& frame, const DataFiles* files)
+    : pc_(pc), player_(player), palette_(palette), frame_(frame), files_(files) {}
 
 void ArticleReader::ShowReaderFrame() {
-  ShowImage(pc_, ReaderFrame());
+  ShowImage(pc_, frame_);
   palette_.FlashIn(kFlashGrey, 0);
 }
 
@@ -155,7 +156,7 @@ void ArticleReader::ReadArticle(int16_t first, int16_t last) {
   pc_.ClearScreen();
   ShowReaderFrame();
   DosTextFile file;
-  if (!file.Open(kArticleFile)) {
+  if (!file.Open(kArticleFile, files_)) {
     pc_.ClearScreen();
     pc_.ConsoleWriteLine("Fatal Error: Vortzine.dat NOT FOUND! Cannot Continue");
     player_.PlayerStop();

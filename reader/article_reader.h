@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "display/screen_images.h"
 #include "machine/text.h"
 
 namespace vz {
@@ -11,6 +12,7 @@ namespace vz {
 class Machine;
 class Player;
 class Palette;
+class DataFiles;
 class DosTextFile;
 
 inline constexpr int kArticleCapacity = 200;  // lines one range can hold
@@ -25,7 +27,10 @@ int16_t ReaderBarCells(uint16_t percent);
 
 class ArticleReader {
  public:
-  ArticleReader(Machine& pc, Player& player, Palette& palette);
+  // Shows the articles in `frame`; VORTZINE.DAT is read from `files` when it holds it, else
+  // from the current directory.
+  ArticleReader(Machine& pc, Player& player, Palette& palette,
+                const ScreenImage& frame = ReaderFrame(), const DataFiles* files = nullptr);
 
   // Fades the current screen out, shows the viewer and returns after Escape, with the screen
   // cleared and the palette black.
@@ -48,6 +53,8 @@ class ArticleReader {
   Machine& pc_;
   Player& player_;
   Palette& palette_;
+  const ScreenImage& frame_;
+  const DataFiles* files_ = nullptr;
   std::array<Text, kArticleCapacity + 1> article_lines_{};  // entries 1-200
   uint16_t line_count_ = 0;
   uint16_t top_line_ = 1;

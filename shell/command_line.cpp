@@ -39,6 +39,8 @@ constexpr ValueOption kValueOptions[] = {
     {"--export-pictures", &CommandLine::export_dir, "--export-pictures needs a directory"},
     {"--type", &CommandLine::type_path, "--type needs a file name"},
     {"--pipe", &CommandLine::pipe_path, "--pipe needs a file name"},
+    {"--check-issue", &CommandLine::check_issue_dir, "--check-issue needs a directory"},
+    {"--export-issue", &CommandLine::export_issue_dir, "--export-issue needs a directory"},
 };
 
 // Whether two paths name one file, now or once it is made. A device takes any number of writers.
@@ -123,8 +125,9 @@ bool EnterIssueDirectory(CommandLine& cl, std::string* error) {
   std::error_code ec;
   cl.start_dir = std::filesystem::current_path(ec).string();
   if (cl.issue_dir.empty()) return true;
-  for (std::string* path : {&cl.keys_path, &cl.screen_path, &cl.report_path, &cl.wav_path,
-                            &cl.record_path, &cl.export_dir, &cl.type_path, &cl.pipe_path}) {
+  for (std::string* path :
+       {&cl.keys_path, &cl.screen_path, &cl.report_path, &cl.wav_path, &cl.record_path,
+        &cl.export_dir, &cl.type_path, &cl.pipe_path, &cl.export_issue_dir}) {
     if (path->empty()) continue;
     const std::filesystem::path absolute = std::filesystem::absolute(*path, ec);
     if (ec) break;

@@ -27,10 +27,12 @@ struct CommandLine {
   std::string pipe_path;    // --pipe FILE: the same through the pipe-code writer
   ColourChoice colours = ColourChoice::kAuto;  // --colors[=]truecolor|256|auto
 
-  std::string issue_dir;  // --issue DIR: run the magazine from DIR
-  std::string start_dir;  // where the program was started (EnterIssueDirectory keeps it)
-  bool help = false;      // --help: print the usage and stop
-  bool version = false;   // --version: print the version and stop
+  std::string issue_dir;         // --issue DIR: run the issue in DIR (a folder or built files)
+  std::string check_issue_dir;   // --check-issue DIR: check an issue folder, and stop
+  std::string export_issue_dir;  // --export-issue DIR: the issue as built files, and stop
+  std::string start_dir;         // where the program was started (EnterIssueDirectory keeps it)
+  bool help = false;             // --help: print the usage and stop
+  bool version = false;          // --version: print the version and stop
 };
 
 // Parses argv; on a bad command line returns nothing and sets `error` to a one-line message
@@ -40,8 +42,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
 
 // Keeps the directory the program was started in; with --issue, makes the files named on the
 // command line absolute (they stay where the user meant them) and changes into the issue
-// directory. On failure returns false and sets `error`
-// to a one-line message.
+// directory, where the program finds its issue. On failure returns false and sets `error` to a
+// one-line message.
 bool EnterIssueDirectory(CommandLine& cl, std::string* error);
 
 // Whether the files the run writes are all different ones (two outputs into one file would cut

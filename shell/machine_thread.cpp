@@ -6,6 +6,7 @@
 #include "host/audio/wav_tee_sink.h"
 #include "host/headless/key_feeder.h"
 #include "machine/program_end.h"
+#include "shell/menu_texts.h"
 #include "shell/program.h"
 
 namespace vz {
@@ -23,7 +24,8 @@ int RunProgram(Machine& pc, AudioSink& device, const MachineRun& run, std::strin
   }
   int exit_code = 0;
   try {
-    Program program(pc, tee ? *tee : device, run.line);  // going out of scope stops the music
+    // Going out of scope stops the music.
+    Program program(pc, tee ? *tee : device, run.issue ? *run.issue : BuiltInIssue(), run.line);
     RunShow(pc, program, *run.show);
   } catch (const ProgramEnd& end) {
     exit_code = end.exit_code;

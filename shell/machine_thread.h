@@ -16,6 +16,7 @@ namespace vz {
 class AudioSink;
 class FrontEnd;
 class RemoteLineDriver;
+struct Issue;
 
 struct MachineRun {
   MachineOptions machine;
@@ -23,6 +24,7 @@ struct MachineRun {
   const KeyScript* script = nullptr;
   std::string wav_path;              // with --wav, what is heard also goes to this file
   RemoteLineDriver* line = nullptr;  // the door build's line, taken at the start
+  const Issue* issue = nullptr;      // null: issue 1 as built in
 };
 
 // How the program's thread ended.

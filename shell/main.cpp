@@ -17,6 +17,7 @@
 #include "shell/command_line.h"
 #include "shell/error_line.h"
 #include "shell/help_text.h"
+#include "shell/issue_directory.h"
 #include "shell/program.h"
 #include "shell/run_terminal.h"
 #include "shell/run_window.h"
@@ -34,10 +35,10 @@ int PrintText(const std::string& text) {
   return 0;
 }
 
-// Shows one built-in picture as the magazine would (50-line mode for the tall ones, cursor
-// hidden) and writes the screen out, without running the magazine.
-int ShowPicture(const vz::CommandLine& cl) {
-  const vz::ScreenImage* image = vz::PictureByName(cl.picture);
+// Shows one of the issue's pictures as the magazine would (50-line mode for the tall ones,
+// cursor hidden) and writes the screen out, without running the magazine.
+int ShowPicture(const vz::CommandLine& cl, const vz::Issue& issue) {
+  const vz::ScreenImage* image = issue.PictureNamed(cl.picture);
   if (!image) {
     std::string names;
     for (std::string_view name : vz::PictureNames())
@@ -73,7 +74,7 @@ bool LoadKeyScript(const vz::CommandLine& cl, vz::KeyScript& script) {
 }
 
 int RunHeadless(const vz::CommandLine& cl, const vz::Show& show, const vz::KeyScript& script,
-                vz::RemoteLineDriver* line) {
+                const vz::Issue& issue, vz::RemoteLineDriver* line) {
   vz::HeadlessOptions options;
   options.idle_ms = cl.idle_ms;
   options.max_ms = cl.max_ms;
@@ -91,7 +92,7 @@ int RunHeadless(const vz::CommandLine& cl, const vz::Show& show, const vz::KeySc
   if (!cl.wav_path.empty() && !sink->RecordTo(cl.wav_path, &error)) return Failed(error);
   vz::RunReport report;
   {
-    vz::Program program(pc, *sink, line);
+    vz::Program program(pc, *sink, issue, line);
     try {
       vz::RunShow(pc, program, show);
     } catch (const vz::ProgramEnd& end) {
@@ -137,6 +138,7 @@ int Run(int argc, char** argv) {
   }
   if (cl->help) return PrintText(vz::HelpText());
   if (cl->version) return PrintText(vz::VersionText());
+  if (!cl->check_issue_dir.empty()) return vz::CheckIssue(cl->check_issue_dir);
   // The door build's line is taken before the program opens anything of its own, so that fd:N
   // can only be a descriptor it was given; it goes last, after the terminal has been given back.
   std::unique_ptr<vz::RemoteLineDriver> line;
@@ -146,9 +148,21 @@ int Run(int argc, char** argv) {
         vz::LineOptions{vz::kStuckCallerMs, cl->front_end == vz::FrontEndKind::kTerminal});
   }
   if (!vz::EnterIssueDirectory(*cl, &error) || !vz::OutputsApart(*cl, &error)) return Failed(error);
-  if (!cl->picture.empty()) return ShowPicture(*cl);  // always headless
+  // A faulty issue never starts: its faults are printed as --check-issue prints them.
+  vz::ChosenIssue chosen;
+  std::vector<std::string> faults;
+  if (!vz::ChooseIssue(cl->issue_dir.empty() ? "." : cl->issue_dir, chosen, faults)) {
+    for (const std::string& fault : faults) std::fprintf(stderr, "%s\n", fault.c_str());
+    return 2;
+  }
+  const vz::Issue& issue = chosen.issue();
+  if (!cl->picture.empty()) return ShowPicture(*cl, issue);  // always headless
   if (!cl->export_dir.empty()) {
-    if (vz::ExportPictures(cl->export_dir, &error)) return 0;
+    if (vz::ExportPictures(issue.pictures, issue.picture_credits, cl->export_dir, &error)) return 0;
+    return Failed(error);
+  }
+  if (!cl->export_issue_dir.empty()) {
+    if (vz::ExportIssue(issue, cl->export_issue_dir, &error)) return 0;
     return Failed(error);
   }
   vz::Show show;
@@ -163,10 +177,10 @@ int Run(int argc, char** argv) {
   vz::KeyScript script;
   if (!LoadKeyScript(*cl, script)) return 2;
   if (cl->front_end == vz::FrontEndKind::kHeadless)
-    return RunHeadless(*cl, show, script, line.get());
+    return RunHeadless(*cl, show, script, issue, line.get());
   if (cl->front_end == vz::FrontEndKind::kWindow)
-    return vz::RunWindow(*cl, show, script, line.get());
-  return vz::RunTerminal(*cl, show, script, line.get());
+    return vz::RunWindow(*cl, show, script, issue, line.get());
+  return vz::RunTerminal(*cl, show, script, issue, line.get());
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include "machine/program_end.h"
 #include "output/boxes.h"
 #include "output/pipe_writer.h"
-#include "shell/menu_texts.h"
 #include "shell/program.h"
 
 namespace vz {
@@ -20,8 +19,8 @@ constexpr int kBoxGrowthSteps = 66;  // the last step draws it 67 cells wide
 constexpr int kBoxCentreColumn = 40;
 constexpr uint8_t kBoxTopRow = 8;
 constexpr uint8_t kSectionBoxScheme = 1;
-// Box heights: the section's item count plus 2.
-constexpr uint8_t kSectionBoxHeight[] = {0, 6, 8, 7, 5};
+// A box's height: its section's item count plus a row above and below them.
+constexpr int kBoxSpareRows = 2;
 // Going out (the exit page, a change of music): 25 steps of 10 down to 5, never to 0.
 constexpr int kRampDownSteps = 25;
 constexpr int kRampDownStep = 10;
@@ -36,11 +35,11 @@ void Program::WipeMarqueeLine() {
 
 void Program::ShowMainMenu(int item) {
   pc_.MoveCursor(1, 1);
-  writer_.WritePipeLine(MenuTexts[item]);
+  writer_.WritePipeLine(issue_.menu_texts[item]);
   // The bar's closing reset leaves light grey on black, so this blanks the marquee line.
   WipeMarqueeLine();
   effects_.Marquee(kMarqueeRow, 1, kMarqueeLastColumn, kMarqueeAttr, kMarqueeDelayMs,
-                   MenuTexts[item + kItems]);
+                   issue_.menu_texts[item + kItems]);
 }
 
 void Program::MainMenuLoop() {
@@ -63,12 +62,13 @@ void Program::MainMenuLoop() {
 void Program::OpenSection(int item) {
   if (item == kItems) ExitPage();
   WipeMarqueeLine();
+  const auto height = static_cast<uint8_t>(issue_.sections[item].size() + kBoxSpareRows);
   for (int i = 1; i <= kBoxGrowthSteps; ++i) {
     player_.PlayerPoll();
     const BoxPlace box{.x = static_cast<uint8_t>(kBoxCentreColumn - i / 2),
                        .y = kBoxTopRow,
                        .width = static_cast<uint8_t>(i + 1),
-                       .height = kSectionBoxHeight[item],
+                       .height = height,
                        .scheme = kSectionBoxScheme,
                        .shadow = false};
     DrawBox(pc_, writer_, player_, box);
@@ -91,7 +91,7 @@ void Program::ExitPage() {
   player_.PlayerStop();
   player_.PlayerFree();
   pc_.ClearScreen();
-  for (std::string_view line : CreditLines) writer_.WritePipeLine(line);
+  for (std::string_view line : issue_.credit_lines) writer_.WritePipeLine(line);
   palette_.FadeIn(5);
   EndProgram(0);
 }

@@ -1,4 +1,6 @@
-// The issue's own texts: the menu bars, the marquee lines, the section tables and the credits.
+// Issue 1's own texts, built in: the menu bars, the marquee lines, the section tables and the
+// credits. The build makes them from issue/issue.toml (tools/make_issue), as it makes the
+// pictures of display/screen_images.h.
 #pragma once
 
 #include <array>
@@ -6,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "issue_folder/issue_tables.h"
 #include "machine/text.h"
 
 namespace vz {
@@ -14,29 +17,14 @@ namespace vz {
 // text of item n - 5. Entry 0 is unused, so the numbers read as the menu code uses them.
 extern const std::array<std::string_view, 11> MenuTexts;
 
-enum class ItemAction { kReadArticle, kSlideshow, kInfoPage };
-
-struct SectionItem {
-  uint8_t row = 0;
-  uint8_t column = 0;  // where the title's words start, centred in the box
-  std::string_view title;
-  uint8_t spaces_before = 0;    // leading spaces of both the plain and the highlighted form
-  uint8_t spaces_after = 0;     // trailing spaces of the full-width form (61 characters)
-  uint8_t highlight_after = 0;  // trailing spaces of the highlighted form
-  ItemAction action = ItemAction::kReadArticle;
-  int16_t first_line = 0;  // the article's range in VORTZINE.DAT
-  int16_t last_line = 0;
-};
-
 // The four sections of main-menu items 1 to 4 (index 0 unused).
 std::span<const SectionItem> SectionItems(int section);
 
-// The full-width form, always drawn from column 12.
-Text FullWidthForm(const SectionItem& item);
-// The highlighted form: bright cyan on cyan, through the writer.
-Text HighlightedForm(const SectionItem& item);
-
 // The 13 lines of the credits page, with pipe colour codes.
 extern const std::array<std::string_view, 13> CreditLines;
+
+// Issue 1 as the program was built with it: the tables above and the built-in pictures; its
+// data files come from the current directory.
+const Issue& BuiltInIssue();
 
 }  // namespace vz

@@ -7,20 +7,24 @@
 namespace vz {
 
 Program::Program(Machine& pc, AudioSink& sink, RemoteLineDriver* line)
+    : Program(pc, sink, BuiltInIssue(), line) {}
+
+Program::Program(Machine& pc, AudioSink& sink, const Issue& issue, RemoteLineDriver* line)
     : pc_(pc),
-      player_(pc, sink),
+      issue_(issue),
+      player_(pc, sink, issue.files),
       slots_(pc),
       palette_(pc, player_),
-      reader_(pc, player_, palette_),
+      reader_(pc, player_, palette_, issue.Picture(PictureRole::kReader), issue.files),
       adapter_(pc),
       remote_(pc, line),
       ansi_(pc, remote_),
       writer_(pc, ansi_, remote_),
-      effects_(pc, player_, palette_, writer_) {}
+      effects_(pc, player_, palette_, writer_, issue.Picture(PictureRole::kIntro)) {}
 
 void Program::CheckMusicFile() {
   music_file_ = MusicFileName("MAGMUSIC.0");
-  if (CanOpenForReading(music_file_.c_str())) return;
+  if (CanOpenForReading(music_file_.c_str(), issue_.files)) return;
   pc_.ClearScreen();
   pc_.ConsoleWriteLine(
       "Cannot Find Music File! \"MAGMUSIC.0\" (MOD file) - Vortzine Will Not continue");
@@ -38,7 +42,7 @@ void Program::SetUpSound() {
 }
 
 void Program::ShowBackdrop() {
-  ShowImage(pc_, MenuBackdrop());
+  ShowImage(pc_, issue_.Picture(PictureRole::kBackdrop));
   pc_.SaveScreenSlot(kBackdropSlot);
 }
 

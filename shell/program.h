@@ -42,9 +42,12 @@ struct ScreenSlotKit {
 
 class Program {
  public:
-  // `line`: in the door build, the line the program took at its start (it outlives the
-  // program); without one the link opens the line itself.
+  // Issue 1 as built in, its files in the current directory. `line`: in the door build, the
+  // line the program took at its start (it outlives the program); without one the link opens
+  // the line itself.
   Program(Machine& pc, AudioSink& sink, RemoteLineDriver* line = nullptr);
+  // Any issue; it outlives the program.
+  Program(Machine& pc, AudioSink& sink, const Issue& issue, RemoteLineDriver* line = nullptr);
 
   // Start-up and the main menu; leaves only by ending the program (ProgramEnd).
   [[noreturn]] void Run();
@@ -73,7 +76,7 @@ class Program {
 
   // The section menus.
   void SectionMenu(int section);
-  void MoveHighlight(int section, int new_item, int old_item);
+  void MoveHighlight(std::span<const SectionItem> items, int new_item, int old_item);
   void LeaveSection();
   void RunItem(const SectionItem& item);
 
@@ -84,6 +87,7 @@ class Program {
   void ShowSlide(const ScreenImage& picture);
 
   Machine& pc_;
+  const Issue& issue_;
   // The units, declared in the order the program initialises them.
   Player player_;
   ScreenSlotKit slots_;

@@ -19,7 +19,7 @@
 namespace vz {
 
 int RunTerminal(const CommandLine& cl, const Show& show, const KeyScript& script,
-                RemoteLineDriver* line) {
+                const Issue& issue, RemoteLineDriver* line) {
   if (!IsTerminal(0) || !IsTerminal(1)) {
     PrintErrorLine("standard input and output must be a terminal (or use --headless)");
     return 2;
@@ -60,7 +60,7 @@ int RunTerminal(const CommandLine& cl, const Show& show, const KeyScript& script
   AudioSink& sink = tee ? *tee : *device;
   int exit_code = 0;
   try {
-    Program program(pc, sink, line);  // going out of scope stops the music
+    Program program(pc, sink, issue, line);  // going out of scope stops the music
     RunShow(pc, program, show);
   } catch (const ProgramEnd& end) {
     exit_code = end.exit_code;

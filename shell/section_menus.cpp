@@ -2,7 +2,6 @@
 #include "display/effects.h"
 #include "display/palette.h"
 #include "output/pipe_writer.h"
-#include "shell/menu_texts.h"
 #include "shell/program.h"
 
 namespace vz {
@@ -13,14 +12,14 @@ constexpr int kFormColumn = 12;  // the full-width and highlighted forms start h
 }  // namespace
 
 void Program::SectionMenu(int section) {
-  const std::span<const SectionItem> items = SectionItems(section);
+  const std::span<const SectionItem> items = issue_.sections[section];
   const int count = static_cast<int>(items.size());
   for (const SectionItem& item : items) {
     effects_.Shimmer(item.column, item.row, item.title, kShimmerPause);
   }
   int current = 1;
   section_done_ = false;
-  MoveHighlight(section, 1, 0);
+  MoveHighlight(items, 1, 0);
   while (!section_done_) {
     bool down = false;
     bool up = false;
@@ -46,8 +45,8 @@ void Program::SectionMenu(int section) {
     } else if (key == ascii::kEscape) {
       LeaveSection();
     }
-    if (down) MoveHighlight(section, current, current - 1);
-    if (up) MoveHighlight(section, current, current + 1);
+    if (down) MoveHighlight(items, current, current - 1);
+    if (up) MoveHighlight(items, current, current + 1);
   }
 }
 
@@ -65,8 +64,7 @@ void Program::RunItem(const SectionItem& item) {
   }
 }
 
-void Program::MoveHighlight(int section, int new_item, int old_item) {
-  const std::span<const SectionItem> items = SectionItems(section);
+void Program::MoveHighlight(std::span<const SectionItem> items, int new_item, int old_item) {
   const int count = static_cast<int>(items.size());
   if (old_item >= 1 && old_item <= count) {
     const SectionItem& old = items[old_item - 1];

@@ -40,7 +40,7 @@ void Program::Slideshow() {
   SwitchMusic("MAGMUSIC.1");
   palette_.FadeOut(5);
   Enter50Lines(pc_, adapter_);
-  ShowImage(pc_, SlidePicture1());
+  ShowImage(pc_, issue_.Picture(PictureRole::kSlide1));
   player_.PlayerSetVolume(kFullVolume);
   player_.PlayerStart();
   palette_.FlashIn(kFlashGrey, 0);
@@ -48,10 +48,10 @@ void Program::Slideshow() {
   palette_.FadeOut(5);
   Leave50Lines(pc_, adapter_);
   pc_.HideCursor();
-  ShowSlide(SlidePicture2());
+  ShowSlide(issue_.Picture(PictureRole::kSlide2));
   Enter50Lines(pc_, adapter_);
   pc_.HideCursor();
-  ShowSlide(SlidePicture3());
+  ShowSlide(issue_.Picture(PictureRole::kSlide3));
   Leave50Lines(pc_, adapter_);
   SwitchMusic("MAGMUSIC.0");
   pc_.ClearScreen();
@@ -62,7 +62,7 @@ void Program::Slideshow() {
 
 void Program::InfoPage(const SectionItem& item) {
   palette_.FadeOut(5);
-  ShowImage(pc_, InfoPicture());
+  ShowImage(pc_, issue_.Picture(PictureRole::kInfo));
   palette_.FadeIn(5);
   effects_.WaitKey();
   reader_.ReadArticle(item.first_line, item.last_line);

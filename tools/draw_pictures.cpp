@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/picture_sources.h"
 #include "tools/picture_canvas.h"
-#include "tools/picture_sources.h"
 
 namespace {
 

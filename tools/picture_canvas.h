@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/picture_sources.h"
+#include "formats/picture_sources.h"
 
 namespace vz {
 

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "tools/picture_sources.h"
+#include "formats/picture_sources.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "display/screen_images.h"
+#include "formats/picture_sources.h"
 #include "formats/sauce.h"
 #include "testing/test_machine.h"
-#include "tools/picture_sources.h"
 
 namespace vz {
 namespace {

@@ -94,7 +94,11 @@ void ReadLettered(std::string_view text, bool bare_port, uint16_t& port, uint8_t
 
 // Reads a whole module file. Only a plain file of some bytes that reads to its end without an
 // error is a module; a directory, a pipe or a device is not.
-bool ReadModuleFile(const char* name, std::vector<uint8_t>& bytes) {
+bool ReadModuleFile(const char* name, const DataFiles* files, std::vector<uint8_t>& bytes) {
+  if (const std::string* held = files ? files->Held(name) : nullptr) {
+    bytes.assign(held->begin(), held->end());
+    return !bytes.empty() && bytes.size() <= kMaxModuleBytes;
+  }
   const int fd = OpenDataFile(name);
   if (fd < 0) return false;
   bytes.clear();
@@ -144,7 +148,33 @@ bool SampleDataMostlyPresent(const std::vector<uint8_t>& bytes, const xmp_module
   return present * 4 >= declared * 3;
 }
 
+// Loads the module into the context; false (with nothing loaded) when libxmp cannot read it or
+// its samples are mostly missing.
+bool LoadModule(xmp_context xmp, const std::vector<uint8_t>& module) {
+  if (xmp_load_module_from_memory(xmp, module.data(), static_cast<long>(module.size())) != 0) {
+    return false;
+  }
+  xmp_module_info info{};
+  xmp_get_module_info(xmp, &info);
+  if (info.mod == nullptr || !SampleDataMostlyPresent(module, *info.mod)) {
+    xmp_release_module(xmp);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool IsPlayableModule(std::string_view bytes) {
+  if (bytes.empty() || bytes.size() > kMaxModuleBytes) return false;
+  const xmp_context xmp = xmp_create_context();
+  if (!xmp) return false;
+  const std::vector<uint8_t> module(bytes.begin(), bytes.end());
+  const bool playable = LoadModule(xmp, module);
+  if (playable) xmp_release_module(xmp);
+  xmp_free_context(xmp);
+  return playable;
+}
 
 void DetectSoundDevice(const char* ultrasnd, const char* blaster, const char* dac, uint8_t& device,
                        uint16_t& port, uint8_t& irq, uint8_t& dma) {
@@ -173,8 +203,8 @@ struct Player::State {
   std::vector<int16_t> slice;
 };
 
-Player::Player(Machine& machine, AudioSink& sink)
-    : machine_(machine), sink_(sink), state_(std::make_unique<State>()) {
+Player::Player(Machine& machine, AudioSink& sink, const DataFiles* files)
+    : machine_(machine), sink_(sink), files_(files), state_(std::make_unique<State>()) {
   state_->xmp = xmp_create_context();
 }
 
@@ -192,19 +222,11 @@ bool Player::PlayerLoad(const char* name) {
   PlayerFree();
   State& s = *state_;
   if (!s.xmp || name == nullptr) return false;
-  if (!ReadModuleFile(name, s.module)) {
+  if (!ReadModuleFile(name, files_, s.module)) {
     s.module.clear();
     return false;
   }
-  if (xmp_load_module_from_memory(s.xmp, s.module.data(), static_cast<long>(s.module.size())) !=
-      0) {
-    s.module.clear();
-    return false;
-  }
-  xmp_module_info info{};
-  xmp_get_module_info(s.xmp, &info);
-  if (info.mod == nullptr || !SampleDataMostlyPresent(s.module, *info.mod)) {
-    xmp_release_module(s.xmp);
+  if (!LoadModule(s.xmp, s.module)) {
     s.module.clear();
     return false;
   }

@@ -4,11 +4,17 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 namespace vz {
 
 class Machine;
 class AudioSink;
+class DataFiles;
+
+// Whether PlayerLoad would take these bytes as a module: one libxmp reads, with its samples
+// there.
+bool IsPlayableModule(std::string_view bytes);
 
 // The sound device the environment asks for: ULTRASND (code 4), BLASTER (3), DAC (2), tried in
 // that order; with none set, the PC speaker (1). Values the variable does not give stay as they
@@ -22,7 +28,8 @@ inline constexpr int kSlicesAhead = 5;
 
 class Player {
  public:
-  Player(Machine& machine, AudioSink& sink);
+  // Modules are read from `files` when it holds them, else from the current directory.
+  Player(Machine& machine, AudioSink& sink, const DataFiles* files = nullptr);
   ~Player();  // stops the music and releases the module
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
@@ -53,6 +60,7 @@ class Player {
   struct State;
   Machine& machine_;
   AudioSink& sink_;
+  const DataFiles* files_ = nullptr;
   std::unique_ptr<State> state_;
 };
 

@@ -28,16 +28,37 @@ int OpenDataFile(const char* name) {
   return fd;
 }
 
-bool CanOpenForReading(const char* name) {
+void DataFiles::Hold(std::string name, std::string bytes) {
+  for (auto& [held, contents] : held_) {
+    if (held == name) {
+      contents = std::move(bytes);
+      return;
+    }
+  }
+  held_.emplace_back(std::move(name), std::move(bytes));
+}
+
+const std::string* DataFiles::Held(std::string_view name) const {
+  for (const auto& [held, contents] : held_) {
+    if (held == name) return &contents;
+  }
+  return nullptr;
+}
+
+bool CanOpenForReading(const char* name, const DataFiles* files) {
+  if (files && files->Held(name)) return true;
   const int fd = OpenDataFile(name);
   if (fd < 0) return false;
   ::close(fd);
   return true;
 }
 
-bool DosTextFile::Open(const char* name) {
+bool DosTextFile::Open(const char* name, const DataFiles* files) {
   Close();
   error_ = 0;
+  if (files) held_ = files->Held(name);
+  held_at_ = 0;
+  if (held_) return true;
   const int fd = OpenDataFile(name);
   if (fd < 0) return false;
   file_ = ::fdopen(fd, "rb");
@@ -48,9 +69,11 @@ bool DosTextFile::Open(const char* name) {
 void DosTextFile::Close() {
   if (file_) std::fclose(file_);
   file_ = nullptr;
+  held_ = nullptr;
 }
 
 int DosTextFile::Peek() {
+  if (held_) return held_at_ < held_->size() ? static_cast<uint8_t>((*held_)[held_at_]) : EOF;
   if (!file_ || error_) return EOF;
   const int c = std::fgetc(file_);
   if (c == EOF) {
@@ -63,7 +86,13 @@ int DosTextFile::Peek() {
 
 int DosTextFile::Next() {
   const int c = Peek();
-  if (c != EOF && c != kEndOfText) std::fgetc(file_);
+  if (c != EOF && c != kEndOfText) {
+    if (held_) {
+      ++held_at_;
+    } else {
+      std::fgetc(file_);
+    }
+  }
   return c;
 }
 

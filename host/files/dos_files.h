@@ -4,16 +4,34 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vz {
+
+// The magazine's data files by the names it opens them by (VORTZINE.DAT, MAGMUSIC.0,
+// MAGMUSIC.1). An issue folder makes its files in memory and holds them here; a name held by
+// nobody is read from the current directory, as DOS reads a bare name. A null DataFiles holds
+// nothing.
+class DataFiles {
+ public:
+  void Hold(std::string name, std::string bytes);
+  // The bytes held under that name, or null.
+  const std::string* Held(std::string_view name) const;
+  bool HoldsAny() const { return !held_.empty(); }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> held_;
+};
 
 // Opens a data file for reading and returns its descriptor, or -1. Only a plain file opens: a
 // directory cannot, as under DOS, and neither can a pipe, a device or a socket (a pipe with no
 // writer would hold the program in the open, a device such as /dev/zero never ends).
 int OpenDataFile(const char* name);
 
-// Whether a file of that name can be opened for reading (as OpenDataFile opens it).
-bool CanOpenForReading(const char* name);
+// Whether a file of that name can be opened for reading (as OpenDataFile opens it), or is held.
+bool CanOpenForReading(const char* name, const DataFiles* files = nullptr);
 
 // A text file read line by line as the run-time library reads one: a line ends with a carriage
 // return, optionally followed by a line feed (a lone line feed is part of the line); byte 26 or
@@ -25,9 +43,10 @@ class DosTextFile {
   DosTextFile(const DosTextFile&) = delete;
   DosTextFile& operator=(const DosTextFile&) = delete;
 
-  bool Open(const char* name);
+  // Opens the held file of that name, or else the file in the current directory.
+  bool Open(const char* name, const DataFiles* files = nullptr);
   void Close();
-  bool IsOpen() const { return file_ != nullptr; }
+  bool IsOpen() const { return file_ != nullptr || held_ != nullptr; }
   // Reads the next line, keeping at most `keep` characters of it. Past the end it reads an
   // empty line.
   std::string ReadLine(std::size_t keep);
@@ -42,6 +61,8 @@ class DosTextFile {
   int Next();
 
   std::FILE* file_ = nullptr;
+  const std::string* held_ = nullptr;  // reading a held file instead
+  std::size_t held_at_ = 0;
   int error_ = 0;
 };
 

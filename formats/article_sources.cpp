@@ -1,4 +1,4 @@
-#include "tools/article_sources.h"
+#include "formats/article_sources.h"
 
 #include <algorithm>
 #include <charconv>
@@ -98,11 +98,14 @@ ArticleSource ParseArticleSource(std::string_view name, std::string_view text,
     start = end + 1;
   }
   if (raw.empty()) {
-    fail(1, "empty file; the first line must be \"@range FIRST LAST\" or \"@filler FIRST LAST\"");
+    fail(1, "empty file; an article holds at least one line");
     return source;
   }
-  const Directive directive = ParseDirective(raw[0]);
-  if (!directive.ok) {
+  // A file that starts with a directive holds the range it names; any other is an article
+  // whose lines follow the file before it.
+  const bool directed = raw[0].starts_with("@");
+  const Directive directive = directed ? ParseDirective(raw[0]) : Directive{};
+  if (directed && !directive.ok) {
     fail(1,
          "the first line must be \"@range FIRST LAST\" or \"@filler FIRST LAST\" with "
          "1 <= FIRST <= LAST");
@@ -111,27 +114,32 @@ ArticleSource ParseArticleSource(std::string_view name, std::string_view text,
   source.first_line = directive.first;
   source.last_line = directive.last;
   source.filler = directive.filler;
+  const size_t body = directed ? 1 : 0;  // the file line of the range's first line, less one
 
-  char prefix[16] = {};
-  const auto written = std::to_chars(prefix, prefix + sizeof prefix, directive.first).ptr - prefix;
-  std::string expected(written < 4 ? 4 - written : 0, '0');
-  expected.append(prefix, written);
-  if (!name.starts_with(expected + "-")) {
-    fail(1, "the file name must start with the first line number: \"" + expected + "-...\"");
+  const size_t have = raw.size() - body;
+  const size_t wanted = directed ? static_cast<size_t>(directive.last - directive.first + 1) : have;
+  if (directed) {
+    char prefix[16] = {};
+    const auto written =
+        std::to_chars(prefix, prefix + sizeof prefix, directive.first).ptr - prefix;
+    std::string expected(written < 4 ? 4 - written : 0, '0');
+    expected.append(prefix, written);
+    if (!name.substr(name.rfind('/') + 1).starts_with(expected + "-")) {
+      fail(1, "the file name must start with the first line number: \"" + expected + "-...\"");
+    }
+    if (have != wanted) {
+      fail(1, "range " + std::to_string(directive.first) + "-" + std::to_string(directive.last) +
+                  " needs " + std::to_string(wanted) + " lines after the directive, the file has " +
+                  std::to_string(have));
+    }
   }
 
-  const size_t wanted = static_cast<size_t>(directive.last - directive.first + 1);
-  const size_t have = raw.size() - 1;
-  if (have != wanted) {
-    fail(1, "range " + std::to_string(directive.first) + "-" + std::to_string(directive.last) +
-                " needs " + std::to_string(wanted) + " lines after the directive, the file has " +
-                std::to_string(have));
-  }
-
-  for (size_t i = 1; i < raw.size(); ++i) {
+  for (size_t i = body; i < raw.size(); ++i) {
     const std::string_view line = raw[i];
     const std::string where =
-        " (VORTZINE.DAT line " + std::to_string(directive.first + static_cast<int>(i) - 1) + ")";
+        directed ? " (VORTZINE.DAT line " +
+                       std::to_string(directive.first + static_cast<int>(i - body)) + ")"
+                 : "";
     std::string bytes;
     size_t pos = 0;
     bool bad = false;
@@ -156,7 +164,7 @@ ArticleSource ParseArticleSource(std::string_view name, std::string_view text,
     source.lines.push_back(std::move(bytes));
   }
 
-  if (!source.filler && have == wanted) {
+  if (directed && !source.filler && have == wanted) {
     if (IsBlank(source.lines.front())) fail(2, "an article's first line must hold text");
     if (IsBlank(source.lines.back())) fail(raw.size(), "an article's last line must hold text");
   }
@@ -173,11 +181,11 @@ void CheckArticleCoverage(std::vector<ArticleSource>& sources, std::vector<std::
     const std::string range =
         std::to_string(source.first_line) + "-" + std::to_string(source.last_line);
     if (source.first_line > next) {
-      errors.push_back(source.name + ": lines " + std::to_string(next) + "-" +
+      errors.push_back(source.name + ":1: lines " + std::to_string(next) + "-" +
                        std::to_string(source.first_line - 1) +
                        " are in no source file (gap before " + range + ")");
     } else if (source.first_line < next) {
-      errors.push_back(source.name + ": range " + range + " overlaps " + previous->name +
+      errors.push_back(source.name + ":1: range " + range + " overlaps " + previous->name +
                        " (up to line " + std::to_string(next - 1) + ")");
     }
     if (source.last_line + 1 > next) {
@@ -186,6 +194,18 @@ void CheckArticleCoverage(std::vector<ArticleSource>& sources, std::vector<std::
     }
   }
   if (sources.empty()) errors.push_back("no article sources given");
+}
+
+void PlaceArticles(std::vector<ArticleSource>& sources) {
+  int next = 1;
+  for (ArticleSource& source : sources) {
+    if (source.first_line == 0 && !source.lines.empty()) {
+      source.first_line = next;
+      source.last_line = next + static_cast<int>(source.lines.size()) - 1;
+      source.placed = true;
+    }
+    if (source.last_line >= next) next = source.last_line + 1;
+  }
 }
 
 std::string AssembleArticleFile(const std::vector<ArticleSource>& sources) {

@@ -1,4 +1,4 @@
-#include "tools/article_sources.h"
+#include "formats/article_sources.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ struct BadSource {
 
 // Every fault must name the file and the line it is on.
 constexpr BadSource kBadSources[] = {
-    {"no directive", "0001-a.txt", "hello\n", "0001-a.txt:1: the first line must be"},
+    {"misspelt directive", "0001-a.txt", "@rnage 1 1\nx\n", "0001-a.txt:1: the first line must be"},
     {"last before first", "0005-a.txt", "@range 5 4\nx\n", "0005-a.txt:1: the first line"},
     {"too few lines", "0001-a.txt", "@range 1 3\nx\nx\n",
      "needs 3 lines after the directive, the file has 2"},
@@ -72,6 +72,29 @@ TEST(ParseArticleSource, FillerMayStartAndEndBlank) {
   EXPECT_EQ(source.lines.size(), 3u);
 }
 
+// A file without a directive is an article of all its lines, placed after the file before it;
+// its lines are checked as any others, by the line of the file they are on.
+TEST(ParseArticleSource, FileWithoutDirectiveFollowsTheOneBefore) {
+  std::vector<std::string> errors;
+  std::vector<ArticleSource> sources;
+  sources.push_back(ParseArticleSource("0001-a.txt", "@filler 1 2\nx\ny\n", errors));
+  sources.push_back(ParseArticleSource("b.txt", "\nHello\n\n", errors));
+  sources.push_back(ParseArticleSource("c.txt", "World", errors));
+  ASSERT_TRUE(errors.empty()) << errors.front();
+  PlaceArticles(sources);
+  CheckArticleCoverage(sources, errors);
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(sources[1].first_line, 3);
+  EXPECT_EQ(sources[1].last_line, 5);
+  EXPECT_EQ(sources[2].first_line, 6);
+  EXPECT_EQ(sources[2].last_line, 6);
+  EXPECT_EQ(AssembleArticleFile(sources), "x\r\ny\r\n\r\nHello\r\n\r\nWorld\r\n");
+
+  ParseArticleSource("d.txt", "ok\n\xE2\x82\xAC\n", errors);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "d.txt:2: character U+20AC at column 1 has no printable code page 437 byte");
+}
+
 ArticleSource Range(const char* name, int first, int last) {
   ArticleSource s;
   s.name = name;
@@ -96,9 +119,9 @@ TEST(CheckArticleCoverage, ReportsGapsOverlapsAndAMissingStart) {
     const char* message_part;
   };
   const Case cases[] = {
-      {"gap", {Range("a", 1, 2), Range("b", 4, 5)}, "b: lines 3-3 are in no source file"},
-      {"overlap", {Range("a", 1, 3), Range("b", 3, 5)}, "b: range 3-5 overlaps a (up to line 3)"},
-      {"starts late", {Range("a", 2, 3)}, "a: lines 1-1 are in no source file"},
+      {"gap", {Range("a", 1, 2), Range("b", 4, 5)}, "b:1: lines 3-3 are in no source file"},
+      {"overlap", {Range("a", 1, 3), Range("b", 3, 5)}, "b:1: range 3-5 overlaps a (up to line 3)"},
+      {"starts late", {Range("a", 2, 3)}, "a:1: lines 1-1 are in no source file"},
       {"nothing", {}, "no article sources given"},
   };
   for (const Case& c : cases) {

@@ -1,4 +1,4 @@
-#include "tools/picture_sources.h"
+#include "formats/picture_sources.h"
 
 #include <charconv>
 

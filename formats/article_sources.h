@@ -1,9 +1,10 @@
 // The article sources of an issue and VORTZINE.DAT assembled from them.
 //
-// One UTF-8 source file holds one range of lines of VORTZINE.DAT. Its first line is
-// "@range FIRST LAST" (an article: its first and last lines hold text) or
-// "@filler FIRST LAST" (a header, separator or banner: any line may be blank); the
-// LAST - FIRST + 1 lines after it are the range's lines, LF-terminated.
+// One UTF-8 source file holds one range of lines of VORTZINE.DAT, LF-terminated. A file whose
+// first line is "@range FIRST LAST" (an article: its first and last lines hold text) or
+// "@filler FIRST LAST" (a header, separator or banner: any line may be blank) holds the
+// LAST - FIRST + 1 lines after it; any other file is an article of all its lines, placed right
+// after the file before it.
 #pragma once
 
 #include <string>
@@ -17,9 +18,10 @@ inline constexpr int kArticleColumns = 79;
 
 struct ArticleSource {
   std::string name;                // the file name, for messages
-  int first_line = 0;              // in VORTZINE.DAT, 1-based, included
+  int first_line = 0;              // in VORTZINE.DAT, 1-based, included; 0 until placed
   int last_line = 0;               // included
-  bool filler = false;             // blank first and last lines allowed
+  bool filler = false;             // blank first and last lines allowed; never opened
+  bool placed = false;             // it had no directive: PlaceArticles gave it its lines
   std::vector<std::string> lines;  // code page 437 bytes, no line ends
 };
 
@@ -27,6 +29,9 @@ struct ArticleSource {
 // the result is usable only when no error was added.
 ArticleSource ParseArticleSource(std::string_view name, std::string_view text,
                                  std::vector<std::string>& errors);
+
+// Gives each source that has no range of its own the lines right after the source before it.
+void PlaceArticles(std::vector<ArticleSource>& sources);
 
 // Sorts the sources by first line and checks that they cover lines 1..N once each.
 void CheckArticleCoverage(std::vector<ArticleSource>& sources, std::vector<std::string>& errors);

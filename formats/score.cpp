@@ -1,0 +1,500 @@
+#include "formats/score.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vz {
+
+namespace {
+
+constexpr int kRows = 64;
+constexpr double kBaseRateHz = 8287.1;  // a sample played at C-2
+constexpr double kPi = 3.14159265358979323846;
+
+// ProTracker periods for C-1 to B-3.
+constexpr int kPeriods[36] = {856, 808, 762, 720, 678, 640, 604, 570, 538, 508, 480, 453,
+                              428, 404, 381, 360, 339, 320, 302, 285, 269, 254, 240, 226,
+                              214, 202, 190, 180, 170, 160, 151, 143, 135, 127, 120, 113};
+
+struct Cell {
+  int note = -1;  // 0-35 for C-1 to B-3
+  int sample = 0;
+  int effect = 0;
+  int param = 0;
+};
+
+struct Sample {
+  std::string name;
+  std::vector<int8_t> data;
+  int volume = 64;
+  int loop_start = 0;
+  int loop_length = 0;  // 0: no loop
+};
+
+struct Score {
+  std::string title;
+  std::string format = "mk";
+  std::map<int, Sample> samples;
+  std::map<std::string, std::vector<Cell>> phrases;
+  std::map<int, std::map<int, std::vector<Cell>>> patterns;  // pattern, channel (1-based), rows
+  std::vector<int> order;
+};
+
+[[noreturn]] void Fail(int line, const std::string& message) {
+  throw ScoreFault{line, message};
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+int ToInt(const std::string& s, int line) {
+  try {
+    std::size_t used = 0;
+    const int v = std::stoi(s, &used, 0);
+    if (used != s.size()) Fail(line, "not a number: " + s);
+    return v;
+  } catch (const std::logic_error&) {
+    Fail(line, "not a number: " + s);
+  }
+}
+
+double ToDouble(const std::string& s, int line) {
+  try {
+    std::size_t used = 0;
+    const double v = std::stod(s, &used);
+    if (used != s.size()) Fail(line, "not a number: " + s);
+    return v;
+  } catch (const std::logic_error&) {
+    Fail(line, "not a number: " + s);
+  }
+}
+
+int ParseNote(const std::string& s, int line) {
+  static const std::string kNames = "C-C#D-D#E-F-F#G-G#A-A#B-";
+  if (s.size() != 3) Fail(line, "bad note: " + s);
+  const std::size_t at = kNames.find(s.substr(0, 2));
+  if (at == std::string::npos || at % 2 != 0) Fail(line, "bad note: " + s);
+  const int octave = s[2] - '0';
+  if (octave < 1 || octave > 3) Fail(line, "octave out of range (1-3): " + s);
+  return (octave - 1) * 12 + static_cast<int>(at / 2);
+}
+
+Cell ParseCell(const std::string& token, int line) {
+  Cell c;
+  if (token == ".") return c;
+  std::string rest = token;
+  const std::size_t slash = rest.find('/');
+  if (slash != std::string::npos) {
+    const std::string fx = rest.substr(slash + 1);
+    if (fx.size() != 3) Fail(line, "an effect is three hex digits: " + token);
+    const int v = ToInt("0x" + fx, line);
+    c.effect = v >> 8;
+    c.param = v & 0xFF;
+    rest = rest.substr(0, slash);
+  }
+  const std::size_t colon = rest.find(':');
+  if (colon != std::string::npos) {
+    c.sample = ToInt(rest.substr(colon + 1), line);
+    if (c.sample < 1 || c.sample > 31) Fail(line, "sample out of range: " + token);
+    rest = rest.substr(0, colon);
+  }
+  if (!rest.empty() && rest != ".") c.note = ParseNote(rest, line);
+  return c;
+}
+
+std::vector<Cell> ParseTokens(const Score& score, const std::vector<std::string>& tokens,
+                              std::size_t from, int line) {
+  std::vector<Cell> rows;
+  for (std::size_t i = from; i < tokens.size(); ++i) {
+    std::string token = tokens[i];
+    int repeat = 1;
+    const std::size_t star = token.rfind('*');
+    if (star != std::string::npos) {
+      repeat = ToInt(token.substr(star + 1), line);
+      token = token.substr(0, star);
+    }
+    std::vector<Cell> unit;
+    if (!token.empty() && token[0] == '@') {
+      std::string name = token.substr(1);
+      int shift = 0;
+      const std::size_t sign = name.find_first_of("+-");
+      if (sign != std::string::npos) {
+        shift = ToInt(name.substr(sign), line);
+        name = name.substr(0, sign);
+      }
+      const auto found = score.phrases.find(name);
+      if (found == score.phrases.end()) Fail(line, "no phrase named " + name);
+      unit = found->second;
+      for (Cell& c : unit) {
+        if (c.note < 0) continue;
+        c.note += shift;
+        if (c.note < 0 || c.note > 35) Fail(line, "transposed out of range: " + token);
+      }
+    } else {
+      unit.push_back(ParseCell(token, line));
+    }
+    for (int r = 0; r < repeat; ++r) rows.insert(rows.end(), unit.begin(), unit.end());
+  }
+  return rows;
+}
+
+// ---------------------------------------------------------------- sample synthesis
+
+struct Noise {
+  uint32_t state = 0x1234567;
+  double Next() {  // -1 to 1
+    state = state * 1664525u + 1013904223u;
+    return static_cast<double>(state >> 8) / 8388608.0 - 1.0;
+  }
+};
+
+double Wave(const std::string& kind, double phase, double width) {
+  const double p = phase - std::floor(phase);
+  if (kind == "sine") return std::sin(2 * kPi * p);
+  if (kind == "square") return p < 0.5 ? 1.0 : -1.0;
+  if (kind == "pulse") return p < width ? 1.0 : -1.0;
+  if (kind == "saw") return 2 * p - 1;
+  return p < 0.5 ? 4 * p - 1 : 3 - 4 * p;  // triangle
+}
+
+Sample MakeSample(const std::vector<std::string>& w, const std::string& data, int line) {
+  if (w.size() < 4) Fail(line, "sample N NAME WAVE ...");
+  Sample s;
+  s.name = w[2];
+  std::replace(s.name.begin(), s.name.end(), '_', ' ');
+  const std::string kind = w[3];
+  std::map<std::string, double> opt;
+  bool loop = false;
+  for (std::size_t i = 4; i < w.size(); ++i) {
+    if (w[i] == "loop") {
+      loop = true;
+      continue;
+    }
+    const std::size_t eq = w[i].find('=');
+    if (eq == std::string::npos) Fail(line, "expected key=value: " + w[i]);
+    opt[w[i].substr(0, eq)] = ToDouble(w[i].substr(eq + 1), line);
+  }
+  auto get = [&](const char* key, double fallback) {
+    const auto f = opt.find(key);
+    return f == opt.end() ? fallback : f->second;
+  };
+  s.volume = static_cast<int>(get("volume", 64));
+  const double amp = get("amp", 0.95);
+  const double half_ms = get("half", 0);  // the amplitude halves every so many ms; 0: steady
+  auto envelope = [&](int i) {
+    return half_ms > 0 ? std::pow(0.5, i * 1000.0 / kBaseRateHz / half_ms) : 1.0;
+  };
+  std::vector<double> v;
+  Noise noise;
+  noise.state = static_cast<uint32_t>(get("seed", 1)) * 2654435761u + 1;
+  // A periodic sound: `cycles` cycles of `cycle` bytes each, drawn from a waveform or from the
+  // data values. A second voice may run `beat` cycles faster over the whole sound, so that the
+  // two beat against each other and the loop still joins up.
+  const bool drawn = kind == "data";
+  if (drawn || kind == "sine" || kind == "square" || kind == "saw" || kind == "triangle" ||
+      kind == "pulse") {
+    const auto values = Words(data);
+    if (drawn && values.empty()) Fail(line, "a data sample needs values after ':'");
+    const int cycle = drawn ? static_cast<int>(values.size()) : static_cast<int>(get("cycle", 32));
+    const int cycles = static_cast<int>(get("cycles", 1));
+    const double width = get("width", 25) / 100.0;
+    const double beat = get("beat", 0);
+    std::vector<double> drawn_values;
+    for (const auto& value : values) drawn_values.push_back(ToInt(value, line) / 127.0);
+    auto at = [&](double phase) {
+      if (!drawn) return Wave(kind, phase, width);
+      const double p = (phase - std::floor(phase)) * cycle;
+      return drawn_values[static_cast<std::size_t>(p) % drawn_values.size()];
+    };
+    const int length = cycle * cycles;
+    // Each byte is the wave's average over its own span, so that an edge falls between two
+    // levels instead of jumping (and aliasing less); `offset` slides the wave under the bytes.
+    auto byte_value = [&](int i, double offset) {
+      constexpr int kSteps = 32;
+      double sum = 0;
+      for (int k = 0; k < kSteps; ++k) {
+        const double phase = (i + offset + (k + 0.5) / kSteps - 0.5) / cycle;
+        double x = at(phase);
+        if (beat != 0) x = 0.5 * (x + at(phase * (cycles + beat) / cycles));
+        sum += x;
+      }
+      return sum / kSteps;
+    };
+    // Centred: a pulse of 30% spends more time low than high, and that offset would thump
+    // with every note. The mean over the whole sound is the same wherever it starts.
+    double mean = 0;
+    for (int i = 0; i < length; ++i) mean += byte_value(i, 0);
+    mean /= length;
+    // It starts where it rises through zero, so that a note starts without a click.
+    double start = 0, best = 2;
+    for (int step = 0; step < cycle * 64; ++step) {
+      const double offset = step / 64.0;
+      const double here = byte_value(0, offset) - mean;
+      if (byte_value(1, offset) - mean > here && std::abs(here) < best) {
+        best = std::abs(here);
+        start = offset;
+      }
+    }
+    double peak = 0;
+    std::vector<double> wave;
+    for (int i = 0; i < length; ++i) {
+      wave.push_back(byte_value(i, start) - mean);
+      peak = std::max(peak, std::abs(wave.back()));
+    }
+    for (int i = 0; i < length; ++i) v.push_back(wave[i] / std::max(peak, 1e-9) * envelope(i));
+    if (loop) {
+      // A steady sound loops whole; a decaying one holds its last cycle.
+      s.loop_start = half_ms == 0 ? 0 : static_cast<int>(v.size()) - cycle;
+      s.loop_length = static_cast<int>(v.size()) - s.loop_start;
+    }
+  } else if (kind == "noise" || kind == "hat" || kind == "snare" || kind == "kick") {
+    const int length = static_cast<int>(get("length", 2000));
+    const double start_hz = get("start", 160), end_hz = get("end", 45);
+    const double tone_hz = get("tone", 180);
+    const double smooth = get("smooth", kind == "noise" ? 0.5 : 0.0);  // a one-pole low-pass
+    double phase = 0, low = 0, previous = 0;
+    for (int i = 0; i < length; ++i) {
+      const double t = static_cast<double>(i) / length;
+      double x = 0;
+      if (kind == "kick") {
+        const double hz = end_hz + (start_hz - end_hz) * std::pow(1 - t, 3);
+        phase += hz / kBaseRateHz;
+        x = std::sin(2 * kPi * phase);
+      } else if (kind == "hat") {
+        const double n = noise.Next();
+        x = n - previous;  // only the high end
+        previous = n;
+      } else if (kind == "snare") {
+        phase += tone_hz * (1 - 0.3 * t) / kBaseRateHz;
+        x = 0.6 * noise.Next() + 0.5 * std::sin(2 * kPi * phase) * std::pow(1 - t, 4);
+      } else {
+        x = noise.Next();
+      }
+      low += (x - low) * (1 - smooth);
+      v.push_back(low * envelope(i));
+    }
+    // Centred as well, then faded in over 2 ms and out over the last 64 bytes, so that a hit
+    // starts and ends at zero.
+    double mean = 0;
+    for (double x : v) mean += x;
+    mean /= std::max<std::size_t>(1, v.size());
+    for (int i = 0; i < length; ++i) {
+      const double fade = std::min({1.0, i / 16.0, (length - i) / 64.0});
+      v[static_cast<std::size_t>(i)] = (v[static_cast<std::size_t>(i)] - mean) * fade;
+    }
+    if (loop) s.loop_length = length;
+  } else {
+    Fail(line, "unknown waveform " + kind);
+  }
+  if (v.size() % 2) v.push_back(v.empty() ? 0 : v.back());
+  if (v.size() > 131070) Fail(line, "sample too long");
+  for (double x : v) {
+    s.data.push_back(static_cast<int8_t>(std::clamp(std::lround(x * amp * 127), -128L, 127L)));
+  }
+  if (s.loop_length % 2) --s.loop_length;
+  if (s.loop_start % 2) ++s.loop_start, s.loop_length -= 1;
+  return s;
+}
+
+// ---------------------------------------------------------------- reading the score
+
+Score ReadScore(std::istream& in) {
+  Score score;
+  // Joins continuation lines and drops comments.
+  std::vector<std::pair<int, std::string>> statements;
+  std::string raw;
+  for (int number = 1; std::getline(in, raw); ++number) {
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    // '#' after white space (or first on the line) starts a comment; in "C#2" it is a sharp.
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] == '#' && (i == 0 || raw[i - 1] == ' ' || raw[i - 1] == '\t')) {
+        raw.erase(i);
+        break;
+      }
+    }
+    if (raw.find_first_not_of(" \t") == std::string::npos) continue;
+    // An indented line goes on with the statement above, unless it starts a channel's rows
+    // ("2 = ...") or ends a pattern.
+    const std::vector<std::string> words = Words(raw);
+    const bool starts_rows = words.size() > 1 && words[1] == "=";
+    if ((raw[0] == ' ' || raw[0] == '\t') && !statements.empty() && !starts_rows &&
+        words[0] != "end" && Words(statements.back().second)[0] != "pattern") {
+      statements.back().second += " " + raw;
+    } else {
+      statements.emplace_back(number, raw);
+    }
+  }
+  std::optional<int> pattern;
+  for (const auto& [line, text] : statements) {
+    const std::vector<std::string> w = Words(text);
+    const std::string& what = w[0];
+    if (pattern) {
+      if (what == "end") {
+        for (const auto& [channel, rows] : score.patterns[*pattern]) {
+          if (rows.size() != kRows) {
+            Fail(line, "pattern " + std::to_string(*pattern) + " channel " +
+                           std::to_string(channel) + " has " + std::to_string(rows.size()) +
+                           " rows, not 64");
+          }
+        }
+        pattern.reset();
+        continue;
+      }
+      if (w.size() < 2 || w[1] != "=") Fail(line, "expected: CHANNEL = TOKENS, or end");
+      const int channel = ToInt(what, line);
+      if (channel < 1 || channel > 8) Fail(line, "channel out of range");
+      auto cells = ParseTokens(score, w, 2, line);
+      auto& rows = score.patterns[*pattern][channel];
+      rows.insert(rows.end(), cells.begin(), cells.end());
+      continue;
+    }
+    if (what == "title") {
+      score.title = text.substr(text.find("title") + 6);
+    } else if (what == "format" && w.size() == 2) {
+      score.format = w[1];
+    } else if (what == "sample") {
+      const std::size_t colon = text.find(" : ");
+      const std::string head = colon == std::string::npos ? text : text.substr(0, colon);
+      const std::string data = colon == std::string::npos ? "" : text.substr(colon + 3);
+      const auto hw = Words(head);
+      const int n = hw.size() > 1 ? ToInt(hw[1], line) : 0;
+      if (n < 1 || n > 31) Fail(line, "sample number out of range");
+      score.samples[n] = MakeSample(hw, data, line);
+    } else if (what == "phrase") {
+      if (w.size() < 3 || w[2] != "=") Fail(line, "expected: phrase NAME = TOKENS");
+      score.phrases[w[1]] = ParseTokens(score, w, 3, line);
+    } else if (what == "pattern" && w.size() == 2) {
+      pattern = ToInt(w[1], line);
+      if (*pattern < 0 || *pattern > 63) Fail(line, "pattern number out of range");
+      score.patterns[*pattern];
+    } else if (what == "order") {
+      for (std::size_t i = 1; i < w.size(); ++i) score.order.push_back(ToInt(w[i], line));
+    } else {
+      Fail(line, "unknown statement: " + what);
+    }
+  }
+  if (pattern) Fail(0, "pattern " + std::to_string(*pattern) + " has no end");
+  if (score.order.empty() || score.order.size() > 128) Fail(0, "the order needs 1-128 entries");
+  for (int p : score.order) {
+    if (!score.patterns.count(p))
+      Fail(0, "the order names pattern " + std::to_string(p) + ", which is not there");
+  }
+  return score;
+}
+
+// ---------------------------------------------------------------- writing the module
+
+void PutBe16(std::vector<uint8_t>& out, int v) {
+  out.push_back(static_cast<uint8_t>(v >> 8));
+  out.push_back(static_cast<uint8_t>(v));
+}
+
+void PutText(std::vector<uint8_t>& out, const std::string& text, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) out.push_back(i < text.size() ? text[i] : 0);
+}
+
+void PutCell(std::vector<uint8_t>& out, const Cell& c) {
+  const int period = c.note >= 0 ? kPeriods[c.note] : 0;
+  out.push_back(static_cast<uint8_t>((c.sample & 0xF0) | (period >> 8)));
+  out.push_back(static_cast<uint8_t>(period & 0xFF));
+  out.push_back(static_cast<uint8_t>(((c.sample & 0x0F) << 4) | c.effect));
+  out.push_back(static_cast<uint8_t>(c.param));
+}
+
+std::vector<uint8_t> WriteModule(const Score& score) {
+  const std::string& f = score.format;
+  int channels = 4;
+  std::string signature;
+  if (f == "mk")
+    signature = "M.K.";
+  else if (f == "flt4")
+    signature = "FLT4";
+  else if (f == "flt8")
+    signature = "FLT8", channels = 8;
+  else if (f == "6chn")
+    signature = "6CHN", channels = 6;
+  else if (f == "8chn")
+    signature = "8CHN", channels = 8;
+  else if (f != "st15")
+    Fail(0, "unknown format " + f);
+  const int sample_count = f == "st15" ? 15 : 31;
+  if (!score.samples.empty() && score.samples.rbegin()->first > sample_count) {
+    Fail(0, "this format has only " + std::to_string(sample_count) + " samples");
+  }
+  std::vector<uint8_t> out;
+  PutText(out, score.title, 20);
+  for (int n = 1; n <= sample_count; ++n) {
+    const auto found = score.samples.find(n);
+    const Sample empty;
+    const Sample& s = found == score.samples.end() ? empty : found->second;
+    PutText(out, s.name, 22);
+    PutBe16(out, static_cast<int>(s.data.size() / 2));
+    out.push_back(0);  // finetune
+    out.push_back(static_cast<uint8_t>(s.volume));
+    PutBe16(out, s.loop_start / 2);
+    PutBe16(out, s.loop_length > 0 ? s.loop_length / 2 : 1);
+  }
+  // FLT8 keeps each 8-channel pattern as two 4-channel halves; the order names the first.
+  const bool halves = f == "flt8";
+  out.push_back(static_cast<uint8_t>(score.order.size()));
+  out.push_back(f == "st15" ? 0x78 : 0x7F);
+  int highest = 0;
+  for (std::size_t i = 0; i < 128; ++i) {
+    const int p = i < score.order.size() ? score.order[i] : 0;
+    highest = std::max(highest, p);
+    out.push_back(static_cast<uint8_t>(halves ? p * 2 : p));
+  }
+  out.insert(out.end(), signature.begin(), signature.end());
+  const Cell none;
+  for (int p = 0; p <= highest; ++p) {
+    const auto found = score.patterns.find(p);
+    auto cell = [&](int channel, int row) -> const Cell& {
+      if (found == score.patterns.end()) return none;
+      const auto ch = found->second.find(channel);
+      return ch == found->second.end() ? none : ch->second[static_cast<std::size_t>(row)];
+    };
+    const int parts = halves ? 2 : 1;
+    const int width = halves ? 4 : channels;
+    for (int part = 0; part < parts; ++part) {
+      for (int row = 0; row < kRows; ++row) {
+        for (int c = 1; c <= width; ++c) PutCell(out, cell(part * 4 + c, row));
+      }
+    }
+  }
+  for (int n = 1; n <= sample_count; ++n) {
+    const auto found = score.samples.find(n);
+    if (found == score.samples.end()) continue;
+    std::vector<int8_t> data = found->second.data;
+    if (found->second.loop_length == 0 && data.size() >= 2) data[0] = data[1] = 0;
+    out.insert(out.end(), data.begin(), data.end());
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> ModuleFromScore(std::string_view text, std::string_view format,
+                                           ScoreFault* fault) {
+  try {
+    std::istringstream in{std::string(text)};
+    Score score = ReadScore(in);
+    if (!format.empty()) score.format = std::string(format);
+    const std::vector<uint8_t> module = WriteModule(score);
+    return std::string(module.begin(), module.end());
+  } catch (const ScoreFault& e) {
+    if (fault) *fault = e;
+  }
+  return std::nullopt;
+}
+
+}  // namespace vz

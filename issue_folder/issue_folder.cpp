@@ -1,0 +1,880 @@
+#include "issue_folder/issue_folder.h"
+
+#include <fcntl.h>
+#include <toml++/toml.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <optional>
+
+#include "formats/article_sources.h"
+#include "formats/cp437.h"
+#include "formats/picture_sources.h"
+#include "formats/printable_text.h"
+#include "formats/sauce.h"
+#include "formats/score.h"
+#include "host/audio/player.h"
+#include "host/files/whole_file.h"
+#include "issue_folder/menu_layout.h"
+#include "output/pipe_writer.h"
+#include "reader/article_reader.h"
+
+namespace vz {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kMaxFileBytes = 16u << 20;  // far beyond any picture, module or article
+constexpr int kMaxLineNumber = 32767;             // the menus name lines as signed 16-bit numbers
+constexpr std::array<std::string_view, kIssuePictures> kPictureWhat = {
+    "the intro picture (under the raster bars)",
+    "the main menu's backdrop",
+    "the info page's picture",
+    "the slideshow's first picture",
+    "the slideshow's second picture",
+    "the slideshow's third picture",
+    "the article viewer's frame"};
+
+std::string Quoted(std::string_view text) {
+  std::string out(1, '"');
+  out += text;
+  out += '"';
+  return out;
+}
+
+int LineOf(const toml::node& node) {
+  return std::max(1, static_cast<int>(node.source().begin.line));
+}
+
+const char* TypeName(const toml::node& node) {
+  switch (node.type()) {
+    case toml::node_type::string:
+      return "a string";
+    case toml::node_type::integer:
+      return "an integer";
+    case toml::node_type::floating_point:
+      return "a number with a fraction";
+    case toml::node_type::boolean:
+      return "true or false";
+    case toml::node_type::table:
+      return "a table";
+    case toml::node_type::array:
+      return "an array";
+    default:
+      return "a date or time";
+  }
+}
+
+// The faults of one folder, each "FILE:LINE: message".
+struct Faults {
+  std::vector<std::string>& list;
+  void Add(std::string_view file, int line, const std::string& message) {
+    list.push_back(std::string(file) + ":" + std::to_string(line) + ": " + message);
+  }
+  void InToml(int line, const std::string& message) { Add(kIssueToml, line, message); }
+};
+
+// The keys of one table of issue.toml: each read at most once, any other refused at the end.
+class Keys {
+ public:
+  Keys(const toml::table& table, std::string where, Faults& faults)
+      : table_(table), where_(std::move(where)), faults_(faults) {}
+
+  int Line() const { return vz::LineOf(table_); }
+  const std::string& where() const { return where_; }
+
+  const toml::node* Get(std::string_view key) {
+    known_.push_back(key);
+    return table_.get(key);
+  }
+  // The line of the key's value, or of the table when it has none.
+  int LineOf(std::string_view key) const {
+    const toml::node* node = table_.get(key);
+    return node ? vz::LineOf(*node) : Line();
+  }
+
+  std::optional<std::string> String(std::string_view key, bool required,
+                                    std::string_view what = "") {
+    const toml::node* node = Get(key);
+    if (!node) {
+      if (required) {
+        faults_.InToml(Line(), where_ + " needs " + std::string(key) +
+                                   (what.empty() ? "" : ": " + std::string(what)));
+      }
+      return std::nullopt;
+    }
+    if (const auto* s = node->as_string()) return s->get();
+    faults_.InToml(vz::LineOf(*node),
+                   std::string(key) + " must be a string, not " + TypeName(*node));
+    return std::nullopt;
+  }
+
+  std::optional<int> Integer(std::string_view key, int low, int high) {
+    const toml::node* node = Get(key);
+    if (!node) return std::nullopt;
+    const auto* n = node->as_integer();
+    if (!n) {
+      faults_.InToml(vz::LineOf(*node),
+                     std::string(key) + " must be an integer, not " + TypeName(*node));
+      return std::nullopt;
+    }
+    if (n->get() < low || n->get() > high) {
+      faults_.InToml(vz::LineOf(*node), std::string(key) + " " + std::to_string(n->get()) +
+                                            " is out of range: it takes " + std::to_string(low) +
+                                            " to " + std::to_string(high));
+      return std::nullopt;
+    }
+    return static_cast<int>(n->get());
+  }
+
+  const toml::table* Table(std::string_view key, bool required) {
+    const toml::node* node = Get(key);
+    if (!node) {
+      if (required) faults_.InToml(Line(), where_ + " needs a table [" + std::string(key) + "]");
+      return nullptr;
+    }
+    if (const auto* t = node->as_table()) return t;
+    faults_.InToml(vz::LineOf(*node),
+                   std::string(key) + " must be a table, not " + TypeName(*node));
+    return nullptr;
+  }
+
+  const toml::array* Array(std::string_view key, bool required) {
+    const toml::node* node = Get(key);
+    if (!node) {
+      if (required) faults_.InToml(Line(), where_ + " needs " + std::string(key));
+      return nullptr;
+    }
+    if (const auto* a = node->as_array()) return a;
+    faults_.InToml(vz::LineOf(*node),
+                   std::string(key) + " must be an array, not " + TypeName(*node));
+    return nullptr;
+  }
+
+  // Every key nobody asked for is a fault: a misspelt key would otherwise do nothing.
+  void RejectOthers() {
+    for (auto&& [key, node] : table_) {
+      if (std::find(known_.begin(), known_.end(), key.str()) != known_.end()) continue;
+      std::string known;
+      for (std::string_view k : known_) known += (known.empty() ? "" : ", ") + std::string(k);
+      faults_.InToml(vz::LineOf(node), "unknown key " + Quoted(key.str()) + " in " + where_ +
+                                           "; the keys there are " + known);
+    }
+  }
+
+ private:
+  const toml::table& table_;
+  std::string where_;
+  Faults& faults_;
+  std::vector<std::string_view> known_;
+};
+
+// A text of issue.toml in code page 437, every character printable there; or a fault naming
+// the first character that is not.
+std::optional<std::string> Cp437Text(std::string_view utf8, int line, std::string_view what,
+                                     Faults& faults) {
+  std::string out;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const std::optional<char32_t> cp = NextUtf8(utf8, at);
+    const std::optional<uint8_t> byte = cp ? UnicodeToCp437(*cp) : std::nullopt;
+    if (cp && byte && *byte >= 0x20) {
+      out += static_cast<char>(*byte);
+      continue;
+    }
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", cp ? static_cast<unsigned>(*cp) : 0u);
+    std::string shown;
+    if (cp && *cp >= 0x20) AppendUtf8(shown, *cp);
+    faults.InToml(line, !cp || *cp < 0x20 || (*cp >= 0x7F && *cp < 0xA0)
+                            ? "control character " + std::string(code) + " in " +
+                                  std::string(what) + "; texts hold printable characters only"
+                            : "character " + shown + " (" + code + ") in " + std::string(what) +
+                                  " has no code page 437 form");
+    return std::nullopt;
+  }
+  return out;
+}
+
+// The cells a text with pipe codes takes on the screen, as the writer draws it.
+int VisibleCells(std::string_view text) {
+  int cells = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '|') {
+      ++cells;
+    } else if (i + 1 < text.size() && PipeCodeAttr(static_cast<uint8_t>(text[i + 1]))) {
+      ++i;
+    }
+  }
+  return cells;
+}
+
+// What reading the folder keeps between its parts.
+class FolderReader {
+ public:
+  FolderReader(const fs::path& dir, IssueFolder& out) : dir_(dir), out_(out), faults_{out.faults} {}
+
+  void Read();
+
+ private:
+  struct ArticleRange {
+    int first = 0;
+    int last = 0;
+    bool filler = false;
+  };
+  struct BarPlace {
+    BarItem item;
+    int line = 0;         // of the item's table
+    int column_line = 0;  // of its bar_column, when it has one
+    bool placed_by_issue = false;
+  };
+
+  std::optional<std::string> ReadNamed(std::string_view rel, int line, std::string_view what);
+  std::optional<std::string> InsideFolder(std::string_view rel, int line);
+  void ReadArticles(const toml::table* table);
+  void ReadMenuItem(Keys& keys, int n);
+  void ReadEntries(const toml::array* entries, const Keys& section, int s,
+                   std::optional<int> highlight);
+  void ReadEntry(const toml::table& table, int s, int n, std::optional<int> section_highlight);
+  void PlaceBar();
+  void ReadPictures(Keys& keys);
+  void ReadPicture(int role, std::string_view rel, int line);
+  void ReadMusic(Keys& keys);
+  void ReadCredits(Keys& keys);
+
+  const fs::path& dir_;
+  IssueFolder& out_;
+  Faults faults_;
+  std::map<std::string, ArticleRange> articles_;  // by path in the folder
+  std::array<BarPlace, kMenuItems> bar_{};
+  bool bar_complete_ = true;
+};
+
+// A path named in issue.toml, as a path inside the folder; a fault for one that leaves it.
+std::optional<std::string> FolderReader::InsideFolder(std::string_view rel, int line) {
+  const fs::path path = fs::path(rel).lexically_normal();
+  if (rel.empty() || path.is_absolute() || path.empty() || *path.begin() == "..") {
+    faults_.InToml(line, Quoted(rel) +
+                             " is not a file inside the issue folder; name files by "
+                             "their path in it, as pictures/intro.bin");
+    return std::nullopt;
+  }
+  return path.generic_string();
+}
+
+// A file named in issue.toml, read whole: only a plain file is read (a pipe or a device would
+// hold the check up or never end), and a missing one is a fault on the line that names it.
+std::optional<std::string> FolderReader::ReadNamed(std::string_view rel, int line,
+                                                   std::string_view what) {
+  const std::optional<std::string> inside = InsideFolder(rel, line);
+  if (!inside) return std::nullopt;
+  const fs::path path = dir_ / *inside;
+  std::error_code ec;
+  if (!fs::exists(path, ec)) {
+    faults_.InToml(line, "missing file " + *inside + " (" + std::string(what) + ")");
+    return std::nullopt;
+  }
+  out_.files_read.push_back(path);
+  const int fd = OpenDataFile(path.c_str());
+  if (fd < 0) {
+    faults_.InToml(line,
+                   *inside + " cannot be read: it is not a plain file, or " + std::strerror(errno));
+    return std::nullopt;
+  }
+  std::string bytes;
+  char buffer[65536];
+  ssize_t got = 0;
+  while ((got = ::read(fd, buffer, sizeof buffer)) != 0) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 || bytes.size() + static_cast<std::size_t>(got) > kMaxFileBytes) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  if (got != 0) {
+    faults_.InToml(line, *inside + (got < 0 ? " cannot be read" : " is larger than 16 MB"));
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+void FolderReader::Read() {
+  const fs::path toml_path = dir_ / kIssueToml;
+  std::error_code ec;
+  if (!fs::exists(toml_path, ec)) {
+    faults_.InToml(1, "missing file issue.toml: an issue folder holds one");
+    return;
+  }
+  out_.files_read.push_back(toml_path);
+  std::string text;
+  if (!ReadWholeFile(toml_path.string(), text)) {
+    faults_.InToml(1, "issue.toml cannot be read");
+    return;
+  }
+  toml::table root;
+  try {
+    root = toml::parse(std::string_view(text), std::string_view(kIssueToml));
+  } catch (const toml::parse_error& e) {
+    faults_.InToml(std::max(1, static_cast<int>(e.source().begin.line)),
+                   std::string(e.description()));
+    return;
+  }
+  Keys top(root, "issue.toml", faults_);
+  if (auto name = top.String("name", false)) out_.name = *name;
+
+  ReadArticles(top.Table("articles", true));
+  if (const toml::table* pictures = top.Table("pictures", true)) {
+    Keys keys(*pictures, "[pictures]", faults_);
+    ReadPictures(keys);
+  }
+  if (const toml::table* music = top.Table("music", true)) {
+    Keys keys(*music, "[music]", faults_);
+    ReadMusic(keys);
+  }
+
+  const toml::node* sections = top.Get("section");
+  const toml::array* section_list = sections ? sections->as_array() : nullptr;
+  if (!sections) {
+    faults_.InToml(1,
+                   "issue.toml needs its four sections: [[section]] tables, one for each of "
+                   "the menu bar's first four items");
+    bar_complete_ = false;
+  } else if (!section_list || !section_list->is_array_of_tables()) {
+    faults_.InToml(LineOf(*sections),
+                   "section must be [[section]] tables, not " + std::string(TypeName(*sections)));
+    bar_complete_ = false;
+  } else {
+    int s = 0;
+    for (const toml::node& node : *section_list) {
+      ++s;
+      if (s > kSections) {
+        faults_.InToml(LineOf(node), "section " + std::to_string(s) +
+                                         " is one too many: the menu bar holds four sections "
+                                         "and Exit");
+        break;
+      }
+      Keys keys(*node.as_table(), "section " + std::to_string(s), faults_);
+      ReadMenuItem(keys, s);
+      // The section's own highlight width, for every title that gives none.
+      const std::optional<int> highlight = keys.Integer("highlight_cells", 1, kFormWidth);
+      ReadEntries(keys.Array("entry", false), keys, s, highlight);
+      keys.RejectOthers();
+    }
+    if (s < kSections) {
+      faults_.InToml(LineOf(*sections), "the issue has " + std::to_string(s) +
+                                            " sections; the menu bar holds four and Exit");
+      bar_complete_ = false;
+    }
+  }
+  if (const toml::table* exit = top.Table("exit", true)) {
+    Keys keys(*exit, "[exit]", faults_);
+    ReadMenuItem(keys, kMenuItems);
+    keys.RejectOthers();
+  } else {
+    bar_complete_ = false;
+  }
+  if (const toml::table* credits = top.Table("credits", true)) {
+    Keys keys(*credits, "[credits]", faults_);
+    ReadCredits(keys);
+  }
+  top.RejectOthers();
+  if (bar_complete_) PlaceBar();
+  if (out_.name.empty()) out_.name = fs::absolute(dir_).lexically_normal().filename().string();
+}
+
+// ---------------------------------------------------------------- articles
+
+void FolderReader::ReadArticles(const toml::table* table) {
+  if (!table) return;
+  Keys keys(*table, "[articles]", faults_);
+  const std::optional<std::string> folder =
+      keys.String("folder", true, "the folder of the article files");
+  keys.RejectOthers();
+  if (!folder) return;
+  const int folder_line = keys.LineOf("folder");
+  const std::optional<std::string> inside = InsideFolder(*folder, folder_line);
+  if (!inside) return;
+  std::error_code ec;
+  std::vector<fs::path> files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir_ / *inside, ec)) {
+    if (entry.path().extension() == ".txt" && entry.is_regular_file(ec)) files.push_back(entry);
+  }
+  if (ec) {
+    faults_.InToml(folder_line, "missing folder " + *inside + " (the articles)");
+    return;
+  }
+  std::sort(files.begin(), files.end());
+  if (files.empty()) {
+    faults_.InToml(folder_line, "the folder " + *inside + " holds no article (.txt) file");
+    return;
+  }
+  std::vector<ArticleSource> sources;
+  std::vector<std::string> errors;
+  for (const fs::path& file : files) {
+    const std::string rel = (fs::path(*inside) / file.filename()).generic_string();
+    const std::optional<std::string> text = ReadNamed(rel, folder_line, "an article");
+    if (!text) continue;
+    ArticleSource source = ParseArticleSource(rel, *text, errors);
+    // A file whose directive is broken has no lines to place; its own fault says so.
+    if (source.first_line > 0 || !source.lines.empty()) sources.push_back(std::move(source));
+  }
+  PlaceArticles(sources);
+  CheckArticleCoverage(sources, errors);
+  for (std::string& e : errors) out_.faults.push_back(std::move(e));
+  for (const ArticleSource& source : sources) {
+    articles_[source.name] = {source.first_line, source.last_line, source.filler};
+    if (source.filler) continue;
+    ++out_.article_count;
+    const int count = static_cast<int>(source.lines.size());
+    if (count > kArticleCapacity) {
+      // The line that does not fit, counted in the file (after a directive, if it has one).
+      faults_.Add(source.name, kArticleCapacity + 1 + (source.placed ? 0 : 1),
+                  "the article has " + std::to_string(count) + " lines; the reader holds " +
+                      std::to_string(kArticleCapacity));
+    }
+  }
+  if (!sources.empty() && sources.back().last_line > kMaxLineNumber) {
+    faults_.Add(sources.back().name, 1,
+                "VORTZINE.DAT would have " + std::to_string(sources.back().last_line) +
+                    " lines; the menus count them to " + std::to_string(kMaxLineNumber));
+  }
+  out_.articles = AssembleArticleFile(sources);
+  out_.article_lines = sources.empty() ? 0 : sources.back().last_line;
+}
+
+// ---------------------------------------------------------------- the menu bar and sections
+
+void FolderReader::ReadMenuItem(Keys& keys, int n) {
+  BarPlace& place = bar_[static_cast<std::size_t>(n - 1)];
+  place.line = keys.Line();
+  const std::optional<std::string> bar =
+      keys.String("bar", true, "the item's text on the menu bar");
+  std::optional<std::string> text;
+  if (bar) text = Cp437Text(*bar, keys.LineOf("bar"), "the bar's text", faults_);
+  if (text && text->empty()) {
+    faults_.InToml(keys.LineOf("bar"), "the bar's text is empty");
+    text.reset();
+  }
+  if (text && text->find('|') != std::string::npos) {
+    faults_.InToml(keys.LineOf("bar"),
+                   "the bar's text holds a |, which the writer takes for a colour code");
+    text.reset();
+  }
+  std::optional<std::string> unlit;
+  if (const auto raw = keys.String("bar_unlit", false)) {
+    unlit = Cp437Text(*raw, keys.LineOf("bar_unlit"), "bar_unlit", faults_);
+    if (unlit && text && unlit->size() != text->size()) {
+      faults_.InToml(keys.LineOf("bar_unlit"), "bar_unlit has " + std::to_string(unlit->size()) +
+                                                   " characters; it stands "
+                                                   "in for the bar's text and must have its " +
+                                                   std::to_string(text->size()));
+      unlit.reset();
+      text.reset();
+    } else if (unlit && unlit->find('|') != std::string::npos) {
+      faults_.InToml(keys.LineOf("bar_unlit"),
+                     "bar_unlit holds a |, which the writer takes for a colour code");
+      text.reset();
+    }
+  }
+  const std::optional<int> column = keys.Integer("bar_column", 1, 80);
+  if (!text) {
+    bar_complete_ = false;
+  } else {
+    place.item.text = *text;
+    place.item.unlit = unlit ? *unlit : *text;
+    place.item.column = column.value_or(0);
+    place.placed_by_issue = column.has_value();
+    place.column_line = keys.LineOf("bar_column");
+  }
+  const std::optional<std::string> marquee =
+      keys.String("marquee", true, "the text that scrolls along the bottom line");
+  if (!marquee) return;
+  const int line = keys.LineOf("marquee");
+  std::optional<std::string> scrolled = Cp437Text(*marquee, line, "the marquee", faults_);
+  if (!scrolled) return;
+  if (scrolled->empty() || scrolled->size() > kMaxTextLength) {
+    faults_.InToml(line, "the marquee has " + std::to_string(scrolled->size()) +
+                             " characters; it takes 1 to " + std::to_string(kMaxTextLength));
+    return;
+  }
+  out_.data.marquees[static_cast<std::size_t>(n - 1)] = std::move(*scrolled);
+}
+
+void FolderReader::PlaceBar() {
+  const BarItem* previous = nullptr;
+  bool fits = true;
+  BarItems items;
+  for (int k = 1; k <= kMenuItems; ++k) {
+    BarPlace& place = bar_[static_cast<std::size_t>(k - 1)];
+    BarItem& item = place.item;
+    const int rule = RuleBarColumn(previous);
+    if (!item.column) item.column = rule;
+    const int line = place.placed_by_issue ? place.column_line : place.line;
+    const int last = item.column + static_cast<int>(item.text.size()) - 1;
+    if (!previous && item.column < kBarLowestColumn) {
+      faults_.InToml(line, "bar_column " + std::to_string(item.column) +
+                               ": the first item starts at column " +
+                               std::to_string(kBarLowestColumn) +
+                               " or later (the lit item's \u2590 stands before it)");
+      fits = false;
+    } else if (previous) {
+      const int previous_last = previous->column + static_cast<int>(previous->text.size()) - 1;
+      const int gap = item.column - previous_last - 1;
+      if (gap < kBarMinGap) {
+        faults_.InToml(line, "bar item " + Quoted(Cp437ToUtf8(item.text)) + " starts at column " +
+                                 std::to_string(item.column) + ", " + std::to_string(gap) +
+                                 " cells after the one before; items stand at least " +
+                                 std::to_string(kBarMinGap) + " cells apart");
+        fits = false;
+      }
+    }
+    if (last > kBarLastColumn) {
+      faults_.InToml(line,
+                     "bar item " + Quoted(Cp437ToUtf8(item.text)) + " ends at column " +
+                         std::to_string(last) + "; the bar's items end by column " +
+                         std::to_string(kBarLastColumn) +
+                         " (the lit item's \u258c\u2592 and the bar's closing \u2590 follow)");
+      fits = false;
+    }
+    items[static_cast<std::size_t>(k - 1)] = item;
+    previous = &items[static_cast<std::size_t>(k - 1)];
+  }
+  if (!fits) return;
+  for (int lit = 1; lit <= kMenuItems; ++lit) {
+    out_.data.bars[static_cast<std::size_t>(lit - 1)] = BarStream(items, lit);
+  }
+}
+
+void FolderReader::ReadEntries(const toml::array* entries, const Keys& section, int s,
+                               std::optional<int> highlight) {
+  if (!entries || entries->empty() || !entries->is_array_of_tables()) {
+    faults_.InToml(entries && !entries->empty() ? LineOf(*entries) : section.Line(),
+                   "section " + std::to_string(s) +
+                       " has no [[section.entry]] tables; a section "
+                       "holds 1 to " +
+                       std::to_string(kMaxSectionItems) + " titles");
+    return;
+  }
+  int n = 0;
+  for (const toml::node& node : *entries) {
+    ++n;
+    if (n > kMaxSectionItems) {
+      faults_.InToml(LineOf(node), "section " + std::to_string(s) + " has " +
+                                       std::to_string(entries->size()) + " titles; its box holds " +
+                                       std::to_string(kMaxSectionItems) + " (rows 10 to " +
+                                       std::to_string(kFirstItemRow + kMaxSectionItems - 1) + ")");
+      return;
+    }
+    ReadEntry(*node.as_table(), s, n, highlight);
+  }
+}
+
+void FolderReader::ReadEntry(const toml::table& table, int s, int n,
+                             std::optional<int> section_highlight) {
+  Keys keys(table, "section " + std::to_string(s) + ", entry " + std::to_string(n), faults_);
+  const std::optional<std::string> raw = keys.String("title", true, "the text of the title");
+  const std::optional<int> column =
+      keys.Integer("column", kFormColumn, kFormColumn + kFormWidth - 1);
+  std::optional<int> highlight = keys.Integer("highlight_cells", 1, kFormWidth);
+  if (!highlight) highlight = section_highlight;
+  const std::optional<std::string> article = keys.String("article", false);
+  const std::optional<std::string> page = keys.String("page", false);
+  keys.RejectOthers();
+
+  IssueData::Entry entry;
+  bool ok = true;
+  std::optional<std::string> title;
+  const int title_line = keys.LineOf("title");
+  if (raw) title = Cp437Text(*raw, title_line, "the title", faults_);
+  if (title && title->find('|') != std::string::npos) {
+    faults_.InToml(title_line, "the title holds a |, which the writer takes for a colour code");
+    title.reset();
+  }
+  if (title && title->empty()) {
+    faults_.InToml(title_line, "the title is empty");
+    title.reset();
+  }
+  if (title) {
+    const int length = static_cast<int>(title->size());
+    const int start = column.value_or(RuleTitleColumn(length));
+    const int end = start + length - 1;
+    const int lit_end = kFormColumn + highlight.value_or(kHighlightCells) - 1;
+    if (!column && !highlight && length > kMaxTitleLength) {
+      faults_.InToml(title_line,
+                     "the title has " + std::to_string(length) + " characters; the box allows " +
+                         std::to_string(kMaxTitleLength) +
+                         " (centred, it must end under the highlight, columns 12 to 70)");
+      ok = false;
+    } else if (end > kFormColumn + kFormWidth - 1) {
+      faults_.InToml(title_line, "the title runs from column " + std::to_string(start) + " to " +
+                                     std::to_string(end) +
+                                     "; the box allows titles in columns 12 to 72");
+      ok = false;
+    } else if (end > lit_end) {
+      faults_.InToml(title_line, "the title ends at column " + std::to_string(end) +
+                                     ", past the highlight's last column " +
+                                     std::to_string(lit_end) + " (highlight_cells " +
+                                     std::to_string(highlight.value_or(kHighlightCells)) + ")");
+      ok = false;
+    }
+  } else {
+    ok = false;
+  }
+
+  // What Enter opens.
+  const int page_line = keys.LineOf("page");
+  if (page && *page != "slideshow" && *page != "info") {
+    faults_.InToml(page_line, "page " + Quoted(*page) +
+                                  " is none of the pages: \"slideshow\" or "
+                                  "\"info\" (the info picture, then its article)");
+    ok = false;
+  } else if (page && *page == "slideshow") {
+    entry.action = ItemAction::kSlideshow;
+    if (article) {
+      faults_.InToml(keys.LineOf("article"), "the slideshow opens no article; leave article out");
+      ok = false;
+    }
+  } else {
+    entry.action = page ? ItemAction::kInfoPage : ItemAction::kReadArticle;
+    if (!article) {
+      faults_.InToml(keys.Line(), keys.where() + " needs article (the article file Enter opens)" +
+                                      (page ? "" : ", or page = \"slideshow\""));
+      ok = false;
+    } else if (const auto inside = InsideFolder(*article, keys.LineOf("article"))) {
+      const auto found = articles_.find(*inside);
+      if (found == articles_.end()) {
+        std::error_code ec;
+        faults_.InToml(keys.LineOf("article"),
+                       fs::exists(dir_ / *inside, ec)
+                           ? *inside +
+                                 " is not one of the issue's articles (the .txt files of "
+                                 "the articles folder)"
+                           : "missing file " + *inside + " (the article this title opens)");
+        ok = false;
+      } else if (found->second.filler) {
+        faults_.InToml(keys.LineOf("article"),
+                       *inside + " is a @filler, not an article; make it @range to open it");
+        ok = false;
+      } else {
+        entry.first_line = static_cast<int16_t>(found->second.first);
+        entry.last_line = static_cast<int16_t>(found->second.last);
+      }
+    } else {
+      ok = false;
+    }
+  }
+  if (!ok) return;
+  IssueData::Entry laid = LayOutTitle(n, *title, column.value_or(0), highlight.value_or(0));
+  laid.action = entry.action;
+  laid.first_line = entry.first_line;
+  laid.last_line = entry.last_line;
+  out_.data.sections[static_cast<std::size_t>(s - 1)].push_back(std::move(laid));
+}
+
+// ---------------------------------------------------------------- pictures, music, credits
+
+void FolderReader::ReadPictures(Keys& keys) {
+  for (int role = 0; role < kIssuePictures; ++role) {
+    const std::string_view name = kPictureNames[static_cast<std::size_t>(role)];
+    const std::optional<std::string> rel =
+        keys.String(name, true, std::string(kPictureWhat[static_cast<std::size_t>(role)]));
+    if (rel) ReadPicture(role, *rel, keys.LineOf(name));
+  }
+  keys.RejectOthers();
+}
+
+void FolderReader::ReadPicture(int role, std::string_view rel, int line) {
+  const std::size_t r = static_cast<std::size_t>(role);
+  const std::optional<std::string> bytes = ReadNamed(rel, line, kPictureWhat[r]);
+  if (!bytes) return;
+  const std::string file = *InsideFolder(rel, line);
+  const int rows = kPictureRows[r];
+  const std::string size =
+      "80x" + std::to_string(rows) + " (" + std::to_string(160 * rows) + " bytes of cells)";
+  IssueData::Picture& picture = out_.data.pictures[r];
+  picture.rows = static_cast<uint16_t>(rows);
+  std::string extension = fs::path(file).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension == ".txt") {
+    // The picture's text source, as issue 1 keeps its own.
+    std::vector<std::string> errors;
+    std::optional<PictureSource> source = ParsePictureSource(file, *bytes, errors);
+    for (std::string& e : errors) out_.faults.push_back(std::move(e));
+    if (!source) return;
+    if (source->rows != rows) {
+      faults_.Add(file, 1,
+                  "the picture has " + std::to_string(source->rows) + " rows; " +
+                      std::string(kPictureNames[r]) + " is " + size);
+      return;
+    }
+    picture.cells = std::move(source->cells);
+    picture.title = source->title;
+    picture.author = source->author;
+    picture.group = source->group;
+    picture.date = source->date;
+    return;
+  }
+  const std::optional<SauceRecord> sauce = ParseSauce(*bytes);
+  if (!sauce) {
+    faults_.Add(file, 1,
+                "no SAUCE record: a picture is a BinaryText file (.BIN) saved with its "
+                "SAUCE record (title, author, group)");
+    return;
+  }
+  if (sauce->Width() != 80) {
+    faults_.Add(file, 1,
+                "the SAUCE record says " + std::to_string(sauce->Width()) +
+                    " columns; pictures are 80 columns wide");
+    return;
+  }
+  const std::string_view art = SauceArt(*bytes);
+  if (art.size() != static_cast<std::size_t>(160 * rows)) {
+    faults_.Add(file, 1,
+                art.size() % 160 == 0
+                    ? "the picture is 80x" + std::to_string(art.size() / 160) + " (" +
+                          std::to_string(art.size()) + " bytes of cells); " +
+                          std::string(kPictureNames[r]) + " is " + size
+                    : std::to_string(art.size()) +
+                          " bytes of cells are no whole number of "
+                          "80-column rows; " +
+                          std::string(kPictureNames[r]) + " is " + size);
+    return;
+  }
+  // Codes below 32 are control codes the screen would show as the smileys and arrows of
+  // code page 437 only by accident of the copy; the blink bit would make the art flash.
+  int control = 0, blink = 0;
+  std::size_t first_control = 0, first_blink = 0;
+  for (std::size_t k = 0; k < art.size(); k += 2) {
+    if (static_cast<uint8_t>(art[k]) < 32 && control++ == 0) first_control = k / 2;
+    if ((static_cast<uint8_t>(art[k + 1]) & 0x80) && blink++ == 0) first_blink = k / 2;
+  }
+  auto in_all = [](int count) {
+    return count > 1 ? " (" + std::to_string(count) + " such cells in all)" : std::string();
+  };
+  if (control) {
+    faults_.Add(file, static_cast<int>(first_control / 80) + 1,
+                "the cell in column " + std::to_string(first_control % 80 + 1) + " holds code " +
+                    std::to_string(static_cast<uint8_t>(art[first_control * 2])) +
+                    ", a control code; pictures hold codes 32 to 255" + in_all(control));
+  }
+  if (blink) {
+    faults_.Add(file, static_cast<int>(first_blink / 80) + 1,
+                "the cell in column " + std::to_string(first_blink % 80 + 1) +
+                    " has the blink bit set; no picture blinks" + in_all(blink));
+  }
+  if (control || blink) return;
+  picture.cells.assign(art.begin(), art.end());
+  picture.title = sauce->title;
+  picture.author = sauce->author;
+  picture.group = sauce->group;
+  picture.date = sauce->date;
+}
+
+void FolderReader::ReadMusic(Keys& keys) {
+  constexpr std::array<std::string_view, 2> kKeys = {"background", "slideshow"};
+  constexpr std::array<std::string_view, 2> kWhat = {"the music from start to end (MAGMUSIC.0)",
+                                                     "the slideshow's music (MAGMUSIC.1)"};
+  for (std::size_t m = 0; m < kKeys.size(); ++m) {
+    const std::optional<std::string> rel = keys.String(kKeys[m], true, kWhat[m]);
+    if (!rel) continue;
+    const int line = keys.LineOf(kKeys[m]);
+    std::optional<std::string> bytes = ReadNamed(*rel, line, kWhat[m]);
+    if (!bytes) continue;
+    const std::string file = *InsideFolder(*rel, line);
+    if (fs::path(file).extension() == ".score") {
+      // A score of the project's tune writer, made into its module here.
+      ScoreFault fault;
+      bytes = ModuleFromScore(*bytes, "", &fault);
+      if (!bytes) {
+        faults_.Add(file, std::max(1, fault.line), fault.message);
+        continue;
+      }
+    }
+    if (!IsPlayableModule(*bytes)) {
+      faults_.Add(file, 1,
+                  "not a module the player reads (MOD, S3M, XM, IT and the other kinds "
+                  "libxmp plays), or its samples are mostly missing");
+      continue;
+    }
+    out_.modules[m] = std::move(*bytes);
+  }
+  keys.RejectOthers();
+}
+
+void FolderReader::ReadCredits(Keys& keys) {
+  const toml::array* lines = keys.Array("lines", true);
+  keys.RejectOthers();
+  if (!lines) return;
+  if (lines->size() > kMaxCreditLines) {
+    faults_.InToml(LineOf((*lines)[kMaxCreditLines]),
+                   "the credits have " + std::to_string(lines->size()) + " lines; the page holds " +
+                       std::to_string(kMaxCreditLines));
+    return;
+  }
+  for (const toml::node& node : *lines) {
+    const int line = LineOf(node);
+    const auto* text = node.as_string();
+    if (!text) {
+      faults_.InToml(line, std::string("a credit line must be a string, not ") + TypeName(node));
+      continue;
+    }
+    std::optional<std::string> bytes = Cp437Text(text->get(), line, "the credits", faults_);
+    if (!bytes) continue;
+    const int cells = VisibleCells(*bytes);
+    if (cells > kCreditCells || bytes->size() >= kMaxTextLength) {
+      faults_.InToml(line, "the credit line takes " + std::to_string(cells) + " cells in " +
+                               std::to_string(bytes->size()) +
+                               " characters with its colour codes; a line holds " +
+                               std::to_string(kCreditCells) + " cells in at most " +
+                               std::to_string(kMaxTextLength - 1));
+      continue;
+    }
+    out_.data.credits.push_back(std::move(*bytes));
+  }
+}
+
+}  // namespace
+
+bool IsIssueFolder(const fs::path& dir) {
+  std::error_code ec;
+  return fs::is_regular_file(dir / kIssueToml, ec);
+}
+
+IssueFolder ReadIssueFolder(const fs::path& dir) {
+  IssueFolder out;
+  FolderReader(dir, out).Read();
+  return out;
+}
+
+std::string IssueSummary(const IssueFolder& folder) {
+  int titles = 0;
+  for (const auto& section : folder.data.sections) titles += static_cast<int>(section.size());
+  return "issue " + Quoted(folder.name) + " is ready: " + std::to_string(kSections) +
+         " sections with " + std::to_string(titles) + " titles, " +
+         std::to_string(folder.article_count) + " articles in " +
+         std::to_string(folder.article_lines) + " lines of VORTZINE.DAT, " +
+         std::to_string(kIssuePictures) + " pictures, 2 modules";
+}
+
+std::string FaultShown(std::string_view folder_shown, std::string_view fault) {
+  std::string shown;
+  if (!folder_shown.empty() && folder_shown != ".") {
+    shown = folder_shown;
+    if (shown.back() != '/') shown += '/';
+  }
+  // A fault repeats what the folder holds (a key, a name): no control byte reaches the terminal.
+  return PrintableText(shown + std::string(fault));
+}
+
+std::unique_ptr<HeldIssue> HoldIssue(IssueFolder folder) {
+  DataFiles files;
+  files.Hold(std::string(kArticleFileName), std::move(folder.articles));
+  for (std::size_t m = 0; m < kModuleFileNames.size(); ++m) {
+    files.Hold(std::string(kModuleFileNames[m]), std::move(folder.modules[m]));
+  }
+  return std::make_unique<HeldIssue>(std::move(folder.data), std::move(files));
+}
+
+}  // namespace vz

@@ -1,0 +1,37 @@
+// VORTZINE.TAB: an issue's tables (bars, marquees, sections, credits, pictures) in one file that
+// stands beside VORTZINE.DAT and the two modules. With those three it is a built issue: what a
+// web page fetches, or a directory any edition runs, without reading an issue folder.
+//
+// The file: the 16 bytes "VORTZINE TABLES" and 26, a version byte (1), then the five bars, the
+// five marquees, each section's entries, the credits and the seven pictures, every text a
+// little-endian 16-bit length and its code page 437 bytes (see tables_file.cpp).
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "issue_folder/issue_tables.h"
+
+namespace vz {
+
+inline constexpr std::string_view kTablesFileName = "VORTZINE.TAB";
+
+// What is wrong with tables, or nothing: every text within the writer's 255 characters, every
+// count within what the menus hold, every title inside its box, every picture of its size with
+// only drawable cells. The folder's own checks say the same with their lines; a tables file is
+// held to them again, since it may have been changed by hand or cut short.
+std::optional<std::string> WhatIsWrongWith(const IssueData& data);
+
+std::string TablesFileBytes(const IssueData& data);
+// The tables in a file's bytes; nothing (with `error` set) for a file that is not one, is of
+// another version, is cut short or holds tables WhatIsWrongWith refuses.
+std::optional<IssueData> ReadTablesFile(std::string_view bytes, std::string* error);
+
+// The tables file in `dir`, held, its data files read from the current directory; nothing when
+// there is none, and nothing with `error` set when it cannot be read or is damaged.
+std::unique_ptr<HeldIssue> LoadTablesFile(const std::filesystem::path& dir, std::string* error);
+
+}  // namespace vz

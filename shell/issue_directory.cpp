@@ -1,0 +1,63 @@
+#include "shell/issue_directory.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "host/files/whole_file.h"
+#include "issue_folder/issue_folder.h"
+#include "issue_folder/tables_file.h"
+#include "shell/menu_texts.h"
+
+namespace vz {
+
+const Issue& ChosenIssue::issue() const {
+  return held ? held->issue() : BuiltInIssue();
+}
+
+bool ChooseIssue(std::string_view shown, ChosenIssue& out, std::vector<std::string>& faults) {
+  if (IsIssueFolder(".")) {
+    IssueFolder folder = ReadIssueFolder(".");
+    for (const std::string& fault : folder.faults) faults.push_back(FaultShown(shown, fault));
+    if (!faults.empty()) return false;
+    out.held = HoldIssue(std::move(folder));
+    return true;
+  }
+  std::string error;
+  out.held = LoadTablesFile(".", &error);
+  if (!error.empty()) {
+    faults.push_back(FaultShown(shown, error));
+    return false;
+  }
+  return true;
+}
+
+int CheckIssue(const std::string& dir) {
+  const IssueFolder folder = ReadIssueFolder(dir);
+  for (const std::string& fault : folder.faults) {
+    std::fprintf(stderr, "%s\n", FaultShown(dir, fault).c_str());
+  }
+  if (!folder.faults.empty()) return 2;
+  std::printf("%s: %s\n", dir.c_str(), IssueSummary(folder).c_str());
+  return std::fflush(stdout) == 0 ? 0 : 2;
+}
+
+bool ExportIssue(const Issue& issue, const std::string& dir, std::string* error) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  const std::filesystem::path out(dir);
+  std::vector<std::string_view> names(kModuleFileNames.begin(), kModuleFileNames.end());
+  names.insert(names.begin(), kArticleFileName);
+  for (std::string_view name : names) {
+    std::string bytes;
+    if (const std::string* held = issue.files ? issue.files->Held(name) : nullptr) {
+      bytes = *held;
+    } else if (!ReadWholeFile(std::string(name), bytes)) {
+      if (error) *error = "cannot export the issue: there is no " + std::string(name) + " here";
+      return false;
+    }
+    if (!WriteWholeFile((out / name).string(), bytes, error)) return false;
+  }
+  return WriteWholeFile((out / kTablesFileName).string(), TablesFileBytes(DataOf(issue)), error);
+}
+
+}  // namespace vz
