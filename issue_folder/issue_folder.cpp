@@ -227,7 +227,7 @@ class FolderReader {
   };
   struct BarPlace {
     BarItem item;
-    int line = 0;         // of the item's table
+    int line = 0;         // of the item's bar text
     int column_line = 0;  // of its bar_column, when it has one
     bool placed_by_issue = false;
   };
@@ -448,7 +448,7 @@ void FolderReader::ReadArticles(const toml::table* table) {
 
 void FolderReader::ReadMenuItem(Keys& keys, int n) {
   BarPlace& place = bar_[static_cast<std::size_t>(n - 1)];
-  place.line = keys.Line();
+  place.line = keys.LineOf("bar");
   const std::optional<std::string> bar =
       keys.String("bar", true, "the item's text on the menu bar");
   std::optional<std::string> text;

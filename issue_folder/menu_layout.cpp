@@ -103,6 +103,9 @@ std::string BarStream(const BarItems& items, int lit) {
   for (int c = 1; c <= kBarCells; ++c) {
     set(SgrOf(row[static_cast<std::size_t>(c)].attr));
     out += row[static_cast<std::size_t>(c)].ch;
+    // The lit item's frame ends in the light grey of the gap after it, set even when the next
+    // item follows at once.
+    if (c == after + 1) set(SgrOf(kAfterLit));
   }
   set(Sgr{true, sgr.bold, sgr.fg, 0});
   out += "\x1b[A\x1b[79C";

@@ -34,7 +34,8 @@ int RuleBarColumn(const BarItem* previous);
 // The bar with item `lit` (1-5) highlighted: 79 cells, then the closing half block in column 80,
 // as ANSI byte streams the pipe writer passes on unchanged. The cells before the first glyph
 // are bright white on light grey, the items black on light grey, the gap after the lit item
-// light grey; each colour is set by the shortest sequence from the one before it.
+// light grey (set even when the gap is empty); each colour is set by the shortest sequence from
+// the one before it.
 std::string BarStream(const BarItems& items, int lit);
 
 // ---------------------------------------------------------------- the section boxes

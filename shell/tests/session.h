@@ -14,6 +14,7 @@
 #include "host/headless/headless.h"
 #include "machine/machine.h"
 #include "machine/program_end.h"
+#include "shell/menu_texts.h"
 #include "shell/program.h"
 
 namespace vz::testing {
@@ -29,6 +30,8 @@ struct SessionFiles {
   // Sees every frame the machine publishes (animations looked at frame by frame); may press
   // Ctrl-Break or keys at a moment the frames show.
   std::function<void(Machine&, const Frame&)> on_frame;
+  // Another issue than the built-in one (it holds its own data files).
+  const Issue* issue = nullptr;
 };
 
 // The headless front end, with a look at the machine each time the program looks for a key
@@ -74,7 +77,7 @@ class Session {
     {
       NullAudioSink sink(pc_);
       {
-        Program program(pc_, sink);
+        Program program(pc_, sink, files.issue ? *files.issue : BuiltInIssue());
         try {
           program.Run();
         } catch (const ProgramEnd& end) {

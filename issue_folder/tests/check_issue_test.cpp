@@ -1,0 +1,367 @@
+// `vortzine --check-issue DIR` as a user runs it: the sample issue passes with its one-line
+// summary; copies of it broken one way each give exactly one fault, FILE:LINE: what is wrong and
+// the limit; and the program itself will not start a faulty issue.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "testing/test_files.h"
+
+namespace vz {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFile;
+using testing::TempDir;
+
+struct Ran {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+Ran RunProgram(const std::string& args, const TempDir& scratch) {
+  const std::string out = scratch.File("out.txt"), err = scratch.File("err.txt");
+  const std::string command = std::string(VZ_BINARY) + " " + args + " >" + out + " 2>" + err;
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+}
+
+// A copy of the sample issue to break.
+class BrokenIssue {
+ public:
+  BrokenIssue() {
+    fs::copy(std::string(VZ_SOURCE_DIR) + "/examples/issue0", dir(), fs::copy_options::recursive);
+  }
+  std::string dir() const { return scratch_.File("issue"); }
+  fs::path File(const std::string& name) const { return fs::path(dir()) / name; }
+
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(File(name), std::ios::binary) << bytes;
+  }
+  // Replaces the first `from` in the file; the test fails if it is not there.
+  void Replace(const std::string& name, const std::string& from, const std::string& to) const {
+    std::string text = ReadFile(File(name));
+    const std::size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    Write(name, text.replace(at, from.size(), to));
+  }
+  // The line of issue.toml (or another file) that holds `text`, counted from 1.
+  int LineOf(const std::string& text, const std::string& name = "issue.toml") const {
+    const std::string all = ReadFile(File(name));
+    const std::size_t at = all.find(text);
+    EXPECT_NE(at, std::string::npos) << text;
+    return 1 + static_cast<int>(std::count(all.begin(), all.begin() + at, '\n'));
+  }
+  // Changes byte `offset` of a file.
+  void Poke(const std::string& name, std::size_t offset, uint8_t byte) const {
+    std::string bytes = ReadFile(File(name));
+    bytes.at(offset) = static_cast<char>(byte);
+    Write(name, bytes);
+  }
+  const TempDir& scratch() const { return scratch_; }
+
+ private:
+  TempDir scratch_;
+};
+
+TEST(CheckIssue, TheSampleIssuePassesWithItsSummary) {
+  TempDir scratch;
+  const std::string dir = std::string(VZ_SOURCE_DIR) + "/examples/issue0";
+  const Ran ran = RunProgram("--check-issue " + dir, scratch);
+  EXPECT_EQ(ran.exit_code, 0);
+  EXPECT_EQ(ran.err, "");
+  EXPECT_EQ(ran.out,
+            dir +
+                ": issue \"Vortzine #0 (the sample issue)\" is ready: 4 sections with 8 "
+                "titles, 7 articles in 162 lines of VORTZINE.DAT, 7 pictures, 2 modules\n");
+}
+
+struct Broken {
+  const char* name;
+  std::function<void(const BrokenIssue&)> damage;
+  std::function<std::string(const BrokenIssue&)> fault;  // FILE:LINE: ..., FILE in the folder
+};
+
+std::string At(const BrokenIssue& issue, const std::string& text, const std::string& message) {
+  return "issue.toml:" + std::to_string(issue.LineOf(text)) + ": " + message;
+}
+
+const Broken kBroken[] = {
+    {"bar item too long for the row",
+     [](const BrokenIssue& i) {
+       i.Replace("issue.toml", "bar = \"·Exit·\"", "bar = \"·Exit to the Prompt·\"");
+     },
+     [](const BrokenIssue& i) {
+       return At(i, "·Exit to the Prompt·",
+                 "bar item \"·Exit to the Prompt·\" ends at column 82; the bar's items end by "
+                 "column 77 (the lit item's ▌▒ and the bar's closing ▐ follow)");
+     }},
+    {"bar items too close",
+     [](const BrokenIssue& i) {
+       i.Replace("issue.toml", "bar = \"·Exit·\"", "bar = \"·Exit·\"\nbar_column = 61");
+     },
+     [](const BrokenIssue& i) {
+       return At(i, "bar_column = 61",
+                 "bar item \"·Exit·\" starts at column 61, 1 cells after the one before; items "
+                 "stand at least 2 cells apart");
+     }},
+    {"bar_unlit of another width",
+     [](const BrokenIssue& i) {
+       i.Replace("issue.toml", "bar = \"·Welcome·\"",
+                 "bar = \"·Welcome·\"\nbar_unlit = \"Welcome·\"");
+     },
+     [](const BrokenIssue& i) {
+       return At(i, "bar_unlit",
+                 "bar_unlit has 8 characters; it stands in for the bar's text and "
+                 "must have its 9");
+     }},
+    {"title longer than the box allows",
+     [](const BrokenIssue& i) {
+       i.Replace("issue.toml", "\"What an Issue Folder Holds\"",
+                 "\"What an Issue Folder Holds, and How the Engine Reads It All\"");
+     },
+     [](const BrokenIssue& i) {
+       return At(i, "How the Engine",
+                 "the title has 59 characters; the box allows 58 (centred, it must end under the "
+                 "highlight, columns 12 to 70)");
+     }},
+    {"title past the box from its own column",
+     [](const BrokenIssue& i) {
+       i.Replace("issue.toml", "title = \"Every Edition, One Folder\"",
+                 "title = \"Every Edition, One Folder\"\ncolumn = 50");
+     },
+     [](const BrokenIssue& i) {
+       return At(i, "Every Edition, One Folder",
+                 "the title runs from column 50 to 74; the box allows titles in columns 12 to 72");
+     }},
+    {"more titles than the box holds",
+     [](const BrokenIssue& i) {
+       std::string more;
+       for (int n = 0; n < 11; ++n)
+         more += "[[section.entry]]\ntitle = \"Again\"\narticle = \"articles/05-checking.txt\"\n\n";
+       i.Replace("issue.toml", "[exit]", more + "[exit]");
+     },
+     [](const BrokenIssue& i) {
+       // The 13th title of section 4: the 11th of those added after its two.
+       const std::string all = ReadFile(i.File("issue.toml"));
+       std::size_t at = all.find("title = \"Again\"");
+       for (int n = 1; n < 11; ++n) at = all.find("title = \"Again\"", at + 1);
+       const int line = static_cast<int>(std::count(all.begin(), all.begin() + at, '\n'));
+       return "issue.toml:" + std::to_string(line) +
+              ": section 4 has 13 titles; its box holds 12 (rows 10 to 21)";
+     }},
+    {"a section without titles",
+     [](const BrokenIssue& i) {
+       i.Replace("issue.toml",
+                 "[[section.entry]]\ntitle = \"Drawing the Seven Pictures\"\n"
+                 "article = \"articles/03-drawing-pictures.txt\"\n",
+                 "");
+     },
+     [](const BrokenIssue& i) {
+       return At(i, "[[section]]\nbar = \"·Pictures·\"",
+                 "section 3 has no [[section.entry]] tables; a section holds 1 to 12 titles");
+     }},
+    {"picture of the wrong size",
+     [](const BrokenIssue& i) {
+       fs::copy_file(i.File("pictures/SLIDE1.BIN"), i.File("pictures/SLIDE2.BIN"),
+                     fs::copy_options::overwrite_existing);
+     },
+     [](const BrokenIssue&) {
+       return std::string(
+           "pictures/SLIDE2.BIN:1: the picture is 80x50 (8000 bytes of cells); "
+           "slide2 is 80x25 (4000 bytes of cells)");
+     }},
+    {"picture with a control code",
+     [](const BrokenIssue& i) { i.Poke("pictures/INFO.BIN", (6 * 80 + 2) * 2, 7); },
+     [](const BrokenIssue&) {
+       return std::string(
+           "pictures/INFO.BIN:7: the cell in column 3 holds code 7, a control "
+           "code; pictures hold codes 32 to 255");
+     }},
+    {"picture that blinks",
+     [](const BrokenIssue& i) { i.Poke("pictures/BACKDROP.BIN", (1 * 80 + 9) * 2 + 1, 0x8F); },
+     [](const BrokenIssue&) {
+       return std::string(
+           "pictures/BACKDROP.BIN:2: the cell in column 10 has the blink bit set; no picture "
+           "blinks");
+     }},
+    {"picture without its SAUCE record",
+     [](const BrokenIssue& i) {
+       i.Write("pictures/READER.BIN", ReadFile(i.File("pictures/READER.BIN")).substr(0, 4000));
+     },
+     [](const BrokenIssue&) {
+       return std::string(
+           "pictures/READER.BIN:1: no SAUCE record: a picture is a BinaryText file (.BIN) saved "
+           "with its SAUCE record (title, author, group)");
+     }},
+    {"character with no code page 437 form",
+     [](const BrokenIssue& i) {
+       i.Replace("issue.toml", "an issue of your own!\"", "an issue of your own! €\"");
+     },
+     [](const BrokenIssue& i) {
+       return At(i, "own! €", "character € (U+20AC) in the marquee has no code page 437 form");
+     }},
+    {"control character in a title",
+     [](const BrokenIssue& i) {
+       i.Replace("issue.toml", "\"Two Tunes from Two Scores\"", "\"Two Tunes\\tfrom Two Scores\"");
+     },
+     [](const BrokenIssue& i) {
+       return At(i, "Two Tunes\\t",
+                 "control character U+0009 in the title; texts hold printable characters only");
+     }},
+    {"title with a colour code",
+     [](const BrokenIssue& i) {
+       i.Replace("issue.toml", "\"Two Tunes from Two Scores\"", "\"Two Tunes |W from Two Scores\"");
+     },
+     [](const BrokenIssue& i) {
+       return At(i, "Two Tunes |W",
+                 "the title holds a |, which the writer takes for a colour code");
+     }},
+    {"missing file", [](const BrokenIssue& i) { fs::remove(i.File("music/slides.score")); },
+     [](const BrokenIssue& i) {
+       return At(i, "music/slides.score",
+                 "missing file music/slides.score (the slideshow's music (MAGMUSIC.1))");
+     }},
+    {"a title that opens a missing article",
+     [](const BrokenIssue& i) {
+       i.Replace("issue.toml", "articles/06-every-edition.txt", "articles/06-every-edtion.txt");
+     },
+     [](const BrokenIssue& i) {
+       return At(i, "06-every-edtion",
+                 "missing file articles/06-every-edtion.txt (the article this title opens)");
+     }},
+    {"a file outside the folder",
+     [](const BrokenIssue& i) {
+       i.Replace("issue.toml", "\"pictures/INTRO.BIN\"", "\"../INTRO.BIN\"");
+     },
+     [](const BrokenIssue& i) {
+       return At(i, "../INTRO.BIN",
+                 "\"../INTRO.BIN\" is not a file inside the issue folder; name files by their "
+                 "path in it, as pictures/intro.bin");
+     }},
+    {"article over the reader's 200 lines",
+     [](const BrokenIssue& i) {
+       std::string text = ReadFile(i.File("articles/05-checking.txt"));
+       for (int n = 0; n < 200; ++n) text += "  more\n";
+       i.Write("articles/05-checking.txt", text);
+     },
+     [](const BrokenIssue&) {
+       return std::string(
+           "articles/05-checking.txt:201: the article has 219 lines; the reader holds 200");
+     }},
+    {"article line too wide",
+     [](const BrokenIssue& i) {
+       i.Write("articles/03-drawing-pictures.txt",
+               ReadFile(i.File("articles/03-drawing-pictures.txt")) + std::string(80, '=') + "\n");
+     },
+     [](const BrokenIssue&) {
+       return std::string(
+           "articles/03-drawing-pictures.txt:28: line is 80 characters wide, at most 79 fit");
+     }},
+    {"article character with no code page 437 form",
+     [](const BrokenIssue& i) { i.Replace("articles/01-welcome.txt", "1995", "1995 €"); },
+     [](const BrokenIssue&) {
+       return std::string(
+           "articles/01-welcome.txt:5: character U+20AC at column 36 has no printable code page "
+           "437 byte");
+     }},
+    {"score with a fault",
+     [](const BrokenIssue& i) { i.Replace("music/theme.score", "order 0 1", "order 0 7"); },
+     [](const BrokenIssue&) {
+       return std::string("music/theme.score:1: the order names pattern 7, which is not there");
+     }},
+    {"file that is no module",
+     [](const BrokenIssue& i) {
+       i.Write("music/theme.mod", "not a module at all");
+       i.Replace("issue.toml", "music/theme.score", "music/theme.mod");
+     },
+     [](const BrokenIssue&) {
+       return std::string(
+           "music/theme.mod:1: not a module the player reads (MOD, S3M, XM, IT and the other "
+           "kinds libxmp plays), or its samples are mostly missing");
+     }},
+    {"unknown key",
+     [](const BrokenIssue& i) { i.Replace("issue.toml", "[exit]\n", "[exit]\ncolour = 3\n"); },
+     [](const BrokenIssue& i) {
+       return At(i, "colour = 3",
+                 "unknown key \"colour\" in [exit]; the keys there are bar, bar_unlit, "
+                 "bar_column, marquee");
+     }},
+    {"key of the wrong type",
+     [](const BrokenIssue& i) {
+       i.Replace("issue.toml", "[exit]\n", "[exit]\nbar_column = \"71\"\n");
+     },
+     [](const BrokenIssue& i) {
+       return At(i, "bar_column = \"71\"", "bar_column must be an integer, not a string");
+     }},
+    {"page that is not one",
+     [](const BrokenIssue& i) {
+       i.Replace("issue.toml", "page = \"slideshow\"", "page = \"gallery\"");
+     },
+     [](const BrokenIssue& i) {
+       return At(i, "gallery",
+                 "page \"gallery\" is none of the pages: \"slideshow\" or \"info\" (the info "
+                 "picture, then its article)");
+     }},
+    {"three sections",
+     [](const BrokenIssue& i) {
+       const std::string all = ReadFile(i.File("issue.toml"));
+       const std::size_t from = all.find("[[section]]\nbar = \"·Tunes & Checks·\"");
+       const std::size_t to = all.find("[exit]");
+       i.Write("issue.toml", all.substr(0, from) + all.substr(to));
+     },
+     [](const BrokenIssue& i) {
+       return At(i, "[[section]]", "the issue has 3 sections; the menu bar holds four and Exit");
+     }},
+    {"credit line too wide",
+     [](const BrokenIssue& i) {
+       i.Replace("issue.toml", "lines = [\n", "lines = [\n  \"|W" + std::string(80, '-') + "\",\n");
+     },
+     [](const BrokenIssue& i) {
+       return At(i, "|W---",
+                 "the credit line takes 80 cells in 82 characters with its colour codes; a line "
+                 "holds 79 cells in at most 254");
+     }},
+    {"broken issue.toml",
+     [](const BrokenIssue& i) { i.Replace("issue.toml", "[music]", "[music"); },
+     [](const BrokenIssue& i) {
+       return At(i, "[music", "Error while parsing table header: expected ']', saw '\\n'");
+     }},
+};
+
+TEST(CheckIssue, EachBrokenFolderGivesItsOneFault) {
+  for (const Broken& broken : kBroken) {
+    SCOPED_TRACE(broken.name);
+    BrokenIssue issue;
+    broken.damage(issue);
+    const Ran ran = RunProgram("--check-issue " + issue.dir(), issue.scratch());
+    EXPECT_EQ(ran.exit_code, 2);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(ran.err, issue.dir() + "/" + broken.fault(issue) + "\n");
+  }
+}
+
+// Every fault is found, not only the first; the program prints the same and never starts.
+TEST(CheckIssue, TheProgramWillNotStartAFaultyIssue) {
+  BrokenIssue issue;
+  kBroken[0].damage(issue);
+  fs::remove(issue.File("music/slides.score"));
+  const Ran check = RunProgram("--check-issue " + issue.dir(), issue.scratch());
+  EXPECT_EQ(check.exit_code, 2);
+  EXPECT_EQ(std::count(check.err.begin(), check.err.end(), '\n'), 2) << check.err;
+  for (const char* mode : {"--headless", "--headless --picture intro", "--window"}) {
+    SCOPED_TRACE(mode);
+    const Ran run = RunProgram(std::string(mode) + " --issue " + issue.dir(), issue.scratch());
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.err, check.err);
+  }
+}
+
+}  // namespace
+}  // namespace vz
