@@ -525,7 +525,8 @@ void FolderReader::PlaceBar() {
       if (gap < kBarMinGap) {
         faults_.InToml(line, "bar item " + Quoted(Cp437ToUtf8(item.text)) + " starts at column " +
                                  std::to_string(item.column) + ", " + std::to_string(gap) +
-                                 " cells after the one before; items stand at least " +
+                                 (gap == 1 ? " cell" : " cells") +
+                                 " after the one before; items stand at least " +
                                  std::to_string(kBarMinGap) + " cells apart");
         fits = false;
       }

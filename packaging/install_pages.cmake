@@ -1,5 +1,7 @@
 # Run when installing: the man page, the desktop entry and its icon, made for the prefix installed to.
 set(VZ_INSTALLED_ISSUE_DIR "${CMAKE_INSTALL_PREFIX}/${VZ_ISSUE_INSTALL_DIR}")
+set(VZ_INSTALLED_SAMPLE_DIR "${CMAKE_INSTALL_PREFIX}/${VZ_SAMPLE_INSTALL_DIR}")
+set(VZ_DOC_DIR "${CMAKE_INSTALL_PREFIX}/${VZ_DOCDIR}")
 file(MAKE_DIRECTORY "${VZ_WORK_DIR}")
 
 configure_file("${VZ_SOURCE_DIR}/man/vortzine.6.in" "${VZ_WORK_DIR}/vortzine.6" @ONLY)

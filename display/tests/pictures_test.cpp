@@ -19,7 +19,7 @@ namespace vz {
 namespace {
 
 struct PictureCase {
-  const char* name;  // the short name of PictureByName, and of its source in display/pictures
+  const char* name;  // the short name of PictureByName, and of its source in issue/pictures
   const char* file;  // the .BIN the build makes of it
   const ScreenImage& (*picture)();
   int rows;

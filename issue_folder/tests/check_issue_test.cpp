@@ -108,7 +108,7 @@ const Broken kBroken[] = {
      },
      [](const BrokenIssue& i) {
        return At(i, "bar_column = 61",
-                 "bar item \"·Exit·\" starts at column 61, 1 cells after the one before; items "
+                 "bar item \"·Exit·\" starts at column 61, 1 cell after the one before; items "
                  "stand at least 2 cells apart");
      }},
     {"bar_unlit of another width",

@@ -88,14 +88,21 @@ TEST(ArticleLoading, LineEndsLimitsAndRanges) {
   };
   for (const Case& c : cases) {
     ReaderRig rig(c.file);
-    DosTextFile file;
-    ASSERT_TRUE(file.Open("VORTZINE.DAT"));
-    rig.reader.LoadArticleLines(file, c.first, c.last);
-    ASSERT_EQ(rig.reader.LineCount(), c.lines.size()) << c.name;
-    for (std::size_t i = 0; i < c.lines.size(); ++i) {
-      EXPECT_EQ(rig.reader.ArticleLines()[i + 1], c.lines[i]) << c.name << " entry " << i + 1;
+    // The file on disk, and the same bytes held in memory as an issue folder holds them.
+    DataFiles held;
+    held.Hold("VORTZINE.DAT", c.file);
+    const DataFiles* const places[] = {nullptr, &held};
+    for (const DataFiles* files : places) {
+      SCOPED_TRACE(files ? "held" : "on disk");
+      DosTextFile file;
+      ASSERT_TRUE(file.Open("VORTZINE.DAT", files));
+      rig.reader.LoadArticleLines(file, c.first, c.last);
+      ASSERT_EQ(rig.reader.LineCount(), c.lines.size()) << c.name;
+      for (std::size_t i = 0; i < c.lines.size(); ++i) {
+        EXPECT_EQ(rig.reader.ArticleLines()[i + 1], c.lines[i]) << c.name << " entry " << i + 1;
+      }
+      EXPECT_EQ(rig.reader.ArticleLines()[c.lines.size() + 1], " ") << c.name;  // blank entries
     }
-    EXPECT_EQ(rig.reader.ArticleLines()[c.lines.size() + 1], " ") << c.name;  // blank entries
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "host/audio/null_audio_sink.h"
 #include "host/audio/tests/music_test_support.h"
+#include "host/files/dos_files.h"
 #include "testing/test_machine.h"
 
 namespace vz {
@@ -22,10 +23,10 @@ using testing::WavSound;
 
 // A player on a virtual-clock machine whose output is recorded into a WAV file.
 struct Rig {
-  Rig() {
+  explicit Rig(const DataFiles* files = nullptr) {
     sink = std::make_unique<NullAudioSink>(t.pc);
     EXPECT_TRUE(sink->RecordTo(dir.File("heard.wav"), nullptr));
-    player = std::make_unique<Player>(t.pc, *sink);
+    player = std::make_unique<Player>(t.pc, *sink, files);
   }
   // Loads, prepares and starts a module as the magazine does.
   bool StartModule(const std::string& path) {
@@ -339,6 +340,10 @@ TEST(Player, EveryCorpusModuleLoadsAndPlays) {
     bool loaded = false;
     const double loudness = PlayedLoudness(path, &loaded);
     EXPECT_TRUE(loaded);
+    // An issue folder's check takes what the player loads.
+    const std::vector<uint8_t> bytes = testing::ReadBytes(path);
+    EXPECT_TRUE(IsPlayableModule(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
     // A module that holds no sample data (some test modules carry only patterns) stays silent.
     if (ReadFacts(path).has_sample_data) {
       EXPECT_GT(loudness, 200);
@@ -380,6 +385,8 @@ TEST(Player, DamagedModulesAreSilentAndHarmless) {
     bool loaded = true;
     EXPECT_EQ(PlayedLoudness(dir.File("MAGMUSIC.0"), &loaded), 0);
     EXPECT_FALSE(loaded);
+    EXPECT_FALSE(IsPlayableModule(
+        std::string_view(reinterpret_cast<const char*>(c.bytes.data()), c.bytes.size())));
   }
   // A directory of that name is not a module either.
   TempDir dir;
@@ -399,6 +406,20 @@ TEST(Player, ModuleCutShortAtTheEndStillPlays) {
   bool loaded = false;
   EXPECT_GT(PlayedLoudness(dir.File("cut.mod"), &loaded), 200);
   EXPECT_TRUE(loaded);
+}
+
+// An issue folder's modules are held in memory under the names the magazine loads them by.
+TEST(Player, AModuleHeldInMemoryPlaysAsFromAFile) {
+  const std::vector<uint8_t> module = testing::ReadBytes(FixturePath("mk"));
+  DataFiles files;
+  files.Hold("MAGMUSIC.0", std::string(module.begin(), module.end()));
+  files.Hold("MAGMUSIC.1", "not a module");
+  Rig rig(&files);
+  EXPECT_FALSE(rig.StartModule("MAGMUSIC.1"));
+  EXPECT_TRUE(rig.StartModule("MAGMUSIC.0"));
+  rig.PlayFor(1000);
+  const WavSound heard = rig.Finish();
+  EXPECT_GT(Loudness(heard, 0, heard.Frames()), 200);
 }
 
 TEST(Player, AfterAFailedLoadTheNextGoodOnePlays) {
