@@ -1,8 +1,6 @@
 #include "issue_folder/issue_folder.h"
 
-#include <fcntl.h>
 #include <toml++/toml.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,7 +15,7 @@
 #include "formats/sauce.h"
 #include "formats/score.h"
 #include "host/audio/player.h"
-#include "host/files/whole_file.h"
+#include "host/files/dos_files.h"
 #include "issue_folder/menu_layout.h"
 #include "output/pipe_writer.h"
 #include "reader/article_reader.h"
@@ -278,26 +276,22 @@ std::optional<std::string> FolderReader::ReadNamed(std::string_view rel, int lin
     return std::nullopt;
   }
   out_.files_read.push_back(path);
-  const int fd = OpenDataFile(path.c_str());
-  if (fd < 0) {
-    faults_.InToml(line,
-                   *inside + " cannot be read: it is not a plain file, or " + std::strerror(errno));
-    return std::nullopt;
-  }
   std::string bytes;
-  char buffer[65536];
-  ssize_t got = 0;
-  while ((got = ::read(fd, buffer, sizeof buffer)) != 0) {
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0 || bytes.size() + static_cast<std::size_t>(got) > kMaxFileBytes) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
+  switch (ReadDataFile(path.c_str(), bytes, kMaxFileBytes)) {
+    case DataRead::kRead:
+      return bytes;
+    case DataRead::kNotOpened:
+      faults_.InToml(
+          line, *inside + " cannot be read: it is not a plain file, or " + std::strerror(errno));
+      break;
+    case DataRead::kFailed:
+      faults_.InToml(line, *inside + " cannot be read");
+      break;
+    case DataRead::kTooLong:
+      faults_.InToml(line, *inside + " is larger than 16 MB");
+      break;
   }
-  ::close(fd);
-  if (got != 0) {
-    faults_.InToml(line, *inside + (got < 0 ? " cannot be read" : " is larger than 16 MB"));
-    return std::nullopt;
-  }
-  return bytes;
+  return std::nullopt;
 }
 
 void FolderReader::Read() {
@@ -309,8 +303,8 @@ void FolderReader::Read() {
   }
   out_.files_read.push_back(toml_path);
   std::string text;
-  if (!ReadWholeFile(toml_path.string(), text)) {
-    faults_.InToml(1, "issue.toml cannot be read");
+  if (ReadDataFile(toml_path.c_str(), text, kMaxFileBytes) != DataRead::kRead) {
+    faults_.InToml(1, "issue.toml cannot be read: it must be a plain file of at most 16 MB");
     return;
   }
   toml::table root;

@@ -92,25 +92,15 @@ void ReadLettered(std::string_view text, bool bare_port, uint16_t& port, uint8_t
   }
 }
 
-// Reads a whole module file. Only a plain file of some bytes that reads to its end without an
-// error is a module; a directory, a pipe or a device is not.
+// Reads a whole module: held by the issue, or a plain file of some bytes that reads to its end
+// without an error (a directory, a pipe or a device is not one).
 bool ReadModuleFile(const char* name, const DataFiles* files, std::vector<uint8_t>& bytes) {
-  if (const std::string* held = files ? files->Held(name) : nullptr) {
-    bytes.assign(held->begin(), held->end());
-    return !bytes.empty() && bytes.size() <= kMaxModuleBytes;
-  }
-  const int fd = OpenDataFile(name);
-  if (fd < 0) return false;
-  bytes.clear();
-  char buffer[65536];
-  ssize_t got = 0;
-  while ((got = ::read(fd, buffer, sizeof buffer)) != 0) {
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0 || bytes.size() + static_cast<std::size_t>(got) > kMaxModuleBytes) break;
-    bytes.insert(bytes.end(), buffer, buffer + got);
-  }
-  ::close(fd);
-  return got == 0 && !bytes.empty();
+  std::string read;
+  const std::string* held = files ? files->Held(name) : nullptr;
+  if (!held && ReadDataFile(name, read, kMaxModuleBytes) != DataRead::kRead) return false;
+  const std::string& module = held ? *held : read;
+  bytes.assign(module.begin(), module.end());
+  return !bytes.empty() && bytes.size() <= kMaxModuleBytes;
 }
 
 bool IsModSignature(const uint8_t* sig) {
