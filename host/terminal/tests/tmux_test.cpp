@@ -697,4 +697,21 @@ TEST_F(TerminalInTmuxTest, RecordsWhatTheTerminalIsSentAndWhatIsHeard) {
   EXPECT_NEAR(seconds, last, 0.5);
 }
 
+// An issue folder runs in the terminal as issue 1 does: its menu bar, its marquee, its credits.
+TEST_F(TerminalInTmuxTest, AnIssueFolderRunsInTheTerminal) {
+  TmuxPane pane(dir_);
+  pane.StartVortzine("--colors=256 --issue " VZ_SOURCE_DIR "/examples/issue0");
+  ASSERT_TRUE(pane.WaitForStart());
+  pane.Keys("Space");
+  EXPECT_TRUE(WaitFor([&] { return pane.Text().find("Tunes & Checks") != std::string::npos; }))
+      << pane.Text();
+  pane.Keys("Right");
+  EXPECT_TRUE(WaitFor([&] { return pane.Text().find("About the engine") != std::string::npos; }))
+      << pane.Text();
+  pane.Keys("Left Left Enter");
+  EXPECT_EQ(pane.WaitForExitCode(), 0);
+  EXPECT_NE(pane.Text().find("the sample issue of the engine"), std::string::npos) << pane.Text();
+  EXPECT_TRUE(pane.SettingsKept());
+}
+
 }  // namespace
