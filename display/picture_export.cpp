@@ -1,5 +1,6 @@
 #include "display/picture_export.h"
 
+#include <array>
 #include <filesystem>
 
 #include "formats/png.h"
@@ -22,6 +23,10 @@ Frame PictureFrame(const ScreenImage& image) {
   return frame;
 }
 }  // namespace
+
+std::string PictureAsBin(const ScreenImage& image) {
+  return PictureAsBin(image, CreditsOf(image));
+}
 
 std::string PictureAsBin(const ScreenImage& image, const PictureCredits& credits) {
   SauceRecord sauce;
@@ -54,6 +59,16 @@ bool ExportPictures(std::span<const ScreenImage* const> pictures,
     if (!WritePng(png.string(), RasteriseFrame(PictureFrame(*pictures[i])), error)) return false;
   }
   return true;
+}
+
+bool ExportPictures(const std::string& dir, std::string* error) {
+  std::array<const ScreenImage*, kPictureNames.size()> pictures{};
+  std::array<PictureCredits, kPictureNames.size()> credits{};
+  for (std::size_t i = 0; i < kPictureNames.size(); ++i) {
+    pictures[i] = PictureByName(kPictureNames[i]);
+    credits[i] = CreditsOf(*pictures[i]);
+  }
+  return ExportPictures(pictures, credits, dir, error);
 }
 
 }  // namespace vz

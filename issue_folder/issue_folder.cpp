@@ -580,19 +580,18 @@ void FolderReader::ReadEntry(const toml::table& table, int s, int n,
 
   IssueData::Entry entry;
   bool ok = true;
-  std::optional<std::string> title;
+  // The title in code page 437; empty when it is missing or has a fault of its own.
+  std::string title;
   const int title_line = keys.LineOf("title");
-  if (raw) title = Cp437Text(*raw, title_line, "the title", faults_);
-  if (title && title->find('|') != std::string::npos) {
+  if (raw) title = Cp437Text(*raw, title_line, "the title", faults_).value_or("");
+  if (title.find('|') != std::string::npos) {
     faults_.InToml(title_line, "the title holds a |, which the writer takes for a colour code");
-    title.reset();
-  }
-  if (title && title->empty()) {
+    title.clear();
+  } else if (raw && raw->empty()) {
     faults_.InToml(title_line, "the title is empty");
-    title.reset();
   }
-  if (title) {
-    const int length = static_cast<int>(title->size());
+  if (!title.empty()) {
+    const int length = static_cast<int>(title.size());
     const int start = column.value_or(RuleTitleColumn(length));
     const int end = start + length - 1;
     const int lit_end = kFormColumn + highlight.value_or(kHighlightCells) - 1;
@@ -661,7 +660,7 @@ void FolderReader::ReadEntry(const toml::table& table, int s, int n,
     }
   }
   if (!ok) return;
-  IssueData::Entry laid = LayOutTitle(n, *title, column.value_or(0), highlight.value_or(0));
+  IssueData::Entry laid = LayOutTitle(n, title, column.value_or(0), highlight.value_or(0));
   laid.action = entry.action;
   laid.first_line = entry.first_line;
   laid.last_line = entry.last_line;
