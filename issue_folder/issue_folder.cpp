@@ -3,8 +3,6 @@
 #include <toml++/toml.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <map>
 #include <optional>
 
@@ -16,6 +14,7 @@
 #include "formats/score.h"
 #include "host/audio/player.h"
 #include "host/files/dos_files.h"
+#include "host/files/whole_file.h"
 #include "issue_folder/menu_layout.h"
 #include "output/pipe_writer.h"
 #include "reader/article_reader.h"
@@ -26,8 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kMaxFileBytes = 16u << 20;  // far beyond any picture, module or article
-constexpr int kMaxLineNumber = 32767;             // the menus name lines as signed 16-bit numbers
+constexpr int kMaxLineNumber = 32767;  // the menus name lines as signed 16-bit numbers
 constexpr std::array<std::string_view, kIssuePictures> kPictureWhat = {
     "the intro picture (under the raster bars)",
     "the main menu's backdrop",
@@ -277,20 +275,10 @@ std::optional<std::string> FolderReader::ReadNamed(std::string_view rel, int lin
   }
   out_.files_read.push_back(path);
   std::string bytes;
-  switch (ReadDataFile(path.c_str(), bytes, kMaxFileBytes)) {
-    case DataRead::kRead:
-      return bytes;
-    case DataRead::kNotOpened:
-      faults_.InToml(
-          line, *inside + " cannot be read: it is not a plain file, or " + std::strerror(errno));
-      break;
-    case DataRead::kFailed:
-      faults_.InToml(line, *inside + " cannot be read");
-      break;
-    case DataRead::kTooLong:
-      faults_.InToml(line, *inside + " is larger than 16 MB");
-      break;
-  }
+  if (ReadWholeFile(path.string(), bytes)) return bytes;
+  faults_.InToml(line, *inside +
+                           " cannot be read: a file the issue names is a plain file of at "
+                           "most 16 MB");
   return std::nullopt;
 }
 
@@ -303,7 +291,7 @@ void FolderReader::Read() {
   }
   out_.files_read.push_back(toml_path);
   std::string text;
-  if (ReadDataFile(toml_path.c_str(), text, kMaxFileBytes) != DataRead::kRead) {
+  if (!ReadWholeFile(toml_path.string(), text)) {
     faults_.InToml(1, "issue.toml cannot be read: it must be a plain file of at most 16 MB");
     return;
   }

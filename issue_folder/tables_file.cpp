@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "host/files/dos_files.h"
+#include "host/files/whole_file.h"
 #include "issue_folder/menu_layout.h"
 
 namespace vz {
@@ -11,7 +11,6 @@ namespace {
 
 constexpr std::string_view kMagic = "VORTZINE TABLES\x1a";
 constexpr uint8_t kVersion = 1;
-constexpr std::size_t kMaxTablesBytes = 1u << 20;  // issue 1's come to 39 KB
 
 class Writer {
  public:
@@ -188,8 +187,8 @@ std::unique_ptr<HeldIssue> LoadTablesFile(const std::filesystem::path& dir, std:
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return nullptr;
   std::string bytes;
-  if (ReadDataFile(path.c_str(), bytes, kMaxTablesBytes) != DataRead::kRead) {
-    if (error) *error = path.string() + ": cannot be read (a plain file of at most 1 MB)";
+  if (!ReadWholeFile(path.string(), bytes)) {
+    if (error) *error = path.string() + ": cannot be read (a plain file of at most 16 MB)";
     return nullptr;
   }
   std::string why;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "formats/printable_text.h"
 #include "host/files/whole_file.h"
 #include "issue_folder/issue_folder.h"
 #include "issue_folder/tables_file.h"
@@ -37,7 +38,8 @@ int CheckIssue(const std::string& dir) {
     std::fprintf(stderr, "%s\n", FaultShown(dir, fault).c_str());
   }
   if (!folder.faults.empty()) return 2;
-  std::printf("%s: %s\n", dir.c_str(), IssueSummary(folder).c_str());
+  const std::string summary = PrintableText(dir + ": " + IssueSummary(folder));
+  std::printf("%s\n", summary.c_str());
   return std::fflush(stdout) == 0 ? 0 : 2;
 }
 

@@ -12,8 +12,8 @@
 
 namespace vz {
 
-int RunWindow(const CommandLine& cl, const Show& show, const KeyScript& script,
-              const Issue& issue, RemoteLineDriver* line) {
+int RunWindow(const CommandLine& cl, const Show& show, const KeyScript& script, const Issue& issue,
+              RemoteLineDriver* line) {
   std::string error;
   // The window comes first: it blocks the signals that end the program (read by its event loop)
   // before any thread exists.
@@ -25,8 +25,12 @@ int RunWindow(const CommandLine& cl, const Show& show, const KeyScript& script,
   }
   // SDL's audio starts here, on the main thread, before the machine's thread exists.
   std::unique_ptr<AudioSink> sink = MakeSdlAudioSink();
-  const MachineRun run{MachineOptions{ClockKind::kReal, window->CanShow50Lines()}, &show, &script,
-                       cl.wav_path, line, &issue};
+  const MachineRun run{MachineOptions{ClockKind::kReal, window->CanShow50Lines()},
+                       &show,
+                       &script,
+                       cl.wav_path,
+                       line,
+                       &issue};
   MachineOutcome outcome;
   // SDL wants its window handled on the thread that made it, so the program moves instead.
   std::thread machine_thread([&] {

@@ -2,17 +2,16 @@
 // the sink takes the finished slices.
 #include "host/audio/player.h"
 
-#include <unistd.h>
 #include <xmp.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
 
 #include "host/audio/audio_sink.h"
 #include "host/files/dos_files.h"
+#include "host/files/whole_file.h"
 #include "machine/machine.h"
 
 namespace vz {
@@ -97,7 +96,7 @@ void ReadLettered(std::string_view text, bool bare_port, uint16_t& port, uint8_t
 bool ReadModuleFile(const char* name, const DataFiles* files, std::vector<uint8_t>& bytes) {
   std::string read;
   const std::string* held = files ? files->Held(name) : nullptr;
-  if (!held && ReadDataFile(name, read, kMaxModuleBytes) != DataRead::kRead) return false;
+  if (!held && !ReadWholeFile(name, read)) return false;
   const std::string& module = held ? *held : read;
   bytes.assign(module.begin(), module.end());
   return !bytes.empty() && bytes.size() <= kMaxModuleBytes;

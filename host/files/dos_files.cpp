@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 namespace vz {
 
 namespace {
@@ -28,22 +26,6 @@ int OpenDataFile(const char* name) {
     return -1;
   }
   return fd;
-}
-
-DataRead ReadDataFile(const char* name, std::string& out, std::size_t limit) {
-  const int fd = OpenDataFile(name);
-  if (fd < 0) return DataRead::kNotOpened;
-  out.clear();
-  char buffer[65536];
-  ssize_t got = 0;
-  while ((got = ::read(fd, buffer, sizeof buffer)) != 0) {
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0 || out.size() + static_cast<std::size_t>(got) > limit) break;
-    out.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  if (got == 0) return DataRead::kRead;
-  return got < 0 ? DataRead::kFailed : DataRead::kTooLong;
 }
 
 void DataFiles::Hold(std::string name, std::string bytes) {

@@ -30,10 +30,6 @@ class DataFiles {
 // writer would hold the program in the open, a device such as /dev/zero never ends).
 int OpenDataFile(const char* name);
 
-// Reads a whole data file as OpenDataFile opens it (a plain file only), at most `limit` bytes.
-enum class DataRead { kRead, kNotOpened, kFailed, kTooLong };
-DataRead ReadDataFile(const char* name, std::string& out, std::size_t limit);
-
 // Whether a file of that name can be opened for reading (as OpenDataFile opens it), or is held.
 bool CanOpenForReading(const char* name, const DataFiles* files = nullptr);
 
