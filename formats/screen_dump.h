@@ -3,14 +3,10 @@
 
 #include <string>
 
+#include "formats/screen_text.h"
 #include "machine/frame.h"
 
 namespace vz {
-
-// The shown rows as UTF-8 text, one line per row, trailing spaces kept.
-std::string FrameAsText(const Frame& frame);
-// The shown rows as raw two-byte cells (the .BIN form).
-std::string FrameAsBin(const Frame& frame);
 
 // Writes the frame to `path` in the form its extension names (.txt, .bin, .png, .ans).
 // Returns false and sets `error` when the extension is unknown or the file cannot be written.

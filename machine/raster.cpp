@@ -266,4 +266,26 @@ RgbImage RasteriseFrame(const Frame& frame) {
   return image;
 }
 
+bool BlinkShows(const Frame& frame) {
+  if (frame.cursor_visible) return true;
+  const std::size_t shown_bytes =
+      static_cast<std::size_t>(std::clamp(frame.rows, 0, kMaxRows)) * kColumns * 2;
+  for (std::size_t at = 1; at < shown_bytes; at += 2) {
+    if (frame.cells[at] & 0x80) return true;
+  }
+  return false;
+}
+
+bool LooksAlike(const Frame& a, const Frame& b) {
+  const std::size_t shown_bytes =
+      static_cast<std::size_t>(std::clamp(a.rows, 0, kMaxRows)) * kColumns * 2;
+  return a.rows == b.rows && a.font_height == b.font_height &&
+         a.cursor_visible == b.cursor_visible && a.cursor_column == b.cursor_column &&
+         a.cursor_row == b.cursor_row && a.cursor_start == b.cursor_start &&
+         a.cursor_end == b.cursor_end && a.dac_at_start == b.dac_at_start &&
+         a.dac_writes == b.dac_writes &&
+         std::memcmp(a.cells.data(), b.cells.data(), shown_bytes) == 0 &&
+         (a.blink_on == b.blink_on || !BlinkShows(a));
+}
+
 }  // namespace vz

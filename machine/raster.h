@@ -47,6 +47,12 @@ class IncrementalRaster {
   std::bitset<kScreenHeight> changed_;
 };
 
+// Whether the blink phase shows anywhere: a visible cursor or a shown cell with the blink bit.
+bool BlinkShows(const Frame& frame);
+// Whether two frames make the same picture (most frames of a waiting menu do), so that an
+// output can skip drawing the second.
+bool LooksAlike(const Frame& a, const Frame& b);
+
 // The cell scan lines the cursor covers for a BIOS cursor shape, as the VGA BIOS's cursor
 // emulation shows it: shapes within lines 0-7 were meant for 8-line cells and are stretched to
 // taller cells (the underline 6-7 becomes 13-14 of 16). Returns false when nothing is shown

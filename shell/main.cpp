@@ -59,14 +59,10 @@ int ShowPicture(const vz::CommandLine& cl, const vz::Issue& issue) {
 // The --keys script, or an empty one; a script that cannot be read is a one-line error.
 bool LoadKeyScript(const vz::CommandLine& cl, vz::KeyScript& script) {
   if (cl.keys_path.empty()) return true;
-  std::string text, error;
-  if (!vz::ReadWholeFile(cl.keys_path, text)) {
-    Failed("cannot read key script " + cl.keys_path);
-    return false;
-  }
-  auto parsed = vz::ParseKeyScript(text, &error);
+  std::string error;
+  auto parsed = vz::LoadKeyScript(cl.keys_path, &error);
   if (!parsed) {
-    Failed(cl.keys_path + ": " + error);
+    Failed(error);
     return false;
   }
   script = std::move(*parsed);

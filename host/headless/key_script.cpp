@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "host/files/whole_file.h"
+
 namespace vz {
 
 namespace {
@@ -119,6 +121,17 @@ std::optional<KeyScript> ParseKeyScript(std::string_view text, std::string* erro
       script.items.push_back(ScriptItem{ScriptItem::Kind::kKey, *key, 0});
     }
   }
+  return script;
+}
+
+std::optional<KeyScript> LoadKeyScript(const std::string& path, std::string* error) {
+  std::string text, parse_error;
+  if (!ReadWholeFile(path, text)) {
+    if (error) *error = "cannot read key script " + path;
+    return std::nullopt;
+  }
+  auto script = ParseKeyScript(text, &parse_error);
+  if (!script && error) *error = path + ": " + parse_error;
   return script;
 }
 

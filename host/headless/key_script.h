@@ -40,6 +40,10 @@ struct KeyScript {
 // Parses a whitespace-separated script; returns nothing and sets `error` on a bad word.
 std::optional<KeyScript> ParseKeyScript(std::string_view text, std::string* error);
 
+// Reads and parses the script in the file at `path`; returns nothing and sets `error` ("cannot
+// read key script PATH", or the bad word with the file's name) when it cannot.
+std::optional<KeyScript> LoadKeyScript(const std::string& path, std::string* error);
+
 // One key name ("enter", "f3", "ctrl-c", "x") as a key.
 std::optional<ScriptKey> ParseKeyName(std::string_view name);
 

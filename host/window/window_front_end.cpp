@@ -82,28 +82,6 @@ std::string TitleFor(uint8_t keyboard_flags) {
   return "Vortzine " + light(0x20, "Num") + light(0x40, "Caps") + light(0x10, "Scroll");
 }
 
-// Whether the blink phase shows anywhere: a visible cursor or a cell with the blink bit.
-bool BlinkShows(const Frame& frame, std::size_t shown_bytes) {
-  if (frame.cursor_visible) return true;
-  for (std::size_t at = 1; at < shown_bytes; at += 2) {
-    if (frame.cells[at] & 0x80) return true;
-  }
-  return false;
-}
-
-// Whether two frames look the same on the monitor (most frames of a waiting menu do).
-bool LookAlike(const Frame& a, const Frame& b) {
-  const std::size_t shown_bytes =
-      static_cast<std::size_t>(std::clamp(a.rows, 0, kMaxRows)) * kColumns * 2;
-  return a.rows == b.rows && a.font_height == b.font_height &&
-         a.cursor_visible == b.cursor_visible && a.cursor_column == b.cursor_column &&
-         a.cursor_row == b.cursor_row && a.cursor_start == b.cursor_start &&
-         a.cursor_end == b.cursor_end && a.dac_at_start == b.dac_at_start &&
-         a.dac_writes == b.dac_writes &&
-         std::memcmp(a.cells.data(), b.cells.data(), shown_bytes) == 0 &&
-         (a.blink_on == b.blink_on || !BlinkShows(a, shown_bytes));
-}
-
 bool IsModifierOrLock(SDL_Scancode code) {
   return (code >= SDL_SCANCODE_LCTRL && code <= SDL_SCANCODE_RGUI) ||
          code == SDL_SCANCODE_CAPSLOCK || code == SDL_SCANCODE_NUMLOCKCLEAR ||
@@ -386,7 +364,7 @@ struct WindowFrontEnd::Sdl {
 
   // A new frame from the running program; shown only if it looks different.
   void ShowFresh(Frame frame) {
-    const bool changed = !LookAlike(frame, shown);
+    const bool changed = !LooksAlike(frame, shown);
     shown = std::move(frame);
     SetTitle(TitleFor(shown.keyboard_flags));
     if (changed) Show(shown);
