@@ -1,0 +1,143 @@
+#include "host/web/web_front_end.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "formats/screen_text.h"
+#include "host/web/page.h"
+#include "host/web/web_keys.h"
+#include "machine/beam.h"
+#include "machine/machine.h"
+
+namespace vz {
+
+namespace {
+// A page that fell this far behind (a hidden tab, a busy machine) goes on from where it is
+// instead of rushing emulated time to catch up.
+constexpr double kMostBehindMs = 250;
+// With a fixed clock the program runs this long before the page gets its turn.
+constexpr double kFixedClockSliceMs = 30;
+constexpr int kKeysPerDelivery = 16;
+constexpr double kBlinkPhaseMs = 16 * kFrameNs / 1e6;
+constexpr double kNoTimeoutMs = 3'600'000;
+constexpr int kRowBytes = kScreenWidth * 3;
+}  // namespace
+
+WebFrontEnd::WebFrontEnd(FrontEnd* driver) : driver_(driver) {}
+
+void WebFrontEnd::OnFrame(Machine& machine, const Frame& frame) {
+  ++frames_seen_;
+  if (driver_) driver_->OnFrame(machine, frame);
+  latest_ = frame;
+  if (frame.keyboard_flags != shown_lights_) {
+    shown_lights_ = frame.keyboard_flags;
+    page::ShowLights(frame.keyboard_flags);
+  }
+  KeepPace(frame);
+  if (!driver_) DeliverPageKeys(machine);
+}
+
+void WebFrontEnd::OnKeyRequest(Machine& machine) {
+  if (driver_) {
+    driver_->OnKeyRequest(machine);
+  } else {
+    DeliverPageKeys(machine);
+  }
+}
+
+void WebFrontEnd::DeliverPageKeys(Machine& machine) {
+  WebKey key;
+  for (int n = 0; n < kKeysPerDelivery && page::NextKey(key); ++n) {
+    if (key.kind == WebKey::Kind::kCtrlBreak) {
+      machine.PushCtrlBreak();
+    } else if (key.kind == WebKey::Kind::kPcKey) {
+      machine.PushKey(key.key);
+    }
+  }
+}
+
+void WebFrontEnd::KeepPace(const Frame& frame) {
+  const double frame_ms = static_cast<double>(frame.time_ns) / 1e6;
+  double now = page::NowMs();
+  if (!started_) {
+    started_ = true;
+    origin_ms_ = now - frame_ms;
+    last_yield_ms_ = now;
+    Present(frame, true);  // the first frame shows at once
+  }
+  if (driver_) {
+    if (now - last_yield_ms_ < kFixedClockSliceMs) return;
+    Present(frame, false);
+    page::WaitForAnimationFrame();
+    last_yield_ms_ = page::NowMs();
+    return;
+  }
+  if (now - (origin_ms_ + frame_ms) > kMostBehindMs) origin_ms_ = now - frame_ms;
+  // Ahead of the page's clock: the frame is shown, and the browser has its turn until the
+  // display's next frame, as often as it takes for the page's clock to reach this one.
+  while (origin_ms_ + frame_ms > now) {
+    Present(latest_, false);
+    page::WaitForAnimationFrame();
+    now = page::NowMs();
+  }
+}
+
+void WebFrontEnd::ShowLastScreen(const Frame& last) {
+  latest_ = last;
+  if (last.keyboard_flags != shown_lights_) {
+    shown_lights_ = last.keyboard_flags;
+    page::ShowLights(last.keyboard_flags);
+  }
+  Present(last, !shown_any_);
+}
+
+void WebFrontEnd::WaitForReadAgain(Frame last) {
+  // The program is gone; the screen it left keeps blinking as the adapter would.
+  const double start_ms = page::NowMs();
+  const bool first_phase = last.blink_on;
+  for (;;) {
+    double timeout_ms = kNoTimeoutMs;
+    if (BlinkShows(last)) {
+      const double into_phase = std::fmod(page::NowMs() - start_ms, kBlinkPhaseMs);
+      timeout_ms = kBlinkPhaseMs - into_phase + 1;
+    }
+    if (page::WaitForReadAgain(timeout_ms)) return;
+    const bool flipped = static_cast<int64_t>((page::NowMs() - start_ms) / kBlinkPhaseMs) % 2 != 0;
+    last.blink_on = first_phase != flipped;
+    Present(last, false);
+  }
+}
+
+void WebFrontEnd::Present(const Frame& frame, bool force) {
+  if (!force && shown_any_ && LooksAlike(frame, shown_)) return;
+  shown_ = frame;
+  RasteriseFrameInto(frame, image_);
+  // Only the scan lines that changed go to the canvas: a marquee step is one text row of them.
+  const bool whole = !shown_any_ || previous_.pixels.size() != image_.pixels.size();
+  int first = kScreenHeight, last = -1;
+  for (int line = 0; line < kScreenHeight; ++line) {
+    const std::size_t at = static_cast<std::size_t>(line) * kRowBytes;
+    if (whole || std::memcmp(&image_.pixels[at], &previous_.pixels[at], kRowBytes) != 0) {
+      first = std::min(first, line);
+      last = line;
+    }
+  }
+  shown_any_ = true;
+  if (last >= first) {
+    const int lines = last - first + 1;
+    rgba_.resize(static_cast<std::size_t>(lines) * kScreenWidth * 4);
+    const uint8_t* from = &image_.pixels[static_cast<std::size_t>(first) * kRowBytes];
+    for (std::size_t i = 0, n = static_cast<std::size_t>(lines) * kScreenWidth; i < n; ++i) {
+      rgba_[i * 4] = from[i * 3];
+      rgba_[i * 4 + 1] = from[i * 3 + 1];
+      rgba_[i * 4 + 2] = from[i * 3 + 2];
+      rgba_[i * 4 + 3] = 255;
+    }
+    page::ShowScanLines(rgba_.data(), first, lines, frame.rows, frame.font_height);
+    std::swap(previous_, image_);
+  }
+  if (page::WantsScreenText()) page::ShowScreenText(FrameAsText(frame));
+}
+
+}  // namespace vz

@@ -1,0 +1,82 @@
+// The web edition's entry: the magazine on the page's front end, run again each time the reader
+// asks for it once it has ended. The page passes its options as a command line: `--keys FILE`
+// (a key script the page wrote), and for its tests `--headless` (a fixed clock: emulated time as
+// fast as the page allows, the run stopping as a headless one does) with `--idle-ms` and
+// `--max-ms`.
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+#include "host/audio/null_audio_sink.h"
+#include "host/headless/headless.h"
+#include "host/headless/key_feeder.h"
+#include "host/web/page.h"
+#include "host/web/web_audio_sink.h"
+#include "host/web/web_front_end.h"
+#include "machine/machine.h"
+#include "machine/program_end.h"
+#include "shell/command_line.h"
+#include "shell/program.h"
+#include "shell/viewer.h"
+
+namespace {
+
+// One run of the magazine, to its end; gives its exit code.
+int RunMagazine(const vz::CommandLine& cl, const vz::KeyScript& script) {
+  const bool fixed_clock = cl.front_end == vz::FrontEndKind::kHeadless;
+  std::optional<vz::HeadlessFrontEnd> driver;
+  if (fixed_clock) driver.emplace(vz::HeadlessOptions{script, cl.idle_ms, cl.max_ms, nullptr});
+  vz::WebFrontEnd web(driver ? &*driver : nullptr);
+  // A script in a live page plays itself while the reader's own keys still work.
+  vz::ScriptedFrontEnd scripted(web, fixed_clock ? vz::KeyScript{} : script);
+  vz::Machine pc(scripted, vz::MachineOptions{vz::ClockKind::kVirtual, true});
+  // With a fixed clock nothing is heard: emulated time does not run at the speed of sound.
+  std::unique_ptr<vz::AudioSink> sink;
+  if (fixed_clock) {
+    sink = std::make_unique<vz::NullAudioSink>(pc);
+  } else {
+    sink = std::make_unique<vz::WebAudioSink>(pc);
+  }
+  vz::page::ShowRunState("running", 0, 0, 0);
+  const char* state = "stopped";  // at a limit of a fixed-clock run
+  int exit_code = 0;
+  {
+    vz::Program program(pc, *sink);  // going out of scope stops the music
+    try {
+      vz::RunShow(pc, program, vz::Show{});
+    } catch (const vz::ProgramEnd& ended) {
+      state = "ended";
+      exit_code = ended.exit_code;
+    } catch (const vz::RunStopped&) {
+    }
+  }
+  const vz::Frame last = pc.SnapshotFrame();
+  web.ShowLastScreen(last);
+  vz::page::ShowRunState(state, exit_code, static_cast<double>(pc.NowNs()) / 1e6,
+                         web.frames_seen());
+  if (!fixed_clock) web.WaitForReadAgain(last);
+  return exit_code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  auto cl = vz::ParseCommandLine(argc, argv, &error);
+  vz::KeyScript script;
+  if (cl && !cl->keys_path.empty()) {
+    if (auto loaded = vz::LoadKeyScript(cl->keys_path, &error)) {
+      script = std::move(*loaded);
+    } else {
+      cl.reset();
+    }
+  }
+  if (!cl) {
+    std::fprintf(stderr, "vortzine: %s\n", error.c_str());
+    return 2;
+  }
+  for (;;) {
+    const int exit_code = RunMagazine(*cl, script);
+    if (cl->front_end == vz::FrontEndKind::kHeadless) return exit_code;
+  }
+}

@@ -1,0 +1,315 @@
+// The page around the magazine: the screen, the keyboard, the lamps, the buttons and the sound.
+// The program (vortzine.js and vortzine.wasm, built from the same C++ as the terminal and window
+// editions) calls the `vzPage` functions below; everything it reads comes from beside this page.
+//
+// Options, in the address's query (for trying things and for the page's tests):
+//   keys=SCRIPT    a key script, as vortzine --keys takes ("+3000 space +2500 enter")
+//   clock=fixed    emulated time as fast as the page allows, the run stopping as a headless run
+//                  does (idle-ms=N, max-ms=N); the page's tests compare such screens with the
+//                  headless program's
+//   text=1         the page keeps the text of the screen in window.vortzine.screenText
+'use strict';
+
+(() => {
+  const WIDTH = 720, HEIGHT = 400;            // the VGA's dots
+  const SHOWN_WIDTH = 720, SHOWN_HEIGHT = 540;  // shown at 4:3
+  const ISSUE_FILES = ['VORTZINE.DAT', 'MAGMUSIC.0', 'MAGMUSIC.1'];
+  const query = new URLSearchParams(location.search);
+  const $ = (id) => document.getElementById(id);
+
+  // What the page and its tests can see of the run.
+  const shown = {
+    state: 'loading', exitCode: null, emulatedMs: 0, frames: 0, rows: 25, fontHeight: 16,
+    firstFrameMs: null, lights: 0, screenText: '', missingFiles: [],
+    audio: { state: 'waiting', contextRate: 0, fedFrames: 0, playedFrames: 0, starvedMs: 0,
+             muted: false },
+  };
+  window.vortzine = shown;
+  // The 720x400 dots of the screen as RGBA, as the VGA made them (the tests compare them).
+  shown.screenPixels = () => vgaContext.getImageData(0, 0, WIDTH, HEIGHT).data;
+
+  // ------------------------------------------------------------------ the screen
+  const canvas = $('screen');
+  const area = $('screen-area');
+  const context = canvas.getContext('2d', { alpha: false });
+  // The VGA's own picture, 720x400, which the shown canvas blows up by whole steps.
+  const vga = document.createElement('canvas');
+  vga.width = WIDTH;
+  vga.height = HEIGHT;
+  const vgaContext = vga.getContext('2d', { alpha: false });
+  let stepX = 1, stepY = 1;
+
+  // The largest 4:3 picture that fits, in whole multiples of 720x540 where the page allows. The
+  // canvas holds the frame blown up with sharp edges to the next whole multiple of 720x400, and
+  // the browser smooths only the last, fractional part of the stretch, as the window does.
+  function layOut() {
+    const ratio = window.devicePixelRatio || 1;
+    const width = area.clientWidth * ratio, height = area.clientHeight * ratio;
+    const scale = Math.floor(Math.min(width / SHOWN_WIDTH, height / SHOWN_HEIGHT));
+    let w = SHOWN_WIDTH * scale, h = SHOWN_HEIGHT * scale;
+    if (scale < 1) {
+      w = Math.max(1, Math.floor(Math.min(width, height * 4 / 3)));
+      h = Math.floor(w * 3 / 4);
+    }
+    canvas.style.width = `${w / ratio}px`;
+    canvas.style.height = `${h / ratio}px`;
+    stepX = Math.max(1, Math.ceil(w / WIDTH));
+    stepY = Math.max(1, Math.ceil(h / HEIGHT));
+    if (canvas.width !== WIDTH * stepX || canvas.height !== HEIGHT * stepY) {
+      canvas.width = WIDTH * stepX;
+      canvas.height = HEIGHT * stepY;
+    }
+    copyLines(0, HEIGHT);
+  }
+
+  function copyLines(first, lines) {
+    context.imageSmoothingEnabled = false;
+    context.drawImage(vga, 0, first, WIDTH, lines, 0, first * stepY, WIDTH * stepX,
+                      lines * stepY);
+  }
+
+  new ResizeObserver(layOut).observe(area);
+
+  // ------------------------------------------------------------------ keys and focus
+  const keys = [];
+  let running = false;
+  let program = null;
+
+  function showFocus() {
+    $('hint').hidden = document.hasFocus() && document.activeElement === canvas;
+  }
+  canvas.addEventListener('focus', showFocus);
+  canvas.addEventListener('blur', showFocus);
+  window.addEventListener('focus', showFocus);
+  window.addEventListener('blur', showFocus);
+  canvas.addEventListener('pointerdown', () => {
+    canvas.focus();
+    audio.allow();
+  });
+  $('hint').addEventListener('click', () => canvas.focus());
+
+  // The program says which keys are the PC's; the others stay the browser's. It is asked
+  // directly, on its stack (ccall would wait for the program's own turn to end).
+  function translateKey(event) {
+    const stack = program.stackSave();
+    try {
+      const key = program.stackAlloc(64);
+      program.stringToUTF8(event.key, key, 64);
+      return program._vz_web_key(key, event.ctrlKey ? 1 : 0, event.altKey ? 1 : 0);
+    } finally {
+      program.stackRestore(stack);
+    }
+  }
+
+  canvas.addEventListener('keydown', (event) => {
+    if (event.isComposing || event.metaKey) return;
+    audio.allow();
+    if (!program || !running) return;
+    const code = translateKey(event);
+    if (code < 0) return;
+    event.preventDefault();
+    if (keys.length < 64) keys.push(code);
+  });
+
+  // ------------------------------------------------------------------ the sound
+  // An AudioWorklet plays the slices the program's player prepares; browsers allow sound only
+  // after the reader's first key or click, so the context is made then.
+  const audio = {
+    rate: 0, context: null, node: null, gain: null, ready: false, starting: false,
+    generation: 0, played: 0,
+    available(rate) {
+      this.rate = rate;
+      return typeof AudioWorkletNode === 'function';
+    },
+    async allow() {
+      if (this.context || this.starting || !this.rate) return;
+      this.starting = true;
+      try {
+        try {
+          this.context = new AudioContext({ sampleRate: this.rate, latencyHint: 'interactive' });
+        } catch (e) {
+          this.context = new AudioContext({ latencyHint: 'interactive' });  // resampled, then
+        }
+        await this.context.audioWorklet.addModule('audio-worklet.js');
+        this.node = new AudioWorkletNode(this.context, 'vortzine-sound', {
+          numberOfInputs: 0, outputChannelCount: [2], processorOptions: { rate: this.rate },
+        });
+        this.node.port.onmessage = (event) => {
+          const report = event.data;
+          if (report.generation === this.generation) this.played = report.played;
+          shown.audio.playedFrames = report.playedTotal;
+          shown.audio.starvedMs = Math.round(report.starved * 1000 / this.rate);
+          showStatus();
+        };
+        this.gain = this.context.createGain();
+        this.gain.gain.value = shown.audio.muted ? 0 : 1;
+        this.node.connect(this.gain).connect(this.context.destination);
+        await this.context.resume();
+        shown.audio.contextRate = this.context.sampleRate;
+        this.ready = true;
+      } catch (e) {
+        console.warn('vortzine: no sound:', e);
+      }
+      shown.audio.state = this.ready ? this.context.state : 'unavailable';
+      showStatus();
+    },
+    live() {
+      return this.ready && this.context.state === 'running' && !document.hidden;
+    },
+    framesPlayed() { return this.played; },
+    queue(samples) {
+      const copy = new Int16Array(samples);
+      shown.audio.fedFrames += copy.length / 2;
+      this.node.port.postMessage({ type: 'queue', generation: this.generation, samples: copy },
+                                 [copy.buffer]);
+    },
+    start() { this.restart('start'); },
+    stop() { this.restart('stop'); },
+    restart(type) {
+      this.generation += 1;
+      this.played = 0;
+      if (this.node) this.node.port.postMessage({ type, generation: this.generation });
+    },
+    setMuted(muted) {
+      shown.audio.muted = muted;
+      if (this.gain) this.gain.gain.value = muted ? 0 : 1;
+    },
+  };
+  // A hidden page gets no animation frames, so the program rests; so does its sound.
+  document.addEventListener('visibilitychange', () => {
+    if (!audio.context) return;
+    if (document.hidden) {
+      audio.context.suspend();
+    } else {
+      audio.context.resume();
+    }
+    shown.audio.state = document.hidden ? 'suspended' : 'running';
+  });
+
+  // ------------------------------------------------------------------ the panel
+  const lamps = [['lamp-num', 0x20], ['lamp-caps', 0x40], ['lamp-scroll', 0x10]];
+
+  function showStatus() {
+    let text = '';
+    if (shown.state === 'loading') text = 'Loading…';
+    const sound = !audio.rate ? '' : audio.ready ? (shown.audio.muted ? 'muted' : 'on')
+                : audio.starting ? 'starting' : 'press a key for sound';
+    if (sound) text += `Sound: ${sound}`;
+    if (audio.ready) text += ` · starved ${shown.audio.starvedMs} ms`;
+    $('status').textContent = text;
+  }
+
+  $('mute').addEventListener('click', () => {
+    audio.setMuted(!shown.audio.muted);
+    $('mute').textContent = shown.audio.muted ? 'Sound: off' : 'Sound: on';
+    $('mute').setAttribute('aria-pressed', String(shown.audio.muted));
+    audio.allow();
+    showStatus();
+    canvas.focus();
+  });
+
+  let pictureNumber = 0;
+  $('save').addEventListener('click', () => {
+    vga.toBlob((blob) => {
+      pictureNumber += 1;
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      link.download = `vortzine-${String(pictureNumber).padStart(4, '0')}.png`;
+      link.click();
+      setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    }, 'image/png');
+    canvas.focus();
+  });
+
+  let readAgain = null;  // the program's wake-up while the last screen stays
+  $('read-again').addEventListener('click', () => {
+    $('ended').hidden = true;
+    canvas.focus();
+    if (readAgain) readAgain(true);
+  });
+
+  // ------------------------------------------------------------------ what the program calls
+  const vzPage = {
+    wantsScreenText: query.get('text') === '1',
+    onNextFrame(wakeUp) { requestAnimationFrame(() => wakeUp()); },
+    onReadAgain(timeoutMs, wakeUp) {
+      const timer = setTimeout(() => { readAgain = null; wakeUp(false); }, timeoutMs);
+      readAgain = (asked) => { clearTimeout(timer); readAgain = null; wakeUp(asked); };
+    },
+    showScanLines(pixels, first, lines, rows, fontHeight) {
+      const copy = new ImageData(new Uint8ClampedArray(pixels), WIDTH, lines);
+      vgaContext.putImageData(copy, 0, first);
+      copyLines(first, lines);
+      shown.rows = rows;
+      shown.fontHeight = fontHeight;
+      if (shown.firstFrameMs === null) shown.firstFrameMs = performance.now();
+    },
+    showLights(flags) {
+      shown.lights = flags;
+      for (const [id, bit] of lamps) $(id).classList.toggle('on', (flags & bit) !== 0);
+    },
+    showRunState(state, exitCode, emulatedMs, frames) {
+      running = state === 'running';
+      keys.length = 0;
+      Object.assign(shown, { state, exitCode: state === 'ended' ? exitCode : null });
+      if (!running) Object.assign(shown, { emulatedMs, frames });
+      const over = state === 'ended' && query.get('clock') !== 'fixed';
+      $('ended').hidden = !over;
+      $('ended-text').textContent = exitCode === 0 ? 'The magazine has ended.'
+                                  : `The magazine has ended (exit code ${exitCode}).`;
+      showStatus();
+    },
+    showScreenText(text) { shown.screenText = text; },
+    nextKey() { return keys.length ? keys.shift() : -1; },
+    audio,
+  };
+
+  // ------------------------------------------------------------------ start
+  // The issue's files are fetched while the program loads; a file the site does not have is
+  // simply not there, and the magazine says so itself.
+  const issue = Promise.all(ISSUE_FILES.map(async (name) => {
+    try {
+      const response = await fetch(name);
+      return response.ok ? [name, new Uint8Array(await response.arrayBuffer())] : [name, null];
+    } catch (e) {
+      return [name, null];
+    }
+  }));
+
+  const args = [];
+  if (query.get('clock') === 'fixed') {
+    args.push('--headless');
+    for (const option of ['idle-ms', 'max-ms']) {
+      if (query.has(option)) args.push(`--${option}`, query.get(option));
+    }
+  }
+  if (query.has('keys')) args.push('--keys', '/keys.txt');
+
+  VortzineModule({
+    arguments: args,
+    vzPage,
+    preRun: [(module) => {
+      program = module;
+      module.addRunDependency('issue');
+      issue.then((files) => {
+        module.FS.mkdir('/issue');
+        for (const [name, bytes] of files) {
+          if (bytes) {
+            module.FS.writeFile(`/issue/${name}`, bytes);
+          } else {
+            shown.missingFiles.push(name);
+          }
+        }
+        if (query.has('keys')) module.FS.writeFile('/keys.txt', query.get('keys'));
+        module.FS.chdir('/issue');  // the magazine reads its files from where it runs
+        module.removeRunDependency('issue');
+      });
+    }],
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+  });
+
+  canvas.focus();
+  showFocus();
+  showStatus();
+})();
