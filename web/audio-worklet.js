@@ -1,9 +1,10 @@
 // The page's sound output: plays the 16-bit stereo slices the program's player queues, and
 // counts the frames it had to play as silence while the music ran (starved: the program did not
-// prepare sound in time). Reports what it played to the page every few render quanta.
+// prepare sound in time). Reports what it played to the page every few render quanta, with the
+// moment, so that the page can tell how far it has got since.
 'use strict';
 
-const REPORT_EVERY = 2;  // render quanta (128 frames each)
+const REPORT_EVERY = 8;  // render quanta (128 frames each)
 
 class VortzineSound extends AudioWorkletProcessor {
   constructor(options) {
@@ -25,7 +26,7 @@ class VortzineSound extends AudioWorkletProcessor {
   receive(message) {
     if (message.type === 'queue') {
       if (message.generation !== this.generation) return;
-      this.slices.push(message.samples);
+      this.slices.push(...message.slices);
       this.primed = true;
       return;
     }
@@ -63,7 +64,8 @@ class VortzineSound extends AudioWorkletProcessor {
     if (this.running && this.primed) this.starved += Math.round(missing);
     if (++this.quanta % REPORT_EVERY === 0) {
       this.port.postMessage({ generation: this.generation, played: this.played + this.at,
-                              playedTotal: this.playedTotal, starved: this.starved });
+                              time: currentTime, playedTotal: this.playedTotal,
+                              starved: this.starved });
     }
     return true;
   }

@@ -31,12 +31,14 @@
   // ------------------------------------------------------------------ the screen
   const canvas = $('screen');
   const area = $('screen-area');
-  const context = canvas.getContext('2d', { alpha: false });
+  // Both canvases are drawn on by the page's own processor (willReadFrequently keeps them off
+  // the GPU): a few changed lines at a time cost less that way than a GPU upload.
+  const context = canvas.getContext('2d', { alpha: false, willReadFrequently: true });
   // The VGA's own picture, 720x400, which the shown canvas blows up by whole steps.
   const vga = document.createElement('canvas');
   vga.width = WIDTH;
   vga.height = HEIGHT;
-  const vgaContext = vga.getContext('2d', { alpha: false });
+  const vgaContext = vga.getContext('2d', { alpha: false, willReadFrequently: true });
   let stepX = 1, stepY = 1;
 
   // The largest 4:3 picture that fits, in whole multiples of 720x540 where the page allows. The
@@ -116,10 +118,13 @@
   // after the reader's first key or click, so the context is made then.
   const audio = {
     rate: 0, context: null, node: null, gain: null, ready: false, starting: false,
-    generation: 0, played: 0,
+    generation: 0, played: 0, playedAt: 0, pending: [],
     available(rate) {
       this.rate = rate;
-      return typeof AudioWorkletNode === 'function';
+      if (typeof AudioWorkletNode === 'function') return true;
+      shown.audio.state = 'unavailable';
+      showStatus();
+      return false;
     },
     async allow() {
       if (this.context || this.starting || !this.rate) return;
@@ -136,7 +141,10 @@
         });
         this.node.port.onmessage = (event) => {
           const report = event.data;
-          if (report.generation === this.generation) this.played = report.played;
+          if (report.generation === this.generation) {
+            this.played = report.played;
+            this.playedAt = report.time;
+          }
           shown.audio.playedFrames = report.playedTotal;
           shown.audio.starvedMs = Math.round(report.starved * 1000 / this.rate);
           showStatus();
@@ -156,18 +164,32 @@
     live() {
       return this.ready && this.context.state === 'running' && !document.hidden;
     },
-    framesPlayed() { return this.played; },
+    // What the worklet has played by now: its last report, and the time since at its pace.
+    framesPlayed() {
+      if (!this.playedAt) return this.played;
+      const since = Math.max(0, this.context.currentTime - this.playedAt);
+      return this.played + since * this.rate;
+    },
+    // Slices go to the worklet together, once the program gives the page its turn.
     queue(samples) {
       const copy = new Int16Array(samples);
       shown.audio.fedFrames += copy.length / 2;
-      this.node.port.postMessage({ type: 'queue', generation: this.generation, samples: copy },
-                                 [copy.buffer]);
+      this.pending.push(copy);
+    },
+    flush() {
+      if (!this.pending.length) return;
+      const slices = this.pending;
+      this.pending = [];
+      this.node.port.postMessage({ type: 'queue', generation: this.generation, slices },
+                                 slices.map((slice) => slice.buffer));
     },
     start() { this.restart('start'); },
     stop() { this.restart('stop'); },
     restart(type) {
+      this.pending = [];
       this.generation += 1;
       this.played = 0;
+      this.playedAt = 0;
       if (this.node) this.node.port.postMessage({ type, generation: this.generation });
     },
     setMuted(muted) {
@@ -189,19 +211,25 @@
   // ------------------------------------------------------------------ the panel
   const lamps = [['lamp-num', 0x20], ['lamp-caps', 0x40], ['lamp-scroll', 0x10]];
 
+  let statusText = '';
   function showStatus() {
     let text = '';
-    if (shown.state === 'loading') text = 'Loading…';
-    const sound = !audio.rate ? '' : audio.ready ? (shown.audio.muted ? 'muted' : 'on')
-                : audio.starting ? 'starting' : 'press a key for sound';
-    if (sound) text += `Sound: ${sound}`;
-    if (audio.ready) text += ` · starved ${shown.audio.starvedMs} ms`;
-    $('status').textContent = text;
+    if (shown.state === 'loading') {
+      text = 'Loading…';
+    } else if (shown.audio.state === 'unavailable') {
+      text = 'No sound in this browser';
+    } else if (audio.ready) {
+      text = `Sound ${shown.audio.muted ? 'muted' : 'on'} · starved ${shown.audio.starvedMs} ms`;
+    } else if (audio.rate) {
+      text = 'Sound starts with your first key or click';
+    }
+    // Only a change is written: the worklet reports many times a second.
+    if (text !== statusText) $('status').textContent = statusText = text;
   }
 
   $('mute').addEventListener('click', () => {
     audio.setMuted(!shown.audio.muted);
-    $('mute').textContent = shown.audio.muted ? 'Sound: off' : 'Sound: on';
+    $('mute').textContent = shown.audio.muted ? 'Unmute' : 'Mute';
     $('mute').setAttribute('aria-pressed', String(shown.audio.muted));
     audio.allow();
     showStatus();
@@ -229,16 +257,34 @@
   });
 
   // ------------------------------------------------------------------ what the program calls
+  const turns = new MessageChannel();  // a turn for the browser without a timer's delay
   const vzPage = {
     wantsScreenText: query.get('text') === '1',
-    onNextFrame(wakeUp) { requestAnimationFrame(() => wakeUp()); },
+    onNextFrame(wakeUp) {
+      audio.flush();
+      requestAnimationFrame(() => wakeUp());
+    },
+    onYield(wakeUp) {
+      turns.port1.onmessage = () => wakeUp();
+      turns.port2.postMessage(0);
+    },
+    onTimeout(ms, wakeUp) {
+      audio.flush();
+      // A hidden page gets no animation frames: the program rests until it is shown again.
+      if (document.hidden) {
+        requestAnimationFrame(() => wakeUp());
+      } else {
+        setTimeout(wakeUp, ms);
+      }
+    },
     onReadAgain(timeoutMs, wakeUp) {
+      audio.flush();
       const timer = setTimeout(() => { readAgain = null; wakeUp(false); }, timeoutMs);
       readAgain = (asked) => { clearTimeout(timer); readAgain = null; wakeUp(asked); };
     },
     showScanLines(pixels, first, lines, rows, fontHeight) {
-      const copy = new ImageData(new Uint8ClampedArray(pixels), WIDTH, lines);
-      vgaContext.putImageData(copy, 0, first);
+      const dots = new Uint8ClampedArray(pixels.buffer, pixels.byteOffset, pixels.length);
+      vgaContext.putImageData(new ImageData(dots, WIDTH, lines), 0, first);
       copyLines(first, lines);
       shown.rows = rows;
       shown.fontHeight = fontHeight;

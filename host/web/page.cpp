@@ -11,6 +11,14 @@ EM_JS(void, vz_page_wait_frame, (), {
   Asyncify.handleSleep(function(wakeUp) { Module.vzPage.onNextFrame(wakeUp); });
 });
 
+EM_JS(void, vz_page_yield, (), {
+  Asyncify.handleSleep(function(wakeUp) { Module.vzPage.onYield(wakeUp); });
+});
+
+EM_JS(void, vz_page_wait_ms, (double ms), {
+  Asyncify.handleSleep(function(wakeUp) { Module.vzPage.onTimeout(ms, wakeUp); });
+});
+
 EM_JS(int, vz_page_wait_read_again, (double timeout_ms), {
   return Asyncify.handleSleep(function(wakeUp) {
     Module.vzPage.onReadAgain(timeout_ms, function(asked) { wakeUp(asked ? 1 : 0); });
@@ -69,6 +77,14 @@ double NowMs() {
 
 void WaitForAnimationFrame() {
   vz_page_wait_frame();
+}
+
+void Yield() {
+  vz_page_yield();
+}
+
+void WaitMs(double ms) {
+  vz_page_wait_ms(ms);
 }
 
 bool WaitForReadAgain(double timeout_ms) {

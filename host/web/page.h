@@ -15,6 +15,11 @@ double NowMs();
 
 // Gives the browser its turn until its next animation frame (the program's stack is kept).
 void WaitForAnimationFrame();
+// Gives the browser its turn and comes back as soon as it has had it.
+void Yield();
+// Gives the browser its turn for `ms` milliseconds (while the page is hidden, until it is shown
+// again).
+void WaitMs(double ms);
 // Gives the browser its turn until the reader asks for the magazine again or `timeout_ms`
 // passes; true when they asked.
 bool WaitForReadAgain(double timeout_ms);

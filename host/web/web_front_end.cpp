@@ -30,10 +30,6 @@ void WebFrontEnd::OnFrame(Machine& machine, const Frame& frame) {
   ++frames_seen_;
   if (driver_) driver_->OnFrame(machine, frame);
   latest_ = frame;
-  if (frame.keyboard_flags != shown_lights_) {
-    shown_lights_ = frame.keyboard_flags;
-    page::ShowLights(frame.keyboard_flags);
-  }
   KeepPace(frame);
   if (!driver_) DeliverPageKeys(machine);
 }
@@ -67,28 +63,33 @@ void WebFrontEnd::KeepPace(const Frame& frame) {
     Present(frame, true);  // the first frame shows at once
   }
   if (driver_) {
-    if (now - last_yield_ms_ < kFixedClockSliceMs) return;
+    // The page gets a turn at every frame, and shows one now and then.
+    if (now - last_yield_ms_ < kFixedClockSliceMs) {
+      page::Yield();
+      return;
+    }
     Present(frame, false);
     page::WaitForAnimationFrame();
     last_yield_ms_ = page::NowMs();
     return;
   }
   if (now - (origin_ms_ + frame_ms) > kMostBehindMs) origin_ms_ = now - frame_ms;
-  // Ahead of the page's clock: the frame is shown, and the browser has its turn until the
-  // display's next frame, as often as it takes for the page's clock to reach this one.
+  // Ahead of the page's clock, the browser has its turn until the page's clock reaches this
+  // frame. A frame that changes the picture is shown and waits for the display's next frame;
+  // the others (most of a waiting menu's) only for their own moment, which costs the page less.
   while (origin_ms_ + frame_ms > now) {
-    Present(latest_, false);
-    page::WaitForAnimationFrame();
+    if (!shown_any_ || !LooksAlike(latest_, shown_) || latest_.keyboard_flags != shown_lights_) {
+      Present(latest_, false);
+      page::WaitForAnimationFrame();
+    } else {
+      page::WaitMs(origin_ms_ + frame_ms - now);
+    }
     now = page::NowMs();
   }
 }
 
 void WebFrontEnd::ShowLastScreen(const Frame& last) {
   latest_ = last;
-  if (last.keyboard_flags != shown_lights_) {
-    shown_lights_ = last.keyboard_flags;
-    page::ShowLights(last.keyboard_flags);
-  }
   Present(last, !shown_any_);
 }
 
@@ -110,6 +111,11 @@ void WebFrontEnd::WaitForReadAgain(Frame last) {
 }
 
 void WebFrontEnd::Present(const Frame& frame, bool force) {
+  // The lamps change with the picture, so that the page draws both in one of its frames.
+  if (frame.keyboard_flags != shown_lights_) {
+    shown_lights_ = frame.keyboard_flags;
+    page::ShowLights(frame.keyboard_flags);
+  }
   if (!force && shown_any_ && LooksAlike(frame, shown_)) return;
   shown_ = frame;
   RasteriseFrameInto(frame, image_);
@@ -126,15 +132,15 @@ void WebFrontEnd::Present(const Frame& frame, bool force) {
   shown_any_ = true;
   if (last >= first) {
     const int lines = last - first + 1;
-    rgba_.resize(static_cast<std::size_t>(lines) * kScreenWidth * 4);
+    // The canvas takes RGBA, a dot to a 32-bit word (WebAssembly is little-endian).
+    const std::size_t dots = static_cast<std::size_t>(lines) * kScreenWidth;
+    rgba_.resize(dots);
     const uint8_t* from = &image_.pixels[static_cast<std::size_t>(first) * kRowBytes];
-    for (std::size_t i = 0, n = static_cast<std::size_t>(lines) * kScreenWidth; i < n; ++i) {
-      rgba_[i * 4] = from[i * 3];
-      rgba_[i * 4 + 1] = from[i * 3 + 1];
-      rgba_[i * 4 + 2] = from[i * 3 + 2];
-      rgba_[i * 4 + 3] = 255;
+    for (std::size_t i = 0; i < dots; ++i, from += 3) {
+      rgba_[i] = 0xFF000000u | uint32_t{from[2]} << 16 | uint32_t{from[1]} << 8 | from[0];
     }
-    page::ShowScanLines(rgba_.data(), first, lines, frame.rows, frame.font_height);
+    page::ShowScanLines(reinterpret_cast<const uint8_t*>(rgba_.data()), first, lines, frame.rows,
+                        frame.font_height);
     std::swap(previous_, image_);
   }
   if (page::WantsScreenText()) page::ShowScreenText(FrameAsText(frame));

@@ -49,7 +49,7 @@ class WebFrontEnd : public FrontEnd {
   int shown_lights_ = -1;
   RgbImage image_;
   RgbImage previous_;  // what the canvas holds, to send only the scan lines that changed
-  std::vector<uint8_t> rgba_;
+  std::vector<uint32_t> rgba_;  // the changed scan lines as the canvas takes them
 };
 
 }  // namespace vz

@@ -48,7 +48,7 @@ function serve() {
 }
 
 async function launch() {
-  const args = ['--autoplay-policy=no-user-gesture-required', '--mute-audio=false'];
+  const args = ['--autoplay-policy=no-user-gesture-required'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // chromium as root
   return puppeteer.launch({ executablePath: CHROMIUM, headless: true, args });
 }
@@ -80,6 +80,22 @@ function waitFor(page, predicate, arg, what) {
 // Waits until the screen's text (the page opened with text=1) holds `text`.
 function waitForText(page, text) {
   return waitFor(page, (t) => window.vortzine.screenText.includes(t), text, `"${text}"`);
+}
+
+// Waits until the screen has not changed for `stillMs` (an effect has finished).
+function waitForStillScreen(page, stillMs = 600) {
+  return waitFor(page, (still) => {
+    const dots = window.vortzine.screenPixels();
+    let sum = 0;
+    for (let i = 0; i < dots.length; i += 7) sum = (sum * 31 + dots[i]) | 0;
+    const now = performance.now();
+    const last = window.vortzineStill;
+    if (!last || last.sum !== sum) {
+      window.vortzineStill = { sum, since: now };
+      return false;
+    }
+    return now - last.since >= still;
+  }, stillMs, 'the screen to keep still');
 }
 
 // The native program's headless screen for the same key script and limits, as PNG bytes.
@@ -180,6 +196,6 @@ async function runCase(cases) {
 }
 
 module.exports = {
-  withPage, waitFor, waitForText, headlessScreen, expectSameScreenAsHeadless, fixedClockQuery,
+  serve, launch, withPage, waitFor, waitForText, waitForStillScreen, headlessScreen, expectSameScreenAsHeadless, fixedClockQuery,
   screenshot, check, runCase, DEADLINE_MS,
 };

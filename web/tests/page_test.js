@@ -9,11 +9,12 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const {
-  withPage, waitFor, waitForText, expectSameScreenAsHeadless, screenshot, check, runCase,
+  withPage, waitFor, waitForText, waitForStillScreen, expectSameScreenAsHeadless, screenshot, check, runCase,
 } = require('./harness');
 
 const MAIN_MENU = '·LanternBBS·';
 const SECTION = 'Sysops Changing from LanternBBS to PCBoard';
+const SECTION_LAST = 'Boards Rated Highly by Velvet Static';
 const ARTICLE = 'Got the LanternBBS source and a compiler?';
 const CREDITS = 'Programming: IronWaltz';
 const INTO_SLIDESHOW = 'space +2500 right +1500 enter +1000 down +400 down +400 down +400 enter';
@@ -97,6 +98,8 @@ const cases = {
       await openLive(page, url);
       await pressAndWait(page, 'Space', MAIN_MENU);
       await pressAndWait(page, 'Enter', SECTION);
+      await waitForText(page, SECTION_LAST);
+      await waitForStillScreen(page);  // the titles have shimmered in
       await screenshot(page, 'web-edition.png');
       await pressAndWait(page, 'Enter', ARTICLE);
       await pressAndWait(page, 'PageDown', 'Percent');
@@ -143,6 +146,18 @@ const cases = {
       await waitFor(page, () => window.vortzine.state === 'running', null, 'the magazine again');
       await waitFor(page, () => !window.vortzine.screenText.includes('Programming: IronWaltz'),
                     null, 'the intro again');
+    });
+  },
+
+  // The whole tour on a fixed clock, every page of the issue: the program yields to the page
+  // from every loop it has, and ends on the credits as the headless program does.
+  async the_whole_tour() {
+    await withPage(async ({ page, url, errors }) => {
+      const keys = fs.readFileSync(path.join(__dirname, '../../issue/tour.keys'), 'utf8');
+      const shown = await expectSameScreenAsHeadless(page, url, { keys });
+      check(shown.state === 'ended' && shown.exitCode === 0 && shown.emulatedMs > 60000,
+            `the tour: ${shown.state} ${shown.exitCode} after ${shown.emulatedMs} ms`);
+      check(errors.filter((e) => !e.includes('favicon')).length === 0, errors.join('\n'));
     });
   },
 
