@@ -102,14 +102,15 @@ const cases = {
       await waitForStillScreen(page);  // the titles have shimmered in
       await screenshot(page, 'web-edition.png');
       await pressAndWait(page, 'Enter', ARTICLE);
-      await pressAndWait(page, 'PageDown', 'Percent');
+      await waitForText(page, '[33% ]');
+      await pressAndWait(page, 'ArrowDown', '[35% ]');  // the reader scrolls a line
       await pressAndWait(page, 'Escape', SECTION);
       await page.keyboard.press('Escape');
       await waitFor(page, ([menu, section]) => window.vortzine.screenText.includes(menu) &&
                                                !window.vortzine.screenText.includes(section),
                     [MAIN_MENU, SECTION], 'the main menu again');
       await expectSameScreenAsHeadless(page, url,
-                                       { keys: 'space +2500 enter +1000 enter +2500 pgdn +500' });
+                                       { keys: 'space +2500 enter +1000 enter +2500 down +500' });
     });
   },
 
@@ -191,6 +192,12 @@ const cases = {
       shown = await expectSameScreenAsHeadless(page, url, {}, 'without-MAGMUSIC.0/', ['MAGMUSIC.0']);
       check(shown.state === 'ended' && shown.screenText.startsWith('Cannot Find Music File!'),
             `without MAGMUSIC.0: ${shown.state}\n${shown.screenText}`);
+      // Live, the program is gone at once, but the screen it left blinks on: its cursor.
+      await page.goto(url('without-MAGMUSIC.0/'));
+      await waitFor(page, () => window.vortzine.state === 'ended', null, 'the end');
+      const before = await page.evaluate(() => Array.from(window.vortzine.screenPixels()).join());
+      await waitFor(page, (b) => Array.from(window.vortzine.screenPixels()).join() !== b, before,
+                    'the cursor to blink');
     });
   },
 
