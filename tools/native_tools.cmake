@@ -4,11 +4,12 @@
 include(ExternalProject)
 
 set(vz_native_dir ${CMAKE_BINARY_DIR}/native)
-set(vz_native_tools vz_console_fonts bin_to_image assemble_articles mod_writer)
-set(vz_native_files
-  ${vz_native_dir}/tools/vz_console_fonts ${vz_native_dir}/tools/bin_to_image
-  ${vz_native_dir}/tools/assemble_articles ${vz_native_dir}/tools/mod_writer
-  ${vz_native_dir}/vortzine)
+# Every tool the build runs (tools/CMakeLists.txt): a new one goes here too.
+set(vz_native_tools vz_console_fonts bin_to_image picture_tool assemble_articles mod_writer)
+set(vz_native_files ${vz_native_dir}/vortzine)
+foreach(tool ${vz_native_tools})
+  list(APPEND vz_native_files ${vz_native_dir}/tools/${tool})
+endforeach()
 ExternalProject_Add(native_build
   SOURCE_DIR ${CMAKE_SOURCE_DIR}
   BINARY_DIR ${vz_native_dir}

@@ -1,8 +1,8 @@
 #include "host/web/web_front_end.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
-#include <cstring>
 
 #include "formats/screen_text.h"
 #include "host/web/page.h"
@@ -118,16 +118,15 @@ void WebFrontEnd::Present(const Frame& frame, bool force) {
   }
   if (!force && shown_any_ && LooksAlike(frame, shown_)) return;
   shown_ = frame;
-  RasteriseFrameInto(frame, image_);
-  // Only the scan lines that changed go to the canvas: a marquee step is one text row of them.
-  const bool whole = !shown_any_ || previous_.pixels.size() != image_.pixels.size();
+  // Only the scan lines that changed are drawn and go to the canvas: a marquee step is one text
+  // row of them.
+  if (!shown_any_) raster_.Invalidate();
+  const std::bitset<kScreenHeight>& changed = raster_.Draw(frame);
   int first = kScreenHeight, last = -1;
   for (int line = 0; line < kScreenHeight; ++line) {
-    const std::size_t at = static_cast<std::size_t>(line) * kRowBytes;
-    if (whole || std::memcmp(&image_.pixels[at], &previous_.pixels[at], kRowBytes) != 0) {
-      first = std::min(first, line);
-      last = line;
-    }
+    if (!changed.test(static_cast<std::size_t>(line))) continue;
+    first = std::min(first, line);
+    last = line;
   }
   shown_any_ = true;
   if (last >= first) {
@@ -135,13 +134,12 @@ void WebFrontEnd::Present(const Frame& frame, bool force) {
     // The canvas takes RGBA, a dot to a 32-bit word (WebAssembly is little-endian).
     const std::size_t dots = static_cast<std::size_t>(lines) * kScreenWidth;
     rgba_.resize(dots);
-    const uint8_t* from = &image_.pixels[static_cast<std::size_t>(first) * kRowBytes];
+    const uint8_t* from = &raster_.image().pixels[static_cast<std::size_t>(first) * kRowBytes];
     for (std::size_t i = 0; i < dots; ++i, from += 3) {
       rgba_[i] = 0xFF000000u | uint32_t{from[2]} << 16 | uint32_t{from[1]} << 8 | from[0];
     }
     page::ShowScanLines(reinterpret_cast<const uint8_t*>(rgba_.data()), first, lines, frame.rows,
                         frame.font_height);
-    std::swap(previous_, image_);
   }
   if (page::WantsScreenText()) page::ShowScreenText(FrameAsText(frame));
 }

@@ -47,8 +47,7 @@ class WebFrontEnd : public FrontEnd {
   Frame shown_;               // the frame on the canvas
   bool shown_any_ = false;
   int shown_lights_ = -1;
-  RgbImage image_;
-  RgbImage previous_;  // what the canvas holds, to send only the scan lines that changed
+  IncrementalRaster raster_;    // what the canvas holds
   std::vector<uint32_t> rgba_;  // the changed scan lines as the canvas takes them
 };
 

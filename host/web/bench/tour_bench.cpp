@@ -36,11 +36,19 @@ class YieldingFrontEnd : public vz::FrontEnd {
     }
 #endif
   }
-  void OnKeyRequest(vz::Machine& machine) override { headless_.OnKeyRequest(machine); }
+  void OnKeyRequest(vz::Machine& machine) override {
+    headless_.OnKeyRequest(machine);
+  }
 
-  void Start() { slice_start_ms_ = emscripten_get_now(); }
-  double Finish() { return work_ms_ += emscripten_get_now() - slice_start_ms_; }
-  int yields() const { return yields_; }
+  void Start() {
+    slice_start_ms_ = emscripten_get_now();
+  }
+  double Finish() {
+    return work_ms_ += emscripten_get_now() - slice_start_ms_;
+  }
+  int yields() const {
+    return yields_;
+  }
 
  private:
   vz::HeadlessFrontEnd headless_;
@@ -78,9 +86,10 @@ int main(int argc, char** argv) {
   }
   const double work_ms = front_end.Finish();
   const double emulated_s = static_cast<double>(pc.NowNs()) / 1e9;
-  std::printf("%s: the tour, %.1f emulated s in %.1f ms of work (%d yields, exit code %d): %.0f "
-              "emulated s per s\n",
-              VORTZINE_BENCH_YIELDS ? "yielding (asyncify)" : "plain", emulated_s, work_ms,
-              front_end.yields(), exit_code, emulated_s / (work_ms / 1000));
+  std::printf(
+      "%s: the tour, %.1f emulated s in %.1f ms of work (%d yields, exit code %d): %.0f "
+      "emulated s per s\n",
+      VORTZINE_BENCH_YIELDS ? "yielding (asyncify)" : "plain", emulated_s, work_ms,
+      front_end.yields(), exit_code, emulated_s / (work_ms / 1000));
   return 0;
 }
