@@ -1,5 +1,7 @@
 // The web edition's entry: the magazine on the page's front end, run again each time the reader
-// asks for it once it has ended. The page passes its options as a command line: `--keys FILE`
+// asks for it once it has ended. The issue is the one beside the page: a built issue when the
+// site has its tables file (VORTZINE.TAB), else issue 1 as built in, with the data files the
+// page fetched. The page passes its options as a command line: `--keys FILE`
 // (a key script the page wrote), and for its tests `--headless` (a fixed clock: emulated time as
 // fast as the page allows, the run stopping as a headless one does) with `--idle-ms` and
 // `--max-ms`.
@@ -13,16 +15,18 @@
 #include "host/web/page.h"
 #include "host/web/web_audio_sink.h"
 #include "host/web/web_front_end.h"
+#include "issue_folder/tables_file.h"
 #include "machine/machine.h"
 #include "machine/program_end.h"
 #include "shell/command_line.h"
+#include "shell/menu_texts.h"
 #include "shell/program.h"
 #include "shell/viewer.h"
 
 namespace {
 
 // One run of the magazine, to its end; gives its exit code.
-int RunMagazine(const vz::CommandLine& cl, const vz::KeyScript& script) {
+int RunMagazine(const vz::CommandLine& cl, const vz::KeyScript& script, const vz::Issue& issue) {
   const bool fixed_clock = cl.front_end == vz::FrontEndKind::kHeadless;
   std::optional<vz::HeadlessFrontEnd> driver;
   if (fixed_clock) driver.emplace(vz::HeadlessOptions{script, cl.idle_ms, cl.max_ms, nullptr});
@@ -41,7 +45,7 @@ int RunMagazine(const vz::CommandLine& cl, const vz::KeyScript& script) {
   const char* state = "stopped";  // at a limit of a fixed-clock run
   int exit_code = 0;
   {
-    vz::Program program(pc, *sink);  // going out of scope stops the music
+    vz::Program program(pc, *sink, issue);  // going out of scope stops the music
     try {
       vz::RunShow(pc, program, vz::Show{});
     } catch (const vz::ProgramEnd& ended) {
@@ -71,12 +75,17 @@ int main(int argc, char** argv) {
       cl.reset();
     }
   }
-  if (!cl) {
+  // A damaged tables file never starts, as in every edition.
+  std::unique_ptr<vz::HeldIssue> held;
+  if (cl) held = vz::LoadTablesFile(".", &error);
+  if (!cl || !error.empty()) {
     std::fprintf(stderr, "vortzine: %s\n", error.c_str());
+    vz::page::ShowRunState("refused", 2, 0, 0);
     return 2;
   }
+  const vz::Issue& issue = held ? held->issue() : vz::BuiltInIssue();
   for (;;) {
-    const int exit_code = RunMagazine(*cl, script);
+    const int exit_code = RunMagazine(*cl, script, issue);
     if (cl->front_end == vz::FrontEndKind::kHeadless) return exit_code;
   }
 }

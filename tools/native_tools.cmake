@@ -5,7 +5,7 @@ include(ExternalProject)
 
 set(vz_native_dir ${CMAKE_BINARY_DIR}/native)
 # Every tool the build runs (tools/CMakeLists.txt): a new one goes here too.
-set(vz_native_tools vz_console_fonts bin_to_image picture_tool assemble_articles mod_writer)
+set(vz_native_tools vz_console_fonts make_issue picture_tool mod_writer)
 set(vz_native_files ${vz_native_dir}/vortzine)
 foreach(tool ${vz_native_tools})
   list(APPEND vz_native_files ${vz_native_dir}/tools/${tool})

@@ -2,6 +2,9 @@
 // The program (vortzine.js and vortzine.wasm, built from the same C++ as the terminal and window
 // editions) calls the `vzPage` functions below; everything it reads comes from beside this page.
 //
+// The issue is the one beside the page (VORTZINE.DAT, MAGMUSIC.0, MAGMUSIC.1, VORTZINE.TAB, as
+// vortzine --export-issue writes them): a site serves another issue by replacing those files.
+//
 // Options, in the address's query (for trying things and for the page's tests):
 //   keys=SCRIPT    a key script, as vortzine --keys takes ("+3000 space +2500 enter")
 //   clock=fixed    emulated time as fast as the page allows, the run stopping as a headless run
@@ -13,14 +16,16 @@
 (() => {
   const WIDTH = 720, HEIGHT = 400;            // the VGA's dots
   const SHOWN_WIDTH = 720, SHOWN_HEIGHT = 540;  // shown at 4:3
-  const ISSUE_FILES = ['VORTZINE.DAT', 'MAGMUSIC.0', 'MAGMUSIC.1'];
+  // A built issue: its articles, its two modules and its tables (without the tables, the page
+  // shows issue 1 as the program has it built in).
+  const ISSUE_FILES = ['VORTZINE.DAT', 'MAGMUSIC.0', 'MAGMUSIC.1', 'VORTZINE.TAB'];
   const query = new URLSearchParams(location.search);
   const $ = (id) => document.getElementById(id);
 
   // What the page and its tests can see of the run.
   const shown = {
     state: 'loading', exitCode: null, emulatedMs: 0, frames: 0, rows: 25, fontHeight: 16,
-    firstFrameMs: null, lights: 0, screenText: '', missingFiles: [],
+    firstFrameMs: null, lights: 0, screenText: '', missingFiles: [], messages: [],
     audio: { state: 'waiting', contextRate: 0, fedFrames: 0, playedFrames: 0, starvedMs: 0,
              muted: false },
   };
@@ -214,7 +219,9 @@
   let statusText = '';
   function showStatus() {
     let text = '';
-    if (shown.state === 'loading') {
+    if (shown.state === 'refused') {
+      text = shown.messages.join(' ');  // the issue cannot run: the program says why
+    } else if (shown.state === 'loading') {
       text = 'Loading…';
     } else if (shown.audio.state === 'unavailable') {
       text = 'No sound in this browser';
@@ -352,7 +359,10 @@
       });
     }],
     print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
+    printErr: (text) => {
+      console.warn(text);
+      shown.messages.push(text);
+    },
   });
 
   canvas.focus();

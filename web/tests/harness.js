@@ -14,7 +14,7 @@ const PAGE_DIR = process.env.VORTZINE_PAGE_DIR;
 const NATIVE = process.env.VORTZINE_NATIVE;
 const SHOTS_DIR = process.env.VORTZINE_SCREENSHOTS_DIR;
 const CHROMIUM = process.env.VORTZINE_CHROMIUM || '/usr/bin/chromium';
-const ISSUE_FILES = ['VORTZINE.DAT', 'MAGMUSIC.0', 'MAGMUSIC.1'];
+const ISSUE_FILES = ['VORTZINE.DAT', 'MAGMUSIC.0', 'MAGMUSIC.1', 'VORTZINE.TAB'];
 // Wall-clock waits: long enough for a loaded machine, as every such test here waits for a
 // state, never for a moment.
 const DEADLINE_MS = 60000;
@@ -23,15 +23,22 @@ const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
 };
 
-// Serves the page folder at /; /without-NAME/... serves the same with that issue file missing.
-function serve() {
+// Serves the page folder at /; /without-NAME/... serves the same with that issue file missing,
+// and /other-issue/... with the issue files of `otherIssueDir` instead.
+function serve(otherIssueDir = null) {
   const server = http.createServer((request, response) => {
     let url = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     let missing = null;
+    let dir = PAGE_DIR;
     const variant = url.match(/^\/without-([^/]+)(\/.*)$/);
     if (variant) [, missing, url] = variant;
+    const other = url.match(/^\/other-issue(\/.*)$/);
+    if (other && otherIssueDir) {
+      url = other[1];
+      if (ISSUE_FILES.includes(url.slice(1))) dir = otherIssueDir;
+    }
     const name = url === '/' ? 'index.html' : url.slice(1);
-    const file = path.join(PAGE_DIR, path.normalize(name).replace(/^(\.\.[/\\])+/, ''));
+    const file = path.join(dir, path.normalize(name).replace(/^(\.\.[/\\])+/, ''));
     if (name === missing || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       response.writeHead(404);
       response.end();
@@ -54,8 +61,8 @@ async function launch() {
 }
 
 // One browser, one server and one page for a test, closed however the test ends.
-async function withPage(body) {
-  const { server, url } = await serve();
+async function withPage(body, otherIssueDir = null) {
+  const { server, url } = await serve(otherIssueDir);
   const browser = await launch();
   const errors = [];
   try {
@@ -98,12 +105,13 @@ function waitForStillScreen(page, stillMs = 600) {
   }, stillMs, 'the screen to keep still');
 }
 
-// The native program's headless screen for the same key script and limits, as PNG bytes.
-function headlessScreen(options, missing = []) {
+// The native program's headless screen for the same key script and limits, as PNG bytes, in a
+// directory of the page's issue files (those of `issueDir` if given) without `missing`.
+function headlessScreen(options, missing = [], issueDir = PAGE_DIR) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vortzine-web-'));
   try {
     for (const name of ISSUE_FILES) {
-      if (!missing.includes(name)) fs.copyFileSync(path.join(PAGE_DIR, name), path.join(dir, name));
+      if (!missing.includes(name)) fs.copyFileSync(path.join(issueDir, name), path.join(dir, name));
     }
     const args = ['--headless', '--screen', 'screen.png'];
     if (options.keys !== undefined) {
@@ -130,8 +138,9 @@ function fixedClockQuery(options) {
 
 // Runs the page on a fixed clock to its end and compares its 720x400 screen, dot for dot,
 // with the headless program's for the same script. Gives what the page reported.
-async function expectSameScreenAsHeadless(page, url, options, prefix = '', missing = []) {
-  const expected = headlessScreen(options, missing);
+async function expectSameScreenAsHeadless(page, url, options, prefix = '', missing = [],
+                                          issueDir = PAGE_DIR) {
+  const expected = headlessScreen(options, missing, issueDir);
   await page.goto(url(prefix + fixedClockQuery(options)));
   await waitFor(page, () => ['ended', 'stopped'].includes(window.vortzine.state), null,
                 'the fixed-clock run to end');
@@ -195,7 +204,14 @@ async function runCase(cases) {
   }
 }
 
+// Another issue as a site would serve it: the native program's --export-issue of a folder.
+function exportIssue(folder) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vortzine-issue-'));
+  childProcess.execFileSync(NATIVE, ['--issue', folder, '--export-issue', dir], { stdio: 'pipe' });
+  return dir;
+}
+
 module.exports = {
-  serve, launch, withPage, waitFor, waitForText, waitForStillScreen, headlessScreen, expectSameScreenAsHeadless, fixedClockQuery,
+  serve, launch, withPage, exportIssue, waitFor, waitForText, waitForStillScreen, headlessScreen, expectSameScreenAsHeadless, fixedClockQuery,
   screenshot, check, runCase, DEADLINE_MS,
 };

@@ -9,7 +9,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const {
-  withPage, waitFor, waitForText, waitForStillScreen, expectSameScreenAsHeadless, screenshot, check, runCase,
+  withPage, waitFor, waitForText, waitForStillScreen, expectSameScreenAsHeadless, exportIssue, screenshot, check, runCase,
 } = require('./harness');
 
 const MAIN_MENU = '·LanternBBS·';
@@ -199,6 +199,26 @@ const cases = {
       await waitFor(page, (b) => Array.from(window.vortzine.screenPixels()).join() !== b, before,
                     'the cursor to blink');
     });
+  },
+
+  // Another issue beside the page (the sample issue, exported as a site would serve it) is the
+  // one the page shows; a tables file that is not one never starts, and the page says why.
+  async another_issue_beside_the_page() {
+    const dir = exportIssue(path.join(__dirname, '../../examples/issue0'));
+    try {
+      await withPage(async ({ page, url }) => {
+        const shown = await expectSameScreenAsHeadless(page, url, { keys: 'space +2500 enter +1500' },
+                                                       'other-issue/', [], dir);
+        check(shown.state === 'stopped' && shown.missingFiles.length === 0, `${shown.state}`);
+        fs.writeFileSync(path.join(dir, 'VORTZINE.TAB'), 'not the tables of an issue');
+        await page.goto(url('other-issue/'));
+        await waitFor(page, () => window.vortzine.state === 'refused', null, 'the refusal');
+        const status = await page.evaluate(() => document.getElementById('status').textContent);
+        check(status.includes('VORTZINE.TAB'), `the page says: ${status}`);
+      }, dir);
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
   },
 
   // Once a key allowed sound, the worklet is fed the music and plays it without starving; the
