@@ -80,6 +80,8 @@ class Machine {
   // Front ends: Ctrl-Break was pressed; the next key read or console write ends the program.
   void PushCtrlBreak();
   std::size_t KeysBuffered() const { return keys_.size() + (kept_scan_ ? 1 : 0); }
+  // A Ctrl-Break pressed and not yet noticed by a key read or a console write.
+  bool BreakPending() const { return break_pending_; }
   // Emulated time of the last key byte the program read (for idle detection).
   int64_t LastKeyReadNs() const { return last_key_read_ns_; }
 

@@ -32,7 +32,8 @@ void HeadlessFrontEnd::CheckIdle(Machine& machine) {
     last_read_seen_ns_ = machine.LastKeyReadNs();
     waiting_since_ns_ = now;
   }
-  if (ScriptUsedUp() && machine.KeysBuffered() == 0 &&
+  // A pending Ctrl-Break is a key the program has still to notice, not idleness.
+  if (ScriptUsedUp() && machine.KeysBuffered() == 0 && !machine.BreakPending() &&
       now - waiting_since_ns_ >= options_.idle_ms * kNsPerMs) {
     machine.RequestStop();
   }

@@ -461,10 +461,15 @@ TEST(ExitPage, CreditsStayAndTheExitCodeIsZero) {
   EXPECT_EQ(s.Row(2, 1, 79).find(' '), std::string::npos);  // the rule
 }
 
+// Ctrl-C ends the run with 255 however long the script waited before it: a pending break is
+// not an idle program.
 TEST(Program, CtrlCEndsWith255) {
-  Session s("space ctrl-c");
-  ASSERT_TRUE(s.ended());
-  EXPECT_EQ(s.exit_code(), 255);
+  for (const char* script :
+       {"space ctrl-c", "space +3000 ctrl-c", "space right enter +2500 ctrl-c"}) {
+    Session s(script);
+    ASSERT_TRUE(s.ended()) << script;
+    EXPECT_EQ(s.exit_code(), 255) << script;
+  }
 }
 
 // Every console write notices a Ctrl-Break, also the writer's and the ANSI driver's single
