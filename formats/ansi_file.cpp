@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "formats/ansi_colours.h"
+#include "formats/ansi_bbs.h"
 #include "formats/sauce.h"
 
 namespace vz {
@@ -10,27 +10,6 @@ namespace vz {
 namespace {
 constexpr uint8_t kBlank = ' ';
 constexpr uint8_t kCleared = 0x07;  // what ESC[0m ESC[2J leaves in every cell
-
-bool DriverActsOn(uint8_t ch) {
-  return ch == 7 || ch == 8 || ch == 10 || ch == 12 || ch == 13 || ch == 26 || ch == 27;
-}
-
-// ESC[0;...m for an attribute: reset, then bright, foreground, background and blink, in the
-// order that keeps each (a background colour drops the blink bit; bright is applied last).
-std::string Rendition(uint8_t attr) {
-  std::string sgr = "\x1b[0";
-  if (attr & kAttrBright) sgr += ";1";
-  if ((attr & 0x07) != 7) {
-    sgr += ";3";
-    sgr += static_cast<char>('0' + AnsiColourOfPc(attr));
-  }
-  if (attr & 0x70) {
-    sgr += ";4";
-    sgr += static_cast<char>('0' + AnsiColourOfPc(attr >> 4));
-  }
-  if (attr & kAttrBlink) sgr += ";5";
-  return sgr + "m";
-}
 
 std::string Today() {
   const std::time_t now = std::time(nullptr);

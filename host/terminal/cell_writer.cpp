@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "formats/ansi_bbs.h"
 #include "formats/cp437.h"
 
 namespace vz {
@@ -42,7 +43,22 @@ void AppendColour(ColourDepth depth, uint32_t colour, bool background, std::stri
 std::size_t Utf8Size(char32_t cp) {
   return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
 }
+
+constexpr uint8_t kClearedAttr = 0x07;  // what ESC[0m ESC[2J leaves on a BBS caller's screen
+constexpr TermCell kClearedCell{U' ', kClearedAttr & 0x0F, 0};
 }  // namespace
+
+void CellWriter::AppendGlyph(char32_t glyph, std::string& out) const {
+  if (encoding_ == GlyphEncoding::kUtf8) {
+    AppendUtf8(out, glyph);
+    return;
+  }
+  out += static_cast<char>(LineByteForCell(UnicodeToCp437(glyph).value_or('?')));
+}
+
+std::size_t CellWriter::GlyphSize(char32_t glyph) const {
+  return encoding_ == GlyphEncoding::kUtf8 ? Utf8Size(glyph) : 1;
+}
 
 void CellWriter::SetGeometry(int origin_column, int origin_row, int terminal_columns) {
   if (origin_column != origin_column_ || origin_row != origin_row_ ||
@@ -54,7 +70,34 @@ void CellWriter::SetGeometry(int origin_column, int origin_row, int terminal_col
   terminal_columns_ = terminal_columns;
 }
 
+bool CellWriter::ColoursMatch(const TermCell& cell) const {
+  if (IsAnsiBbs(depth_)) return attr_ && BbsWanted(cell) == *attr_;
+  return (!ForegroundShows(cell) || fg_ == cell.fg) && (!BackgroundShows(cell) || bg_ == cell.bg);
+}
+
+uint8_t CellWriter::BbsWanted(const TermCell& cell) const {
+  uint8_t want = BbsAttribute(cell);
+  if (!attr_) return want;
+  // What does not show may stay as it is: bit 7 goes with the foreground when it blinks, with
+  // the background when it brightens it.
+  const uint8_t bit7_with_fg = depth_ == ColourDepth::kAnsiBbs ? 0x80 : 0x00;
+  uint8_t keep = 0;
+  if (!ForegroundShows(cell)) keep |= 0x0F | bit7_with_fg;
+  if (!BackgroundShows(cell)) keep |= 0x70 | (0x80 & ~bit7_with_fg);
+  return static_cast<uint8_t>((want & ~keep) | (*attr_ & keep));
+}
+
+void CellWriter::SetBbsColours(const TermCell& cell, std::string& out) {
+  const uint8_t want = BbsWanted(cell);
+  AppendRendition(attr_, want, out);
+  attr_ = want;
+}
+
 void CellWriter::SetColours(const TermCell& cell, std::string& out) {
+  if (IsAnsiBbs(depth_)) {
+    SetBbsColours(cell, out);
+    return;
+  }
   const bool fg = ForegroundShows(cell) && fg_ != cell.fg;
   const bool bg = BackgroundShows(cell) && bg_ != cell.bg;
   if (!fg && !bg) return;
@@ -69,7 +112,7 @@ void CellWriter::SetColours(const TermCell& cell, std::string& out) {
 
 void CellWriter::PutCell(int column, const TermCell& cell, std::string& out) {
   SetColours(cell, out);
-  AppendUtf8(out, cell.glyph);
+  AppendGlyph(cell.glyph, out);
   // After the terminal's last column the cursor waits to wrap: where it is is not certain.
   at_column_ = origin_column_ + column >= terminal_columns_ ? -1 : column + 1;
 }
@@ -84,12 +127,10 @@ void CellWriter::MoveTo(int column, int row, const TermScreen& next, std::string
     std::size_t rewrite = 0;
     for (int c = at_column_; c < column && rewrite <= step; ++c) {
       const TermCell& cell = next.At(c, row);
-      const bool same =
-          (!ForegroundShows(cell) || fg_ == cell.fg) && (!BackgroundShows(cell) || bg_ == cell.bg);
-      rewrite = same ? rewrite + Utf8Size(cell.glyph) : step + 1;
+      rewrite = ColoursMatch(cell) ? rewrite + GlyphSize(cell.glyph) : step + 1;
     }
     if (rewrite < step) {
-      for (int c = at_column_; c < column; ++c) AppendUtf8(out, next.At(c, row).glyph);
+      for (int c = at_column_; c < column; ++c) AppendGlyph(next.At(c, row).glyph, out);
     } else {
       out += "\x1b[";
       if (gap > 1) AppendNumber(gap, out);
@@ -109,35 +150,48 @@ void CellWriter::MoveTo(int column, int row, const TermScreen& next, std::string
   at_row_ = row;
 }
 
+void CellWriter::Clear(std::string& out) {
+  out += "\x1b[0m\x1b[2J";
+  fg_ = bg_ = -1;
+  attr_.reset();
+  at_column_ = at_row_ = -1;
+  cursor_shown_ = cursor_style_ = -1;
+  if (!IsAnsiBbs(depth_)) return;
+  // A BBS caller's screen is black when cleared, so the blank cells need not be drawn.
+  attr_ = kClearedAttr;
+  shown_.cells.fill(kClearedCell);
+}
+
 void CellWriter::Render(const TermScreen& next, std::string& out) {
+  const bool bbs = IsAnsiBbs(depth_);
   const std::size_t start = out.size();
-  out += kBeginUpdate;
+  if (!bbs) out += kBeginUpdate;
   const std::size_t body = out.size();
   if (valid_ && next.rows != shown_.rows) valid_ = false;
-  if (!valid_) {
-    out += "\x1b[0m\x1b[2J";
-    fg_ = bg_ = -1;
-    at_column_ = at_row_ = -1;
-    cursor_shown_ = cursor_style_ = -1;
-  }
+  const bool draw_all = !valid_ && !bbs;
+  if (!valid_) Clear(out);
   for (int row = 1; row <= next.rows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
       const TermCell& cell = next.At(column, row);
-      if (valid_ && shown_.At(column, row) == cell) continue;
+      if (!draw_all && shown_.At(column, row) == cell) continue;
       MoveTo(column, row, next, out);
-      PutCell(column, cell, out);
       shown_.At(column, row) = cell;
+      if (last_cell_scrolls_ && column == kColumns && row == next.rows) {
+        // Erasing fills the cell in the colours set without moving the cursor or scrolling.
+        SetColours(TermCell{U' ', cell.fg, cell.bg}, out);
+        out += "\x1b[K";
+        continue;
+      }
+      PutCell(column, cell, out);
     }
   }
   shown_.rows = next.rows;
   valid_ = true;
-  const bool drew = out.size() != body;
   if (next.cursor_visible) {
-    if (drew || shown_.cursor_column != next.cursor_column ||
-        shown_.cursor_row != next.cursor_row) {
-      MoveTo(next.cursor_column, next.cursor_row, next, out);
-    }
-    if (next.cursor_style > 0 && cursor_style_ != next.cursor_style) {
+    // Where the drawing left the terminal's cursor is known (or a move is made known): a cursor
+    // shown again after drawing while it was hidden comes back to its place too.
+    MoveTo(next.cursor_column, next.cursor_row, next, out);
+    if (!bbs && next.cursor_style > 0 && cursor_style_ != next.cursor_style) {
       out += "\x1b[";
       AppendNumber(next.cursor_style, out);
       out += " q";
@@ -154,7 +208,7 @@ void CellWriter::Render(const TermScreen& next, std::string& out) {
   shown_.cursor_row = next.cursor_row;
   if (out.size() == body) {
     out.resize(start);
-  } else {
+  } else if (!bbs) {
     out += kEndUpdate;
   }
 }

@@ -1,16 +1,23 @@
 // Turns what the terminal shows into what it should show with as few bytes as it can: only
-// changed cells, no repeated SGR, short cursor moves, one synchronized update per frame.
+// changed cells, no repeated SGR, short cursor moves, one synchronized update per frame. With the
+// ANSI-BBS depths it speaks to a BBS caller instead: colours in the DOS form, glyphs as code
+// page 437 bytes or UTF-8, nothing a DOS ANSI driver would show as text.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "host/terminal/terminal_cells.h"
 
 namespace vz {
 
+// How glyphs go to the far end.
+enum class GlyphEncoding { kUtf8, kCp437 };
+
 class CellWriter {
  public:
-  explicit CellWriter(ColourDepth depth) : depth_(depth) {}
+  explicit CellWriter(ColourDepth depth, GlyphEncoding encoding = GlyphEncoding::kUtf8)
+      : depth_(depth), encoding_(encoding) {}
 
   // Where the emulated screen's top-left cell sits (0-based) and how wide the terminal is.
   void SetGeometry(int origin_column, int origin_row, int terminal_columns);
@@ -21,16 +28,31 @@ class CellWriter {
   // when nothing changed.
   void Render(const TermScreen& next, std::string& out);
 
+  // The far end scrolls when its bottom-right cell is written (it wraps at once, as DOS does):
+  // that cell is then filled by erasing to the end of its row, in its colours, without a glyph.
+  void SetLastCellScrolls(bool scrolls) { last_cell_scrolls_ = scrolls; }
+
   ColourDepth depth() const { return depth_; }
+  GlyphEncoding encoding() const { return encoding_; }
   // Whether the cursor's shape was ever set: only then does the terminal need it put back.
   bool CursorStyleSent() const { return cursor_style_sent_; }
 
  private:
   void MoveTo(int column, int row, const TermScreen& next, std::string& out);
+  // Whether the colours already set show the cell as it should look.
+  bool ColoursMatch(const TermCell& cell) const;
   void SetColours(const TermCell& cell, std::string& out);
+  void SetBbsColours(const TermCell& cell, std::string& out);
+  // The attribute a cell needs, keeping what does not show on it as the far end has it.
+  uint8_t BbsWanted(const TermCell& cell) const;
   void PutCell(int column, const TermCell& cell, std::string& out);
+  void AppendGlyph(char32_t glyph, std::string& out) const;
+  std::size_t GlyphSize(char32_t glyph) const;
+  void Clear(std::string& out);
 
   ColourDepth depth_ = ColourDepth::kTrueColour;
+  GlyphEncoding encoding_ = GlyphEncoding::kUtf8;
+  bool last_cell_scrolls_ = false;
   TermScreen shown_{};
   bool valid_ = false;
   int origin_column_ = 0;
@@ -41,7 +63,8 @@ class CellWriter {
   int at_row_ = -1;
   int64_t fg_ = -1;
   int64_t bg_ = -1;
-  int cursor_shown_ = -1;  // 0 hidden, 1 shown
+  std::optional<uint8_t> attr_;  // ANSI-BBS: the far end's attribute
+  int cursor_shown_ = -1;        // 0 hidden, 1 shown
   int cursor_style_ = -1;
   bool cursor_style_sent_ = false;
 };

@@ -24,14 +24,40 @@ int NearestLevel(int c) {
   return best;
 }
 
-// The 16 text colours as the terminal gets them, through one palette.
+// The 16 text colours as the terminal gets them through one palette, as a foreground and as a
+// background (which differ only where the caller has fewer background colours).
 using TextColours = std::array<uint32_t, 16>;
+struct ColourUses {
+  TextColours fg{};
+  TextColours bg{};
+};
 
-TextColours ColoursOf(const Dac& dac, ColourDepth depth) {
-  TextColours out{};
+// The standard text colours: the BIOS palette through the attribute controller.
+std::array<uint32_t, 16> StandardTextColours() {
+  const Dac dac = DefaultVgaDac();
+  std::array<uint32_t, 16> out{};
+  for (int n = 0; n < 16; ++n) out[n] = DacRgb(dac[DacIndexForColour(n)]);
+  return out;
+}
+
+ColourUses ColoursOf(const Dac& dac, ColourDepth depth) {
+  ColourUses out;
+  const int backgrounds = depth == ColourDepth::kAnsiBbs ? 8 : 16;
   for (int n = 0; n < 16; ++n) {
     const uint32_t rgb = DacRgb(dac[DacIndexForColour(n)]);
-    out[n] = depth == ColourDepth::kTrueColour ? rgb : Nearest256(rgb);
+    switch (depth) {
+      case ColourDepth::kTrueColour:
+        out.fg[n] = out.bg[n] = rgb;
+        break;
+      case ColourDepth::k256:
+        out.fg[n] = out.bg[n] = Nearest256(rgb);
+        break;
+      case ColourDepth::kAnsiBbs:
+      case ColourDepth::kAnsiBbsIce:
+        out.fg[n] = NearestTextColour(rgb, 16);
+        out.bg[n] = NearestTextColour(rgb, backgrounds);
+        break;
+    }
   }
   return out;
 }
@@ -45,7 +71,7 @@ class PaletteWalk {
  public:
   PaletteWalk(const Frame& frame, ColourDepth depth)
       : frame_(frame), depth_(depth), dac_(frame.dac_at_start) {}
-  TextColours At(int line) {
+  ColourUses At(int line) {
     while (next_ < frame_.dac_writes.size() && frame_.dac_writes[next_].first_line <= line) {
       dac_[frame_.dac_writes[next_].index] = frame_.dac_writes[next_].colour;
       ++next_;
@@ -63,6 +89,31 @@ class PaletteWalk {
 
 uint32_t DacRgb(Rgb6 c) {
   return (uint32_t{Expand6To8(c.r)} << 16) | (uint32_t{Expand6To8(c.g)} << 8) | Expand6To8(c.b);
+}
+
+uint8_t NearestTextColour(uint32_t rgb, int count) {
+  static const std::array<uint32_t, 16> standard = StandardTextColours();
+  const auto channels = [](uint32_t c) {
+    return std::array<int, 3>{static_cast<int>((c >> 16) & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                              static_cast<int>(c & 0xFF)};
+  };
+  const auto [r, g, b] = channels(rgb);
+  int best = 0;
+  int best_distance = -1;
+  for (int n = 0; n < count; ++n) {
+    const auto [sr, sg, sb] = channels(standard[n]);
+    const int d = Distance(r, g, b, sr, sg, sb);
+    if (best_distance < 0 || d < best_distance) {
+      best = n;
+      best_distance = d;
+    }
+  }
+  return static_cast<uint8_t>(best);
+}
+
+uint8_t BbsAttribute(const TermCell& cell) {
+  const bool bit7 = (cell.fg & kTermBlink) != 0 || (cell.bg & 0x08) != 0;
+  return static_cast<uint8_t>((cell.fg & 0x0F) | ((cell.bg & 0x07) << 4) | (bit7 ? 0x80 : 0));
 }
 
 uint8_t Nearest256(uint32_t rgb) {
@@ -87,9 +138,11 @@ void ResolveFrame(const Frame& frame, ColourDepth depth, TermScreen& out) {
   // A cursor from the top half of the cell down is a block; the usual one (lines 6-7 in the
   // BIOS's 8-line terms) is an underline.
   out.cursor_style = (frame.cursor_start & 0x1F) < 4 ? 1 : 3;
+  // A BBS caller's terminal blinks cells itself, unless its SGR 5 means a bright background.
+  const bool far_end_blinks = depth == ColourDepth::kAnsiBbs;
   const bool rasters = !frame.dac_writes.empty();
   PaletteWalk walk(frame, depth);
-  TextColours top{}, middle{}, bottom{};
+  ColourUses top{}, middle{}, bottom{};
   if (!rasters) middle = ColoursOf(frame.dac_at_start, depth);
   const int h = frame.font_height;
   for (int row = 1; row <= frame.rows; ++row) {
@@ -104,31 +157,34 @@ void ResolveFrame(const Frame& frame, ColourDepth depth, TermScreen& out) {
       const uint8_t attr = frame.Attr(column, row);
       const int bg = (attr >> 4) & 7;
       int fg = attr & 15;
-      if ((attr & 0x80) != 0 && !frame.blink_on) {
+      const bool blinks = (attr & 0x80) != 0;
+      if (blinks && !far_end_blinks && !frame.blink_on) {
         fg = bg;  // a blinking cell in its off phase shows only its background
         ch = ' ';
       }
       TermCell& cell = out.At(column, row);
-      cell = TermCell{IsBlank(ch) ? U' ' : Cp437ToUnicode(ch), middle[fg], middle[bg]};
+      cell = TermCell{IsBlank(ch) ? U' ' : Cp437ToUnicode(ch), middle.fg[fg], middle.bg[bg]};
+      if (blinks && far_end_blinks) cell.fg |= kTermBlink;
       if (!rasters) continue;
-      // Two samples where the cell's look allows: what shows in its top and bottom halves.
-      uint32_t upper = 0, lower = 0;
-      char32_t glyph = kUpperHalf;
+      // Two samples where the cell's look allows: the text colour showing in its top half and
+      // in its bottom half.
+      int upper = 0, lower = 0;
       if (IsBlank(ch)) {
-        upper = top[bg], lower = bottom[bg];
+        upper = bg, lower = bg;
       } else if (ch == kFullBlockByte) {
-        upper = top[fg], lower = bottom[fg];
+        upper = fg, lower = fg;
       } else if (ch == kUpperHalfByte) {
-        upper = top[fg], lower = bottom[bg];
+        upper = fg, lower = bg;
       } else if (ch == kLowerHalfByte) {
-        upper = top[bg], lower = bottom[fg];
-        glyph = kLowerHalf;  // keeps the glyph a copy of the screen shows
+        upper = bg, lower = fg;
       } else {
         continue;
       }
-      if (upper == lower) continue;
-      cell = glyph == kUpperHalf ? TermCell{kUpperHalf, upper, lower}
-                                 : TermCell{kLowerHalf, lower, upper};
+      if (top.fg[upper] == bottom.fg[lower] && top.bg[upper] == bottom.bg[lower]) continue;
+      // The half that shows the foreground takes its colour as one; the lower half block keeps
+      // the glyph a copy of the screen shows.
+      cell = ch == kLowerHalfByte ? TermCell{kLowerHalf, bottom.fg[lower], top.bg[upper]}
+                                  : TermCell{kUpperHalf, top.fg[upper], bottom.bg[lower]};
     }
   }
 }

@@ -156,6 +156,83 @@ TEST(CellWriterTest, Uses256ColourIndexesWhenAsked) {
   EXPECT_EQ(w.Next(s), Bracketed("\x1b[2;2H\x1b[38;5;196;48;5;17mk"));
 }
 
+// A BBS caller: colours in the DOS form, code page 437 or UTF-8, no sequence a DOS driver shows.
+TermScreen BbsScreen() {
+  TermScreen s;
+  for (TermCell& c : s.cells) c = TermCell{U' ', 7, 0};
+  return s;
+}
+
+std::string FirstBbsDraw(CellWriter& writer, const TermScreen& s) {
+  std::string out;
+  writer.Render(s, out);
+  return out;
+}
+
+TEST(CellWriterBbsTest, AClearedScreenIsBlackSoOnlyWhatShowsIsDrawn) {
+  TermScreen s = BbsScreen();
+  s.At(1, 1) = TermCell{U'\u2554', 14, 1};  // yellow on blue
+  s.At(2, 1) = TermCell{U'\u2550', 14, 1};
+  s.At(5, 2) = TermCell{U' ', 3, 4};  // a red space: its foreground does not matter
+  CellWriter writer(ColourDepth::kAnsiBbs, GlyphEncoding::kCp437);
+  EXPECT_EQ(FirstBbsDraw(writer, s),
+            "\x1b[0m\x1b[2J\x1b[1H\x1b[1;33;44m\xC9\xCD\x1b[2;5H\x1b[41m \x1b[?25l");
+  CellWriter utf8(ColourDepth::kAnsiBbs, GlyphEncoding::kUtf8);
+  EXPECT_EQ(FirstBbsDraw(utf8, s),
+            "\x1b[0m\x1b[2J\x1b[1H\x1b[1;33;44m\xE2\x95\x94\xE2\x95\x90\x1b[2;5H\x1b[41m "
+            "\x1b[?25l");
+}
+
+TEST(CellWriterBbsTest, BlinkingAndIceBackgroundsAreSgr5) {
+  TermScreen s = BbsScreen();
+  s.At(1, 1) = TermCell{U'!', 12 | kTermBlink, 2};
+  CellWriter blink(ColourDepth::kAnsiBbs, GlyphEncoding::kCp437);
+  EXPECT_NE(FirstBbsDraw(blink, s).find("\x1b[1;31;42;5m!"), std::string::npos);
+  s.At(1, 1) = TermCell{U'!', 12, 10};  // bright green behind, with iCE colours
+  CellWriter ice(ColourDepth::kAnsiBbsIce, GlyphEncoding::kCp437);
+  EXPECT_NE(FirstBbsDraw(ice, s).find("\x1b[1;31;42;5m!"), std::string::npos);
+}
+
+TEST(CellWriterBbsTest, BytesTheTerminalActsOnAreNeverSent) {
+  TermScreen s = BbsScreen();
+  const char32_t acted_on[] = {U'\u2022', U'\u25D8', U'\u25CB', U'\u25D9', U'\u2640',
+                               U'\u266A', U'\u2192', U'\u2190', U'\u2302'};
+  int column = 1;
+  for (char32_t glyph : acted_on) s.At(column++, 3) = TermCell{glyph, 7, 0};
+  s.At(column, 3) = TermCell{U'\u263A', 7, 0};  // 1 is drawn by every BBS terminal
+  CellWriter writer(ColourDepth::kAnsiBbs, GlyphEncoding::kCp437);
+  EXPECT_EQ(FirstBbsDraw(writer, s), "\x1b[0m\x1b[2J\x1b[3H         \x01\x1b[?25l");
+}
+
+TEST(CellWriterBbsTest, TheLastCellIsErasedIntoColourWhereWritingItWouldScroll) {
+  TermScreen s = BbsScreen();
+  s.At(80, 25) = TermCell{U'\u2550', 1, 4};
+  s.At(79, 25) = TermCell{U'x', 7, 0};
+  CellWriter wraps(ColourDepth::kAnsiBbs, GlyphEncoding::kCp437);
+  wraps.SetLastCellScrolls(true);
+  EXPECT_EQ(FirstBbsDraw(wraps, s), "\x1b[0m\x1b[2J\x1b[25;79Hx\x1b[41m\x1b[K\x1b[?25l");
+  CellWriter stays(ColourDepth::kAnsiBbs, GlyphEncoding::kCp437);
+  EXPECT_EQ(FirstBbsDraw(stays, s), "\x1b[0m\x1b[2J\x1b[25;79Hx\x1b[34;41m\xCD\x1b[?25l");
+}
+
+TEST(CellWriterBbsTest, ChangesAreByDifferenceWithoutSynchronizedUpdates) {
+  TermScreen s = BbsScreen();
+  CellWriter writer(ColourDepth::kAnsiBbs, GlyphEncoding::kCp437);
+  FirstBbsDraw(writer, s);
+  s.At(10, 10) = TermCell{U'a', 15, 0};
+  s.At(11, 10) = TermCell{U'b', 7, 0};
+  std::string out;
+  writer.Render(s, out);
+  EXPECT_EQ(out, "\x1b[10;10H\x1b[1ma\x1b[0mb");
+  out.clear();
+  writer.Render(s, out);
+  EXPECT_EQ(out, "");
+  s.cursor_visible = true;
+  s.cursor_style = 1;
+  writer.Render(s, out);
+  EXPECT_EQ(out, "\x1b[1H\x1b[?25h") << "back from where the drawing left it; no cursor shape";
+}
+
 Frame BlankFrame() {
   Frame f;
   for (std::size_t i = 0; i < f.cells.size(); i += 2) {

@@ -118,5 +118,85 @@ TEST(ResolveFrameTest, Colours256AreIndexes) {
   EXPECT_EQ(s.At(1, 1).bg, 19u);
 }
 
+// The ANSI-BBS depths: the 16 colours, a palette effect in the nearest of them.
+
+// Scales every DAC entry to `level` of 64, as a fade does.
+Dac ScaledDac(int level) {
+  Dac dac = DefaultVgaDac();
+  for (Rgb6& e : dac) {
+    e = Rgb6{static_cast<uint8_t>(e.r * level / 64), static_cast<uint8_t>(e.g * level / 64),
+             static_cast<uint8_t>(e.b * level / 64)};
+  }
+  return dac;
+}
+
+TEST(ResolveFrameBbsTest, TheStandardPaletteGivesEveryAttributeItsOwnColours) {
+  for (int attr = 0; attr < 128; ++attr) {
+    Frame f = BlankFrame(static_cast<uint8_t>(attr));
+    Put(f, 1, 1, 'x', static_cast<uint8_t>(attr));
+    TermScreen s;
+    ResolveFrame(f, ColourDepth::kAnsiBbs, s);
+    EXPECT_EQ(BbsAttribute(s.At(1, 1)), attr);
+    ResolveFrame(f, ColourDepth::kAnsiBbsIce, s);
+    EXPECT_EQ(BbsAttribute(s.At(1, 1)), attr);
+  }
+}
+
+TEST(ResolveFrameBbsTest, AFadeStepsThroughTheDarkColours) {
+  Frame f = BlankFrame(0x7F);  // bright white on light grey
+  Put(f, 1, 1, 'x', 0x7F);
+  struct Step {
+    int level;
+    uint8_t blink_attr;  // backgrounds of the first eight colours
+    uint8_t ice_attr;    // backgrounds of all sixteen
+  };
+  const Step steps[] = {
+      {64, 0x7F, 0x7F}, {40, 0x77, 0x87}, {24, 0x08, 0x88}, {16, 0x08, 0x08}, {4, 0x00, 0x00},
+  };
+  for (const Step& step : steps) {
+    f.dac_at_start = ScaledDac(step.level);
+    TermScreen s;
+    ResolveFrame(f, ColourDepth::kAnsiBbs, s);
+    EXPECT_EQ(BbsAttribute(s.At(1, 1)), step.blink_attr) << "level " << step.level;
+    ResolveFrame(f, ColourDepth::kAnsiBbsIce, s);
+    EXPECT_EQ(BbsAttribute(s.At(1, 1)), step.ice_attr) << "level " << step.level;
+  }
+}
+
+TEST(ResolveFrameBbsTest, BlinkingIsTheCallersOrDrawnInPhasesWithIceColours) {
+  Frame f = BlankFrame();
+  Put(f, 5, 5, 'Z', 0x9E);  // blinking yellow on blue
+  f.blink_on = false;
+  TermScreen s;
+  ResolveFrame(f, ColourDepth::kAnsiBbs, s);
+  EXPECT_EQ(s.At(5, 5), (TermCell{U'Z', 14 | kTermBlink, 1})) << "kept for the caller to blink";
+  EXPECT_EQ(BbsAttribute(s.At(5, 5)), 0x9E);
+  ResolveFrame(f, ColourDepth::kAnsiBbsIce, s);
+  EXPECT_EQ(s.At(5, 5), (TermCell{U' ', 1, 1})) << "bit 7 brightens backgrounds there";
+}
+
+TEST(ResolveFrameBbsTest, RasterBarsGlowRowByRowInTheNearestColours) {
+  Frame f = BlankFrame();
+  for (int column = 1; column <= kColumns; ++column) Put(f, column, 3, 'T', 0x07);
+  // Entry 0 turns bright red from line 40, the middle of row 3, and dark blue from row 4 on.
+  f.dac_writes.push_back(DacWrite{40, 0, Rgb6{63, 21, 21}});
+  f.dac_writes.push_back(DacWrite{48, 0, Rgb6{0, 0, 40}});
+  TermScreen s;
+  ResolveFrame(f, ColourDepth::kAnsiBbsIce, s);
+  EXPECT_EQ(s.At(1, 2).bg, 0u);
+  EXPECT_EQ(s.At(1, 3), (TermCell{U'T', 7, 12}));  // the row's middle sample
+  EXPECT_EQ(s.At(1, 4).bg, 1u);
+  ResolveFrame(f, ColourDepth::kAnsiBbs, s);
+  EXPECT_EQ(s.At(1, 3), (TermCell{U'T', 7, 6})) << "of eight backgrounds brown is nearest";
+}
+
+TEST(NearestTextColourTest, PicksAmongTheFirstColoursAsked) {
+  EXPECT_EQ(NearestTextColour(0xFFFFFF, 16), 15);
+  EXPECT_EQ(NearestTextColour(0xFFFFFF, 8), 7);
+  EXPECT_EQ(NearestTextColour(0xAA5500, 16), 6);
+  EXPECT_EQ(NearestTextColour(0x505050, 16), 8);
+  EXPECT_EQ(NearestTextColour(0x101010, 16), 0);
+}
+
 }  // namespace
 }  // namespace vz
