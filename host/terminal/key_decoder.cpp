@@ -190,9 +190,19 @@ void KeyDecoder::DecodeByte(uint8_t byte, std::vector<TerminalKey>& out) {
   }
 }
 
+bool KeyDecoder::IsReport(const std::string& seq) const {
+  if (!keep_reports_ || seq.size() < 4 || seq[1] != '[') return false;
+  if (seq.back() == 'R') return seq.find(';') != std::string::npos;
+  return seq.back() == 'y' && seq[seq.size() - 2] == '$';
+}
+
 void KeyDecoder::FinishSequence(std::vector<TerminalKey>& out) {
-  const std::string seq = std::move(held_);
+  std::string seq = std::move(held_);
   held_.clear();
+  if (IsReport(seq)) {
+    reports_.push_back(std::move(seq));
+    return;
+  }
   const char final_byte = seq.back();
   TerminalKey key;
   if (seq.size() == 4 && seq[2] == '[') {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "machine/pc_key.h"
@@ -29,6 +30,11 @@ class KeyDecoder {
   void Poll(int64_t now_ns, std::vector<TerminalKey>& out);
   // Whether bytes of an unfinished sequence are held.
   bool Holding() const { return !held_.empty(); }
+  // Keeps the terminal's answers (cursor position reports ESC[n;mR, mode reports ESC[?n;m$y)
+  // for TakeReports instead of dropping them; a position report is then not Shift-F3.
+  void KeepReports(bool keep) { keep_reports_ = keep; }
+  // The answers kept since the last call, each the whole sequence, in arrival order.
+  std::vector<std::string> TakeReports() { return std::exchange(reports_, {}); }
 
  private:
   void DecodeByte(uint8_t byte, std::vector<TerminalKey>& out);
@@ -36,8 +42,12 @@ class KeyDecoder {
   void FinishSequence(std::vector<TerminalKey>& out);
   void GiveUpSequence(std::vector<TerminalKey>& out);
 
+  bool IsReport(const std::string& seq) const;
+
   std::string held_;  // ESC and what followed it so far, or the start of a UTF-8 character
   int64_t held_since_ns_ = 0;
+  bool keep_reports_ = false;
+  std::vector<std::string> reports_;
 };
 
 }  // namespace vz

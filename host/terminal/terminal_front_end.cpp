@@ -35,8 +35,6 @@ constexpr std::string_view kResetDrawing = "\x18\x1b[?2026l\x1b[0m\x1b[?25h";
 constexpr std::string_view kResetCursorStyle = "\x1b[0 q";
 // A terminal without a second screen has the magazine cleared away instead.
 constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
-// The BIOS ring holds 15 keys; the reader's keys held while the notice is up are as many.
-constexpr std::size_t kHeldKeys = 15;
 constexpr int kLedsFollowKeyboard = 0xFF;  // KDSETLED: the lights show the lock keys again
 // How long a frame may wait for the terminal to take the rest of it: most of a frame's time,
 // leaving the machine the rest to make the next one.
@@ -144,6 +142,7 @@ bool IsTerminal(int fd) {
 
 TerminalFrontEnd::TerminalFrontEnd(TerminalOptions options)
     : options_(std::move(options)),
+      fit_("Make the terminal larger, or run vortzine --window"),
       writer_(ChooseDepth(options_.colours, options_.caps, Environment("COLORTERM"),
                           Environment("TERM"))) {
   // First, while nothing else has been changed that would need undoing if it fails.
@@ -254,6 +253,7 @@ void TerminalFrontEnd::ReadSize() {
       options_.cast->Resize(MonotonicNs() - cast_start_ns_, columns_, rows_);
     }
   }
+  fit_.SetScreenSize(columns_, rows_);
 }
 
 void TerminalFrontEnd::AskForSize() {
@@ -284,7 +284,7 @@ void TerminalFrontEnd::EnterScreen() {
   Send(options_.caps.enter_screen);
   Send(kHideCursor);
   writer_.Invalidate();
-  too_small_shown_ = false;
+  fit_.SetNoticeShown(false);
   redraw_ = true;
   lights_shown_ = -1;
   in_screen_ = true;
@@ -355,14 +355,6 @@ void TerminalFrontEnd::FlushBlocking(int timeout_ms) {
   pending_from_ = 0;
 }
 
-int TerminalFrontEnd::NeededRows() const {
-  return cut_accepted_ ? std::min(page_rows_, kBaseRows) : page_rows_;
-}
-
-bool TerminalFrontEnd::MayShowCut() const {
-  return page_rows_ > kBaseRows && !cut_accepted_ && columns_ >= kColumns && rows_ >= kBaseRows;
-}
-
 void TerminalFrontEnd::DrainWithin(int64_t timeout_ns) {
   const int64_t deadline = MonotonicNs() + timeout_ns;
   while (!output_dead_ && !Drain()) {
@@ -375,27 +367,9 @@ void TerminalFrontEnd::DrainWithin(int64_t timeout_ns) {
 }
 
 void TerminalFrontEnd::ShowTooSmall() {
-  std::vector<std::string> lines = {
-      "Vortzine needs an 80x" + std::to_string(NeededRows()) + " terminal - this one is " +
-          std::to_string(columns_) + "x" + std::to_string(rows_),
-      "Make the terminal larger, or run vortzine --window",
-  };
-  if (MayShowCut()) {
-    lines.push_back("Any key shows this " + std::to_string(page_rows_) + "-line page cut to " +
-                    std::to_string(rows_) + " rows");
-  }
-  std::string bytes = "\x1b[?2026h\x1b[0m\x1b[2J\x1b[?25l";
-  const int first_row = std::max(1, (rows_ - static_cast<int>(lines.size())) / 2 + 1);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const int row = first_row + static_cast<int>(i);
-    if (row > rows_) break;
-    const std::string shown = lines[i].substr(0, static_cast<std::size_t>(columns_));
-    const int column = (columns_ - static_cast<int>(shown.size())) / 2 + 1;
-    bytes += "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H" + shown;
-  }
-  Send(bytes + "\x1b[?2026l");
+  Send(fit_.Notice(true));
   writer_.Invalidate();
-  too_small_shown_ = true;
+  fit_.SetNoticeShown(true);
 }
 
 bool TerminalFrontEnd::SameAsDrawn(const Frame& f) const {
@@ -422,11 +396,7 @@ void TerminalFrontEnd::FollowLights(uint8_t keyboard_flags) {
 void TerminalFrontEnd::OnFrame(Machine& machine, const Frame& frame) {
   ++stats_.frames;
   input_budget_ = kInputBytesPerFrame;
-  if (frame.rows != page_rows_) {
-    page_rows_ = frame.rows;
-    cut_accepted_ = false;  // the next tall page asks again
-    too_small_shown_ = false;
-  }
+  fit_.SetPageRows(frame.rows);
   ServiceSignals(machine);
   ReadInput(machine);
   FollowLights(frame.keyboard_flags);
@@ -435,11 +405,11 @@ void TerminalFrontEnd::OnFrame(Machine& machine, const Frame& frame) {
     ++stats_.frames_skipped;  // the terminal is behind: this frame is dropped, a later one wins
     return;
   }
-  if (TooSmall()) {
-    if (!too_small_shown_) ShowTooSmall();
+  if (fit_.TooSmall()) {
+    if (!fit_.NoticeShown()) ShowTooSmall();
     return;
   }
-  too_small_shown_ = false;
+  fit_.SetNoticeShown(false);
   if (!redraw_ && SameAsDrawn(frame)) return;
   redraw_ = false;
   drawn_ = frame;
@@ -497,14 +467,8 @@ void TerminalFrontEnd::Deliver(Machine& machine) {
   for (const TerminalKey& key : keys_) {
     switch (key.kind) {
       case TerminalKey::Kind::kKey:
-        if (TooSmall() && MayShowCut()) {
-          // The key goes on with the tall page shown in part; the magazine does not see it.
-          cut_accepted_ = true;
-          too_small_shown_ = false;
-          redraw_ = true;
-        } else if (held_.size() < kHeldKeys) {
-          held_.push_back(key.key);
-        }
+        // A key that goes on with the tall page shown in part is not the magazine's.
+        if (fit_.TakeKey(key.key)) redraw_ = true;
         break;
       case TerminalKey::Kind::kCtrlBreak:
         machine.PushCtrlBreak();  // ends the magazine whatever shows
@@ -515,10 +479,7 @@ void TerminalFrontEnd::Deliver(Machine& machine) {
     }
   }
   keys_.clear();
-  // While the notice is up the magazine is hidden, so its keys wait until it shows again.
-  if (TooSmall()) return;
-  for (const PcKey& key : held_) machine.PushKey(key);
-  held_.clear();
+  for (const PcKey& key : fit_.TakeKeys()) machine.PushKey(key);
 }
 
 void TerminalFrontEnd::Suspend() {
@@ -560,7 +521,6 @@ void TerminalFrontEnd::ServiceSignals(Machine& machine) {
       case SIGWINCH:
         ReadSize();
         writer_.Invalidate();
-        too_small_shown_ = false;
         redraw_ = true;
         break;
       default:

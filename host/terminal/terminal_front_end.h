@@ -8,13 +8,13 @@
 #include <sys/signalfd.h>
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "host/terminal/cell_writer.h"
 #include "host/terminal/key_decoder.h"
+#include "host/terminal/screen_fit.h"
 #include "host/terminal/terminal_caps.h"
 #include "machine/front_end.h"
 
@@ -108,11 +108,6 @@ class TerminalFrontEnd : public FrontEnd {
   void Send(std::string_view bytes);
   void FlushBlocking(int timeout_ms);
   void DrainWithin(int64_t timeout_ns);
-  // The rows the terminal needs for what it is asked to show, and whether it has them.
-  int NeededRows() const;
-  bool TooSmall() const { return columns_ < kColumns || rows_ < NeededRows(); }
-  // A tall page on a terminal with 25 rows or more may be shown cut once a key says so.
-  bool MayShowCut() const;
   void ShowTooSmall();
   void FollowLights(uint8_t keyboard_flags);
   bool SameAsDrawn(const Frame& frame) const;
@@ -139,11 +134,8 @@ class TerminalFrontEnd : public FrontEnd {
   int asked_rows_ = 0;
   int first_columns_ = 0;
   int first_rows_ = 0;
-  int page_rows_ = 25;         // rows of the screen the magazine shows
-  bool cut_accepted_ = false;  // a key said to show the tall page cut to the terminal
-  bool too_small_shown_ = false;
-  std::deque<PcKey> held_;  // the reader's keys, kept while the notice is up
-  bool redraw_ = true;      // draw the next frame even if it matches the last one drawn
+  ScreenFit fit_;       // the page against the terminal: the notice, the keys held behind it
+  bool redraw_ = true;  // draw the next frame even if it matches the last one drawn
   CellWriter writer_;
   KeyDecoder decoder_;
   std::vector<TerminalKey> keys_;

@@ -142,5 +142,18 @@ TEST(KeyDecoderTest, UnfinishedSequenceGivesEscapeAndItsBytes) {
   EXPECT_FALSE(d.Holding());
 }
 
+// A door asks the caller's terminal questions; the answers come in among the keys.
+TEST(KeyDecoderTest, KeptReportsAreTakenOutOfTheKeys) {
+  KeyDecoder d;
+  d.KeepReports(true);
+  std::vector<TerminalKey> out;
+  d.Feed("a\x1b[1;2Rb\x1b[?33;1$y\x1b[15~\x1b[80;1R", 0, out);
+  EXPECT_EQ(out, (std::vector<TerminalKey>{K(CharKey('a')), K(CharKey('b')), X(scan::kF1 + 4)}));
+  EXPECT_EQ(d.TakeReports(), (std::vector<std::string>{"\x1b[1;2R", "\x1b[?33;1$y", "\x1b[80;1R"}));
+  EXPECT_TRUE(d.TakeReports().empty());
+  // Not kept, a position report is what xterm sends for Shift-F3, and a mode report is dropped.
+  EXPECT_EQ(DecodeAll("\x1b[1;2R\x1b[?33;1$y"), (std::vector<TerminalKey>{X(scan::kF1 + 2)}));
+}
+
 }  // namespace
 }  // namespace vz
