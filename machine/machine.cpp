@@ -161,6 +161,10 @@ void Machine::AskFrontEndForKeys() {
   front_end_.OnKeyRequest(*this);
   in_front_end_ = false;
   CheckStop();
+  if (close_requested_) {
+    close_requested_ = false;
+    throw CloseRequested{};
+  }
 }
 
 int Machine::FrontEndWakeDescriptor() const {

@@ -134,6 +134,9 @@ class Machine {
   void RequestStop() { stop_requested_ = true; }
   // A front end asks the program to end with this code at the next opportunity (signals).
   void RequestEnd(int exit_code) { end_requested_ = exit_code; }
+  // A front end asks the program to close by its own way out: CloseRequested is thrown at the
+  // next look for a key, where every page stands shown and waiting.
+  void RequestClose() { close_requested_ = true; }
   bool CanShow50Lines() const { return options_.can_show_50_lines; }
   int FrontEndWakeDescriptor() const;
   // The program waits on the host (a remote line that takes nothing) and the front end's wake
@@ -184,6 +187,7 @@ class Machine {
   int64_t next_frame_start_ns_ = 0;
   bool stop_requested_ = false;
   std::optional<int> end_requested_;
+  bool close_requested_ = false;
   bool in_front_end_ = false;
 };
 

@@ -12,6 +12,11 @@ struct ProgramEnd {
 // by the front end), without the program choosing to end.
 struct RunStopped {};
 
+// A front end asked the magazine to close the way its reader would (a door caller's time ran
+// out): thrown at the next look for a key, caught by the magazine, which leaves through its
+// exit page.
+struct CloseRequested {};
+
 [[noreturn]] inline void EndProgram(int exit_code) {
   throw ProgramEnd{exit_code};
 }

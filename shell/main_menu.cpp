@@ -86,8 +86,26 @@ void Program::RampVolumeDown() {
 }
 
 void Program::ExitPage() {
+  FadeToExit();
+  ShowCredits();
+}
+
+void Program::FadeToExit() {
   RampVolumeDown();
   palette_.FadeOut(5);
+}
+
+void Program::CloseEarly() {
+  FadeToExit();
+  // From the slideshow's tall pages back to 25 rows while the screen is dark, as it goes itself.
+  if (adapter_.rows != kBaseRows) {
+    Leave50Lines(pc_, adapter_);
+    pc_.HideCursor();
+  }
+  ShowCredits();
+}
+
+void Program::ShowCredits() {
   player_.PlayerStop();
   player_.PlayerFree();
   pc_.ClearScreen();

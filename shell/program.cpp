@@ -49,19 +49,23 @@ void Program::ShowBackdrop() {
 void Program::Run() {
   CheckMusicFile();
   SetUpSound();
-  pc_.HideCursor();
-  pc_.ClearScreen();
-  palette_.FadeOut(0);
-  // The intro runs silently: the music starts once the backdrop is in.
-  effects_.RasterBars();
-  palette_.FadeOut(0);
-  ShowBackdrop();
-  palette_.FadeIn(0);
-  player_.PlayerStart();
-  player_.PlayerPoll();
-  player_.PlayerSetVolume(kFullVolume);
-  ShowMainMenu(1);
-  MainMenuLoop();
+  try {
+    pc_.HideCursor();
+    pc_.ClearScreen();
+    palette_.FadeOut(0);
+    // The intro runs silently: the music starts once the backdrop is in.
+    effects_.RasterBars();
+    palette_.FadeOut(0);
+    ShowBackdrop();
+    palette_.FadeIn(0);
+    player_.PlayerStart();
+    player_.PlayerPoll();
+    player_.PlayerSetVolume(kFullVolume);
+    ShowMainMenu(1);
+    MainMenuLoop();
+  } catch (const CloseRequested&) {
+    CloseEarly();
+  }
 }
 
 }  // namespace vz

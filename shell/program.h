@@ -70,6 +70,10 @@ class Program {
   [[noreturn]] void MainMenuLoop();
   void OpenSection(int item);
   [[noreturn]] void ExitPage();
+  void FadeToExit();
+  [[noreturn]] void ShowCredits();
+  // Out through the exit page from whichever page waits for its reader.
+  [[noreturn]] void CloseEarly();
   void RampVolumeDown();
   void RampVolumeUp();
   void WipeMarqueeLine();

@@ -461,6 +461,46 @@ TEST(ExitPage, CreditsStayAndTheExitCodeIsZero) {
   EXPECT_EQ(s.Row(2, 1, 79).find(' '), std::string::npos);  // the rule
 }
 
+// A front end may ask the magazine to close (a door caller's time ran out): from whichever page
+// waits for its reader, it leaves through the exit page and ends on the same credits, in 25
+// rows, with the music stopped and exit code 0.
+TEST(ExitPage, AskedToCloseFromAnyPageItLeavesThroughTheCredits) {
+  Session normal("space left enter");
+  ASSERT_TRUE(normal.ended());
+  const std::string scripts[] = {
+      "",                                             // the intro's raster bars
+      "space",                                        // the main menu
+      "space enter",                                  // a section menu
+      "space enter enter",                            // an article
+      "space right enter down down down enter",       // the slideshow, a 50-line picture
+      "space right enter down down down down enter",  // the info page
+  };
+  for (const std::string& keys : scripts) {
+    SessionFiles files;
+    bool asked = false;
+    files.on_frame = [&](Machine& pc, const Frame& frame) {
+      if (!asked && frame.time_ns - pc.LastKeyReadNs() > 600'000'000) {
+        pc.RequestClose();
+        asked = true;
+      }
+    };
+    Session s(keys, files);
+    ASSERT_TRUE(s.ended()) << keys;
+    EXPECT_EQ(s.exit_code(), 0) << keys;
+    EXPECT_FALSE(s.playing_at_end()) << keys;
+    EXPECT_EQ(s.pc().ConsoleRows(), 25) << keys;
+    for (int row = 1; row <= 25; ++row) {
+      for (int column = 1; column <= 80; ++column) {
+        ASSERT_EQ(s.pc().CharAt(column, row), normal.pc().CharAt(column, row))
+            << keys << ": " << row << "/" << column;
+        ASSERT_EQ(s.Attr(column, row), normal.Attr(column, row))
+            << keys << ": " << row << "/" << column;
+      }
+    }
+    EXPECT_EQ(s.pc().dac(), normal.pc().dac()) << keys << ": faded in";
+  }
+}
+
 // Ctrl-C ends the run with 255 however long the script waited before it: a pending break is
 // not an idle program.
 TEST(Program, CtrlCEndsWith255) {
