@@ -94,6 +94,13 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
       cl.front_end = FrontEndKind::kHeadless;
     } else if (arg == "--window") {
       cl.front_end = FrontEndKind::kWindow;
+    } else if (arg == "--door") {
+      cl.front_end = FrontEndKind::kDoor;
+    } else if (arg == "--door32") {
+      if (!value(cl.door32_path) || cl.door32_path.empty()) {
+        return fail("--door32 needs the path of a DOOR32.SYS drop file");
+      }
+      cl.front_end = FrontEndKind::kDoor;
     } else if (const ValueOption* option = FindValueOption(arg)) {
       if (!value(cl.*option->field)) return fail(option->missing);
     } else if (arg == "--idle-ms" || arg == "--max-ms") {
@@ -118,6 +125,12 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
     return fail("--type and --pipe exclude each other");
   if (!cl.record_path.empty() && cl.front_end == FrontEndKind::kWindow)
     return fail("--record records the terminal or a headless run, not the window");
+  if (cl.front_end == FrontEndKind::kDoor) {
+    if (!cl.type_path.empty() || !cl.pipe_path.empty() || !cl.keys_path.empty() ||
+        !cl.record_path.empty()) {
+      return fail("the door shows its caller the magazine: no --type, --pipe, --keys or --record");
+    }
+  }
   return cl;
 }
 
@@ -127,7 +140,7 @@ bool EnterIssueDirectory(CommandLine& cl, std::string* error) {
   if (cl.issue_dir.empty()) return true;
   for (std::string* path :
        {&cl.keys_path, &cl.screen_path, &cl.report_path, &cl.wav_path, &cl.record_path,
-        &cl.export_dir, &cl.type_path, &cl.pipe_path, &cl.export_issue_dir}) {
+        &cl.export_dir, &cl.type_path, &cl.pipe_path, &cl.export_issue_dir, &cl.door32_path}) {
     if (path->empty()) continue;
     const std::filesystem::path absolute = std::filesystem::absolute(*path, ec);
     if (ec) break;

@@ -10,7 +10,7 @@
 
 namespace vz {
 
-enum class FrontEndKind { kTerminal, kHeadless, kWindow };
+enum class FrontEndKind { kTerminal, kHeadless, kWindow, kDoor };
 
 struct CommandLine {
   FrontEndKind front_end = FrontEndKind::kTerminal;
@@ -26,6 +26,8 @@ struct CommandLine {
   std::string type_path;    // --type FILE: show an ANSI file instead of the magazine
   std::string pipe_path;    // --pipe FILE: the same through the pipe-code writer
   ColourChoice colours = ColourChoice::kAuto;  // --colors[=]truecolor|256|auto
+
+  std::string door32_path;  // --door32 PATH: the door, its caller described by a drop file
 
   std::string issue_dir;         // --issue DIR: run the issue in DIR (a folder or built files)
   std::string check_issue_dir;   // --check-issue DIR: check an issue folder, and stop

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "display/picture_export.h"
 #include "display/screen_images.h"
@@ -19,6 +20,7 @@
 #include "shell/help_text.h"
 #include "shell/issue_directory.h"
 #include "shell/program.h"
+#include "shell/run_door.h"
 #include "shell/run_terminal.h"
 #include "shell/run_window.h"
 #include "shell/viewer.h"
@@ -135,6 +137,13 @@ int Run(int argc, char** argv) {
   if (cl->help) return PrintText(vz::HelpText());
   if (cl->version) return PrintText(vz::VersionText());
   if (!cl->check_issue_dir.empty()) return vz::CheckIssue(cl->check_issue_dir);
+  // The door's drop file and its caller's line are checked before the program opens anything
+  // of its own.
+  std::optional<vz::CallersLine> door;
+  if (cl->front_end == vz::FrontEndKind::kDoor) {
+    door = vz::TakeCallersLine(*cl, &error);
+    if (!door) return Failed(error);
+  }
   // The door build's line is taken before the program opens anything of its own, so that fd:N
   // can only be a descriptor it was given; it goes last, after the terminal has been given back.
   std::unique_ptr<vz::RemoteLineDriver> line;
@@ -152,6 +161,7 @@ int Run(int argc, char** argv) {
     return 2;
   }
   const vz::Issue& issue = chosen.issue();
+  if (door) return vz::RunDoor(*door, issue, line.get());
   if (!cl->picture.empty()) return ShowPicture(*cl, issue);  // always headless
   if (!cl->export_dir.empty()) {
     if (vz::ExportPictures(issue.pictures, issue.picture_credits, cl->export_dir, &error)) return 0;

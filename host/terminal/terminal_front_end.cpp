@@ -372,16 +372,6 @@ void TerminalFrontEnd::ShowTooSmall() {
   fit_.SetNoticeShown(true);
 }
 
-bool TerminalFrontEnd::SameAsDrawn(const Frame& f) const {
-  const auto row_bytes = static_cast<std::size_t>(f.rows * kColumns * 2);
-  return f.rows == drawn_.rows && f.cursor_column == drawn_.cursor_column &&
-         f.cursor_row == drawn_.cursor_row && f.cursor_visible == drawn_.cursor_visible &&
-         f.cursor_start == drawn_.cursor_start && f.blink_on == drawn_.blink_on &&
-         f.font_height == drawn_.font_height && f.dac_at_start == drawn_.dac_at_start &&
-         f.dac_writes.empty() && drawn_.dac_writes.empty() &&
-         std::memcmp(f.cells.data(), drawn_.cells.data(), row_bytes) == 0;
-}
-
 void TerminalFrontEnd::FollowLights(uint8_t keyboard_flags) {
   if (!lights_) return;
   // BIOS flag bits 4-6 (Scroll, Num, Caps) to the console's LED_SCR, LED_NUM, LED_CAP.
@@ -410,7 +400,7 @@ void TerminalFrontEnd::OnFrame(Machine& machine, const Frame& frame) {
     return;
   }
   fit_.SetNoticeShown(false);
-  if (!redraw_ && SameAsDrawn(frame)) return;
+  if (!redraw_ && LooksTheSame(frame, drawn_)) return;
   redraw_ = false;
   drawn_ = frame;
   ResolveFrame(frame, writer_.depth(), screen_);

@@ -110,7 +110,6 @@ class TerminalFrontEnd : public FrontEnd {
   void DrainWithin(int64_t timeout_ns);
   void ShowTooSmall();
   void FollowLights(uint8_t keyboard_flags);
-  bool SameAsDrawn(const Frame& frame) const;
 
   TerminalOptions options_;
   int write_fd_ = -1;  // our own non-blocking description of the output terminal

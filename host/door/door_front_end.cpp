@@ -1,0 +1,358 @@
+#include "host/door/door_front_end.h"
+
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <system_error>
+#include <utility>
+
+#include "formats/cp437.h"
+#include "host/door/telnet_session.h"
+#include "host/terminal/terminal_cells.h"
+#include "host/terminal/terminal_front_end.h"
+#include "machine/clock.h"
+#include "machine/machine.h"
+
+namespace vz {
+
+namespace {
+// How much of the caller's input one look takes: a flood waits for the next look (the BIOS ring
+// holds 15 keys in any case).
+constexpr std::size_t kReadChunk = 512;
+constexpr int kReadsPerLook = 8;
+// Bells closer together than this are one.
+constexpr int64_t kBellGapNs = 250'000'000;
+// What the caller's terminal gets back at the end: colours, autowrap and the cursor.
+constexpr std::string_view kLeaveTerminal = "\x1b[0m\x1b[?7h\x1b[?25h";
+constexpr uint32_t kNoticeForeground = 15;  // bright white on red
+constexpr uint32_t kNoticeBackground = 4;
+
+sigset_t DoorSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : {SIGTERM, SIGHUP, SIGINT, SIGWINCH, SIGPIPE}) sigaddset(&set, s);
+  return set;
+}
+
+std::string TimeUpText(const std::string& user) {
+  const std::string who = user.empty() ? "" : ", " + user;
+  return "Your time on the BBS is up" + who + " - Vortzine closes with its credits";
+}
+}  // namespace
+
+DoorFrontEnd::DoorFrontEnd(DoorOptions options)
+    : options_(std::move(options)),
+      line_(options_.in_fd, options_.out_fd, options_.kind),
+      fit_("Make your terminal's window larger") {
+  WatchSignals();
+  if (options_.telnet) telnet_ = std::make_unique<TelnetSession>();
+  // The terminal's answers may come late, after the greeting: they are never keys.
+  decoder_.KeepReports(true);
+  if (auto size = line_.TerminalSize()) UseScreenSize(size->first, size->second);
+}
+
+DoorFrontEnd::~DoorFrontEnd() {
+  std::array<signalfd_siginfo, 8> infos{};
+  while (::read(signal_fd_, infos.data(), sizeof infos) > 0) {
+  }
+  ::close(signal_fd_);
+  ::sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
+}
+
+void DoorFrontEnd::WatchSignals() {
+  const sigset_t handled = DoorSignals();
+  ::sigprocmask(SIG_BLOCK, &handled, &saved_mask_);
+  signal_fd_ = ::signalfd(-1, &handled, SFD_NONBLOCK | SFD_CLOEXEC);
+  if (signal_fd_ >= 0) return;
+  const int error = errno;
+  ::sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
+  throw std::system_error(error, std::system_category(), "cannot watch for signals");
+}
+
+// ---------------------------------------------------------------- the greeting
+
+std::optional<int> DoorFrontEnd::Greet() {
+  if (telnet_) {
+    telnet_->Negotiate();
+    TakeTelnetOutput();
+  }
+  Send(CallerProbe::Questions());
+  CallerProbe probe;
+  const int64_t deadline = MonotonicNs() + kGreetingNs;
+  Outside outside;
+  while (!probe.Done() && !outside.end_code) {
+    const int64_t left_ns = deadline - MonotonicNs();
+    if (left_ns <= 0) break;
+    std::array<pollfd, 3> fds = {
+        pollfd{line_.read_fd(), POLLIN, 0},
+        pollfd{signal_fd_, POLLIN, 0},
+        pollfd{pending_.empty() ? -1 : line_.write_fd(), POLLOUT, 0},
+    };
+    ::poll(fds.data(), fds.size(), static_cast<int>(left_ns / 1'000'000) + 1);
+    Drain();
+    ReadSignals(outside);
+    ReadLine(outside, &probe);
+  }
+  caller_ = probe.terminal();
+  writer_ = CellWriter(caller_.ice ? ColourDepth::kAnsiBbsIce : ColourDepth::kAnsiBbs,
+                       caller_.utf8 ? GlyphEncoding::kUtf8 : GlyphEncoding::kCp437);
+  writer_.SetLastCellScrolls(caller_.last_cell_scrolls);
+  if (outside.ctrl_break) keys_.push_back(TerminalKey{TerminalKey::Kind::kCtrlBreak, {}});
+  return outside.end_code;
+}
+
+void DoorFrontEnd::Say(std::string_view text) {
+  Send(text);
+}
+
+void DoorFrontEnd::Flush() {
+  FlushBefore(MonotonicNs() + kFinishNs);
+}
+
+// ---------------------------------------------------------------- what comes in
+
+void DoorFrontEnd::ReadSignals(Outside& outside) {
+  signalfd_siginfo info{};
+  while (::read(signal_fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    switch (info.ssi_signo) {
+      case SIGTERM:
+        outside.end_code = kExitCodeForSigterm;
+        break;
+      case SIGHUP:
+        outside.end_code = kExitCodeForSighup;
+        break;
+      case SIGINT:
+        outside.ctrl_break = true;
+        break;
+      case SIGWINCH:
+        if (auto size = line_.TerminalSize()) UseScreenSize(size->first, size->second);
+        break;
+      default:
+        break;  // SIGPIPE: the write that raised it has failed and says so itself
+    }
+  }
+}
+
+void DoorFrontEnd::ReadLine(Outside& outside, CallerProbe* probe) {
+  std::array<char, kReadChunk> buffer{};
+  for (int i = 0; i < kReadsPerLook; ++i) {
+    const std::size_t n = line_.Read(buffer.data(), buffer.size());
+    if (n == 0) break;
+    input_.clear();
+    const std::string_view got(buffer.data(), n);
+    if (telnet_) {
+      std::string data;
+      telnet_->Receive(got, data);
+      line_ends_.Filter(data, input_);
+    } else {
+      line_ends_.Filter(got, input_);
+    }
+    decoder_.Feed(input_, MonotonicNs(), keys_);
+    if (n < buffer.size()) break;
+  }
+  if (decoder_.Holding()) decoder_.Poll(MonotonicNs(), keys_);
+  for (const std::string& report : decoder_.TakeReports()) {
+    if (probe) probe->TakeAnswer(report);
+  }
+  if (telnet_) {
+    if (telnet_->TakeInterrupt()) outside.ctrl_break = true;
+    if (telnet_->TakeResize()) UseScreenSize(telnet_->columns(), telnet_->rows());
+    TakeTelnetOutput();  // its answers to the caller's options
+  }
+  if (line_.hung_up()) outside.end_code = kExitCodeForLostCaller;
+}
+
+void DoorFrontEnd::UseScreenSize(int columns, int rows) {
+  fit_.SetScreenSize(columns, rows);
+  writer_.Invalidate();
+  redraw_ = true;
+}
+
+void DoorFrontEnd::Apply(Machine& machine, const Outside& outside) {
+  if (outside.ctrl_break) machine.PushCtrlBreak();
+  if (outside.end_code && !end_code_) {
+    end_code_ = outside.end_code;
+    if (*end_code_ == kExitCodeForLostCaller) Lose();
+    machine.RequestEnd(*end_code_);
+  }
+}
+
+void DoorFrontEnd::Look(Machine& machine) {
+  now_ns_ = machine.NowNs();
+  Outside outside;
+  ReadSignals(outside);
+  ReadLine(outside, nullptr);
+  Apply(machine, outside);
+  Deliver(machine);
+  if (!pending_.empty()) Drain();
+  WatchTime(machine);
+}
+
+void DoorFrontEnd::Deliver(Machine& machine) {
+  const bool time_up = time_up_ns_.has_value();
+  for (const TerminalKey& key : keys_) {
+    switch (key.kind) {
+      case TerminalKey::Kind::kKey:
+        // Once the time is up the magazine is closing: its keys are no longer taken.
+        if (!time_up && fit_.TakeKey(key.key)) redraw_ = true;
+        break;
+      case TerminalKey::Kind::kCtrlBreak:
+        machine.PushCtrlBreak();
+        break;
+      case TerminalKey::Kind::kSuspend:
+        break;  // a caller has no job control
+    }
+  }
+  keys_.clear();
+  for (const PcKey& key : fit_.TakeKeys()) machine.PushKey(key);
+}
+
+void DoorFrontEnd::WatchTime(Machine& machine) {
+  if (!pending_.empty() && !lost_ && now_ns_ - last_progress_ns_ >= kStuckLineNs) {
+    // A minute without the line taking a byte: nobody reads it any more.
+    Apply(machine, Outside{kExitCodeForLostCaller, false});
+  }
+  if (options_.time_left_ns && !time_up_ns_ && now_ns_ >= *options_.time_left_ns) {
+    time_up_ns_ = now_ns_;
+    redraw_ = true;
+  }
+  if (time_up_ns_ && !close_asked_ && now_ns_ - *time_up_ns_ >= kTimeUpNoticeNs) {
+    close_asked_ = true;
+    redraw_ = true;
+    machine.RequestClose();
+  }
+}
+
+void DoorFrontEnd::OnKeyRequest(Machine& machine) {
+  Look(machine);
+}
+
+// ---------------------------------------------------------------- what goes out
+
+void DoorFrontEnd::OnFrame(Machine& machine, const Frame& frame) {
+  ++stats_.frames;
+  Look(machine);
+  fit_.SetPageRows(frame.rows);
+  if (lost_) return;
+  if (!pending_.empty()) {
+    ++stats_.frames_skipped;  // the line is behind: a later frame brings the latest screen
+    return;
+  }
+  if (fit_.TooSmall()) {
+    if (!fit_.NoticeShown()) {
+      Send(fit_.Notice(false));
+      writer_.Invalidate();
+      fit_.SetNoticeShown(true);
+    }
+    return;
+  }
+  fit_.SetNoticeShown(false);
+  if (!redraw_ && LooksTheSame(frame, drawn_)) return;
+  redraw_ = false;
+  drawn_ = frame;
+  Draw(frame);
+}
+
+void DoorFrontEnd::Draw(const Frame& frame) {
+  ResolveFrame(frame, writer_.depth(), screen_);
+  screen_.cursor_style = 0;
+  if (screen_.rows > fit_.rows()) {
+    // A tall page shown cut, as the caller chose: its top rows, without a cursor below them.
+    screen_.rows = fit_.rows();
+    if (screen_.cursor_row > screen_.rows) screen_.cursor_visible = false;
+  }
+  if (time_up_ns_ && !close_asked_) {
+    // The notice across the bottom row, over whatever shows there.
+    const std::string text = TimeUpText(options_.user).substr(0, kColumns);
+    const int first = (kColumns - static_cast<int>(text.size())) / 2 + 1;
+    for (int column = 1; column <= kColumns; ++column) {
+      const int at = column - first;
+      const char c = at >= 0 && at < static_cast<int>(text.size()) ? text[at] : ' ';
+      screen_.At(column, screen_.rows) = TermCell{
+          Cp437ToUnicode(static_cast<uint8_t>(c)), kNoticeForeground, kNoticeBackground};
+    }
+  }
+  frame_bytes_.clear();
+  writer_.Render(screen_, frame_bytes_);
+  if (frame_bytes_.empty()) return;
+  ++stats_.frames_drawn;
+  Send(frame_bytes_);
+}
+
+void DoorFrontEnd::OnBell() {
+  if (lost_) return;
+  const int64_t now = MonotonicNs();
+  if (last_bell_ns_ != 0 && now - last_bell_ns_ < kBellGapNs) return;
+  last_bell_ns_ = now;
+  Send("\a");
+}
+
+void DoorFrontEnd::Send(std::string_view bytes) {
+  if (lost_) return;
+  if (pending_.empty()) last_progress_ns_ = now_ns_;
+  if (telnet_) {
+    telnet_->Send(bytes);
+    TakeTelnetOutput();
+  } else {
+    pending_.append(bytes);
+  }
+  Drain();
+}
+
+void DoorFrontEnd::TakeTelnetOutput() {
+  std::string& out = telnet_->outbox();
+  if (out.empty()) return;
+  if (pending_.empty()) last_progress_ns_ = now_ns_;
+  pending_.append(out);
+  out.clear();
+}
+
+bool DoorFrontEnd::Drain() {
+  while (pending_from_ < pending_.size()) {
+    const std::size_t n =
+        line_.Write(std::string_view(pending_).substr(pending_from_));
+    if (n == 0) break;
+    pending_from_ += n;
+    stats_.bytes_written += n;
+    last_progress_ns_ = now_ns_;
+  }
+  if (line_.hung_up()) Lose();
+  if (pending_from_ < pending_.size()) return false;
+  pending_.clear();
+  pending_from_ = 0;
+  return true;
+}
+
+void DoorFrontEnd::Lose() {
+  lost_ = true;
+  pending_.clear();
+  pending_from_ = 0;
+}
+
+void DoorFrontEnd::FlushBefore(int64_t deadline_ns) {
+  while (!lost_ && !Drain()) {
+    const int64_t left_ns = deadline_ns - MonotonicNs();
+    if (left_ns <= 0) return;
+    pollfd p{line_.write_fd(), POLLOUT, 0};
+    ::poll(&p, 1, static_cast<int>(left_ns / 1'000'000) + 1);
+  }
+}
+
+void DoorFrontEnd::Finish(const Frame& last) {
+  if (lost_) return;
+  const int64_t deadline = MonotonicNs() + kFinishNs;
+  // What is still on its way goes first, so that the last screen is drawn against what the
+  // caller has.
+  FlushBefore(deadline);
+  if (!fit_.TooSmall()) {
+    time_up_ns_.reset();
+    Draw(last);
+  }
+  Send(kLeaveTerminal);
+  FlushBefore(deadline);
+}
+
+}  // namespace vz

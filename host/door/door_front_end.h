@@ -1,0 +1,139 @@
+// The door front end: the magazine for one BBS caller on the line a BBS, inetd or systemd
+// handed over. The whole screen in the 16 colours of ANSI-BBS, code page 437 or UTF-8 as the
+// caller's terminal takes it, drawn by difference; the caller's keys; telnet through libtelnet
+// on a telnet line. Nothing ever waits on the caller: while the line is full, frames are
+// dropped and the next one drawn brings the caller the latest screen. A caller who hangs up,
+// or takes nothing for a minute, ends the program with the carrier code.
+#pragma once
+
+#include <signal.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/door/caller_terminal.h"
+#include "host/door/door_line.h"
+#include "host/door/telnet_session.h"
+#include "host/terminal/cell_writer.h"
+#include "host/terminal/key_decoder.h"
+#include "host/terminal/screen_fit.h"
+#include "machine/frame.h"
+#include "machine/front_end.h"
+
+namespace vz {
+
+// The exit code of a caller lost: hung up, or taking nothing for kStuckLineNs.
+inline constexpr int kExitCodeForLostCaller = 5;
+// How long the line may take nothing of what is waiting for it before the caller counts as gone.
+inline constexpr int64_t kStuckLineNs = 60'000'000'000;
+// How long the notice that the caller's time is up shows before the magazine closes.
+inline constexpr int64_t kTimeUpNoticeNs = 4'000'000'000;
+
+struct DoorOptions {
+  int in_fd = 0;
+  int out_fd = 1;
+  LineKind kind = LineKind::kSocket;
+  bool telnet = true;  // the line carries telnet (a socket); otherwise bytes as they are
+  std::string user;    // the caller's handle, for the notices; may be empty
+  // The caller's time on the BBS, in emulated time from the start (which keeps to the wall
+  // clock when a caller watches); none for no limit.
+  std::optional<int64_t> time_left_ns;
+};
+
+struct DoorStats {
+  uint64_t frames = 0;          // frames the machine published
+  uint64_t frames_drawn = 0;    // frames that sent bytes
+  uint64_t frames_skipped = 0;  // frames dropped while the line was still full
+  uint64_t bytes_written = 0;   // bytes the line took, telnet's own among them
+};
+
+class DoorFrontEnd : public FrontEnd {
+ public:
+  // Takes the line over and watches SIGTERM, SIGHUP, SIGINT, SIGWINCH and SIGPIPE. Throws
+  // std::system_error, leaving the signals as they were, when they cannot be watched.
+  explicit DoorFrontEnd(DoorOptions options);
+  ~DoorFrontEnd() override;
+  DoorFrontEnd(const DoorFrontEnd&) = delete;
+  DoorFrontEnd& operator=(const DoorFrontEnd&) = delete;
+
+  // Before the magazine starts: the telnet options, then the questions to the caller's
+  // terminal, waiting up to kGreetingNs for the answers. Gives the exit code when the caller
+  // hung up or a signal ended the door meanwhile.
+  std::optional<int> Greet();
+  // Plain lines for the caller (CR LF between them), on a line greeted or not.
+  void Say(std::string_view text);
+  // Waits up to kFinishNs for the line to take what waits for it.
+  void Flush();
+
+  void OnFrame(Machine& machine, const Frame& frame) override;
+  void OnKeyRequest(Machine& machine) override;
+  // The adapter is always a VGA: a 50-line page on a shorter screen gets the notice.
+  bool CanShow50Lines() const override { return true; }
+  void OnBell() override;
+
+  // Draws the last screen whole where it differs, gives the caller's terminal its autowrap,
+  // colours and cursor back, and waits up to kFinishNs for the line to take it.
+  void Finish(const Frame& last);
+
+  const DoorStats& stats() const { return stats_; }
+  const CallerTerminal& caller() const { return caller_; }
+  ColourDepth depth() const { return writer_.depth(); }
+  GlyphEncoding encoding() const { return writer_.encoding(); }
+  bool lost() const { return lost_; }
+
+  static constexpr int64_t kGreetingNs = 2'000'000'000;
+  static constexpr int64_t kFinishNs = 2'000'000'000;
+
+ private:
+  // What came from outside since the last look, for a machine or before there is one.
+  struct Outside {
+    std::optional<int> end_code;  // SIGTERM, SIGHUP, or the caller lost
+    bool ctrl_break = false;
+  };
+  void WatchSignals();
+  void ReadSignals(Outside& outside);
+  void ReadLine(Outside& outside, CallerProbe* probe);
+  void Apply(Machine& machine, const Outside& outside);
+  void Look(Machine& machine);
+  void Deliver(Machine& machine);
+  void WatchTime(Machine& machine);
+  void UseScreenSize(int columns, int rows);
+  void Draw(const Frame& frame);
+  void Send(std::string_view bytes);
+  void TakeTelnetOutput();
+  bool Drain();
+  void FlushBefore(int64_t deadline_ns);
+  void Lose();
+
+  DoorOptions options_;
+  DoorLine line_;
+  std::unique_ptr<TelnetSession> telnet_;
+  int signal_fd_ = -1;
+  sigset_t saved_mask_{};
+  CallerTerminal caller_;
+  CellWriter writer_{ColourDepth::kAnsiBbs, GlyphEncoding::kCp437};
+  ScreenFit fit_;
+  KeyDecoder decoder_;
+  LineEndFilter line_ends_;
+  std::vector<TerminalKey> keys_;
+  std::string input_;  // the caller's data of one look, its line ends as single CRs
+  TermScreen screen_;
+  Frame drawn_;
+  bool redraw_ = true;
+  std::string frame_bytes_;
+  std::string pending_;
+  std::size_t pending_from_ = 0;
+  int64_t now_ns_ = 0;            // emulated time at the last look
+  int64_t last_progress_ns_ = 0;  // when the line last took something, or had nothing waiting
+  std::optional<int64_t> time_up_ns_;
+  bool close_asked_ = false;
+  bool lost_ = false;
+  std::optional<int> end_code_;  // asked of the machine already
+  int64_t last_bell_ns_ = 0;
+  DoorStats stats_;
+};
+
+}  // namespace vz

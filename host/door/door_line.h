@@ -1,0 +1,61 @@
+// The caller's line, as a door is handed it: a socket (inetd, systemd, a BBS's telnet
+// handle), a terminal (a pty from sshd, a serial line) or a pipe (a BBS that runs doors on
+// standard input and output). Read and written without ever waiting; a terminal is raw while
+// the door runs; whatever was changed is given back.
+#pragma once
+
+#include <sys/types.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct termios;
+
+namespace vz {
+
+enum class LineKind { kSocket, kTerminal, kPipe };
+
+// What the descriptor is, when it is open and one of the three; otherwise nothing, and
+// `error` says why in a few words ("not open", "a regular file").
+std::optional<LineKind> LineKindOf(int fd, std::string* error);
+
+class DoorLine {
+ public:
+  // `in_fd` and `out_fd` may be one descriptor (a socket, a serial line). Both must be of
+  // `kind`. They stay open: they belong to whoever handed them over.
+  DoorLine(int in_fd, int out_fd, LineKind kind);
+  ~DoorLine();
+  DoorLine(const DoorLine&) = delete;
+  DoorLine& operator=(const DoorLine&) = delete;
+
+  // What has arrived, without waiting; empty when nothing has. A caller who hung up (end of
+  // file, a reset, a broken line) makes hung_up() true.
+  std::size_t Read(char* buffer, std::size_t size);
+  // Writes what the line takes now and returns how much that was.
+  std::size_t Write(std::string_view bytes);
+  bool hung_up() const { return hung_up_; }
+
+  LineKind kind() const { return kind_; }
+  int read_fd() const { return read_fd_; }
+  int write_fd() const { return write_fd_; }
+  // The terminal's window, for a terminal line that knows it.
+  std::optional<std::pair<int, int>> TerminalSize() const;
+
+ private:
+  void Broken(int error);
+
+  int in_fd_ = -1;
+  int out_fd_ = -1;
+  LineKind kind_ = LineKind::kPipe;
+  int read_fd_ = -1;  // what is read and written: the handed descriptors, or our own opens
+  int write_fd_ = -1;
+  bool own_fds_ = false;
+  int saved_in_flags_ = -1;  // file flags put back on shared descriptions we made non-blocking
+  int saved_out_flags_ = -1;
+  std::unique_ptr<termios> saved_modes_;
+  bool hung_up_ = false;
+};
+
+}  // namespace vz

@@ -1,0 +1,107 @@
+#include "shell/run_door.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/audio/null_audio_sink.h"
+#include "host/door/door32_file.h"
+#include "host/door/door_front_end.h"
+#include "machine/machine.h"
+#include "machine/program_end.h"
+#include "shell/program.h"
+#include "shell/viewer.h"
+
+namespace vz {
+
+namespace {
+constexpr int64_t kNsPerMinute = 60'000'000'000;
+
+std::string Refusal(const std::string& user) {
+  const std::string who = user.empty() ? "" : ", " + user;
+  return "\r\nSorry" + who +
+         ": Vortzine is a magazine of ANSI screens and needs a terminal with\r\n"
+         "ANSI colours and cursor moves. Set your terminal to ANSI and come back - we would be\r\n"
+         "glad to see you.\r\n\r\n";
+}
+
+}  // namespace
+
+std::optional<CallersLine> TakeCallersLine(const CommandLine& cl, std::string* error) {
+  std::optional<DropFile> drop;
+  if (!cl.door32_path.empty()) {
+    drop = ReadDoor32(cl.door32_path, error);
+    if (!drop) return std::nullopt;
+  }
+  CallersLine caller;
+  DoorOptions& options = caller.options;
+  std::optional<LineKind> wanted;
+  std::string what = "standard input";
+  if (drop && drop->comm_type != CommType::kLocal) {
+    options.in_fd = options.out_fd = drop->comm_handle;
+    const bool telnet = drop->comm_type == CommType::kTelnet;
+    wanted = telnet ? LineKind::kSocket : LineKind::kTerminal;
+    what = "the " + std::string(telnet ? "telnet socket" : "serial line") + " (descriptor " +
+           std::to_string(drop->comm_handle) + " of " + cl.door32_path + ")";
+  }
+  std::string why;
+  const std::optional<LineKind> in = LineKindOf(options.in_fd, &why);
+  if (!in) {
+    *error = "the caller's line, " + what + ", is " + why;
+    return std::nullopt;
+  }
+  if (wanted && *in != *wanted) {
+    *error = "the caller's line, " + what + ", is not a " +
+             (*wanted == LineKind::kSocket ? "socket" : "terminal");
+    return std::nullopt;
+  }
+  if (options.out_fd != options.in_fd) {
+    const std::optional<LineKind> out = LineKindOf(options.out_fd, &why);
+    if (!out) {
+      *error = "the caller's line, standard output, is " + why;
+      return std::nullopt;
+    }
+    if (*out != *in) {
+      *error = "standard input and standard output are not the same kind of line";
+      return std::nullopt;
+    }
+  }
+  options.kind = *in;
+  options.telnet = *in == LineKind::kSocket;
+  if (drop) {
+    options.user = drop->user;
+    options.time_left_ns = int64_t{drop->minutes_left} * kNsPerMinute;
+    caller.ansi = drop->ansi();
+  }
+  return caller;
+}
+
+int RunMagazineForCaller(DoorFrontEnd& door, const Issue& issue, ClockKind clock,
+                         RemoteLineDriver* line) {
+  Machine pc(door, MachineOptions{clock, door.CanShow50Lines()});
+  // The caller has no sound: the music plays into the null output, which keeps its time.
+  auto sink = std::make_unique<NullAudioSink>(pc);
+  int exit_code = 0;
+  try {
+    Program program(pc, *sink, issue, line);  // going out of scope stops the music
+    RunShow(pc, program, Show{});
+  } catch (const ProgramEnd& end) {
+    exit_code = end.exit_code;
+  }
+  sink.reset();
+  door.Finish(pc.SnapshotFrame());
+  return exit_code;
+}
+
+int RunDoor(const CallersLine& caller, const Issue& issue, RemoteLineDriver* line) {
+  DoorFrontEnd door(caller.options);
+  if (!caller.ansi) {
+    door.Say(Refusal(caller.options.user));
+    door.Flush();
+    return 0;
+  }
+  if (const std::optional<int> code = door.Greet()) return *code;
+  return RunMagazineForCaller(door, issue, ClockKind::kReal, line);
+}
+
+}  // namespace vz
