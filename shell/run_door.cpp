@@ -89,7 +89,12 @@ int RunMagazineForCaller(DoorFrontEnd& door, const Issue& issue, ClockKind clock
     exit_code = end.exit_code;
   }
   sink.reset();
-  door.Finish(pc.SnapshotFrame());
+  // The screen as it stands, in the palette as it stands: the last fade's last step may not
+  // have reached a frame of its own.
+  Frame last = pc.SnapshotFrame();
+  last.dac_at_start = pc.dac();
+  last.dac_writes.clear();
+  door.Finish(last);
   return exit_code;
 }
 

@@ -35,7 +35,7 @@ bool IsTopRowAt(const std::vector<int>& position, int column) {
 
 std::string CallerProbe::Questions() {
   return "\x1b[0m\x1b[2J\x1b[1;1H\xC2\xA0\x1b[6n"  // NO-BREAK SPACE in UTF-8
-         "\x1b[?33$p"                               // DECRQM: bright backgrounds?
+         "\x1b[?33$p"                              // DECRQM: bright backgrounds?
          "\x1b[?7l\x1b[1;80H.\x1b[6n";
 }
 

@@ -13,10 +13,10 @@ enum class CommType { kLocal = 0, kSerial = 1, kTelnet = 2 };
 
 struct DropFile {
   CommType comm_type = CommType::kLocal;
-  int comm_handle = -1;    // an inherited descriptor: a serial line or a telnet socket
-  std::string user;        // the caller's handle, only printable characters kept
-  int minutes_left = 0;    // time left on the BBS
-  int emulation = 1;       // 0 ASCII, 1 ANSI, 2 Avatar, 3 RIP, 4 Max Graphics
+  int comm_handle = -1;  // an inherited descriptor: a serial line or a telnet socket
+  std::string user;      // the caller's handle, only printable characters kept
+  int minutes_left = 0;  // time left on the BBS
+  int emulation = 1;     // 0 ASCII, 1 ANSI, 2 Avatar, 3 RIP, 4 Max Graphics
   int node = 0;
   bool ansi() const { return emulation != 0; }  // every emulation but ASCII takes ANSI
 };

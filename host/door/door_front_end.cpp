@@ -211,7 +211,7 @@ void DoorFrontEnd::Deliver(Machine& machine) {
 }
 
 void DoorFrontEnd::WatchTime(Machine& machine) {
-  if (!pending_.empty() && !lost_ && now_ns_ - last_progress_ns_ >= kStuckLineNs) {
+  if (!pending_.empty() && !lost_ && MonotonicNs() - last_progress_ns_ >= options_.stuck_line_ns) {
     // A minute without the line taking a byte: nobody reads it any more.
     Apply(machine, Outside{kExitCodeForLostCaller, false});
   }
@@ -271,8 +271,8 @@ void DoorFrontEnd::Draw(const Frame& frame) {
     for (int column = 1; column <= kColumns; ++column) {
       const int at = column - first;
       const char c = at >= 0 && at < static_cast<int>(text.size()) ? text[at] : ' ';
-      screen_.At(column, screen_.rows) = TermCell{
-          Cp437ToUnicode(static_cast<uint8_t>(c)), kNoticeForeground, kNoticeBackground};
+      screen_.At(column, screen_.rows) =
+          TermCell{Cp437ToUnicode(static_cast<uint8_t>(c)), kNoticeForeground, kNoticeBackground};
     }
   }
   frame_bytes_.clear();
@@ -292,7 +292,7 @@ void DoorFrontEnd::OnBell() {
 
 void DoorFrontEnd::Send(std::string_view bytes) {
   if (lost_) return;
-  if (pending_.empty()) last_progress_ns_ = now_ns_;
+  if (pending_.empty()) last_progress_ns_ = MonotonicNs();
   if (telnet_) {
     telnet_->Send(bytes);
     TakeTelnetOutput();
@@ -305,19 +305,18 @@ void DoorFrontEnd::Send(std::string_view bytes) {
 void DoorFrontEnd::TakeTelnetOutput() {
   std::string& out = telnet_->outbox();
   if (out.empty()) return;
-  if (pending_.empty()) last_progress_ns_ = now_ns_;
+  if (pending_.empty()) last_progress_ns_ = MonotonicNs();
   pending_.append(out);
   out.clear();
 }
 
 bool DoorFrontEnd::Drain() {
   while (pending_from_ < pending_.size()) {
-    const std::size_t n =
-        line_.Write(std::string_view(pending_).substr(pending_from_));
+    const std::size_t n = line_.Write(std::string_view(pending_).substr(pending_from_));
     if (n == 0) break;
     pending_from_ += n;
     stats_.bytes_written += n;
-    last_progress_ns_ = now_ns_;
+    last_progress_ns_ = MonotonicNs();
   }
   if (line_.hung_up()) Lose();
   if (pending_from_ < pending_.size()) return false;

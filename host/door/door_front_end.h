@@ -27,7 +27,8 @@ namespace vz {
 
 // The exit code of a caller lost: hung up, or taking nothing for kStuckLineNs.
 inline constexpr int kExitCodeForLostCaller = 5;
-// How long the line may take nothing of what is waiting for it before the caller counts as gone.
+// How long (on the wall clock) the line may take nothing of what waits for it before the caller
+// counts as gone.
 inline constexpr int64_t kStuckLineNs = 60'000'000'000;
 // How long the notice that the caller's time is up shows before the magazine closes.
 inline constexpr int64_t kTimeUpNoticeNs = 4'000'000'000;
@@ -41,6 +42,8 @@ struct DoorOptions {
   // The caller's time on the BBS, in emulated time from the start (which keeps to the wall
   // clock when a caller watches); none for no limit.
   std::optional<int64_t> time_left_ns;
+  // How long the line may take nothing; tests make it short.
+  int64_t stuck_line_ns = kStuckLineNs;
 };
 
 struct DoorStats {
@@ -127,7 +130,7 @@ class DoorFrontEnd : public FrontEnd {
   std::string pending_;
   std::size_t pending_from_ = 0;
   int64_t now_ns_ = 0;            // emulated time at the last look
-  int64_t last_progress_ns_ = 0;  // when the line last took something, or had nothing waiting
+  int64_t last_progress_ns_ = 0;  // wall clock: the line last took something, or had nothing
   std::optional<int64_t> time_up_ns_;
   bool close_asked_ = false;
   bool lost_ = false;

@@ -86,10 +86,9 @@ std::size_t DoorLine::Read(char* buffer, std::size_t size) {
 
 std::size_t DoorLine::Write(std::string_view bytes) {
   if (hung_up_ || bytes.empty()) return 0;
-  const ssize_t n =
-      kind_ == LineKind::kSocket
-          ? ::send(write_fd_, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL)
-          : ::write(write_fd_, bytes.data(), bytes.size());
+  const ssize_t n = kind_ == LineKind::kSocket
+                        ? ::send(write_fd_, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL)
+                        : ::write(write_fd_, bytes.data(), bytes.size());
   if (n > 0) return static_cast<std::size_t>(n);
   if (n < 0) Broken(errno);
   return 0;

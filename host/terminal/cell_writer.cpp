@@ -44,6 +44,12 @@ std::size_t Utf8Size(char32_t cp) {
   return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
 }
 
+// Whether two cells look the same: what does not show on them may differ.
+bool LooksAlike(const TermCell& a, const TermCell& b) {
+  return a.glyph == b.glyph && (a.fg == b.fg || !ForegroundShows(a)) &&
+         (a.bg == b.bg || !BackgroundShows(a));
+}
+
 constexpr uint8_t kClearedAttr = 0x07;  // what ESC[0m ESC[2J leaves on a BBS caller's screen
 constexpr TermCell kClearedCell{U' ', kClearedAttr & 0x0F, 0};
 }  // namespace
@@ -173,7 +179,10 @@ void CellWriter::Render(const TermScreen& next, std::string& out) {
   for (int row = 1; row <= next.rows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
       const TermCell& cell = next.At(column, row);
-      if (!draw_all && shown_.At(column, row) == cell) continue;
+      if (!draw_all &&
+          (bbs ? LooksAlike(shown_.At(column, row), cell) : shown_.At(column, row) == cell)) {
+        continue;
+      }
       MoveTo(column, row, next, out);
       shown_.At(column, row) = cell;
       if (last_cell_scrolls_ && column == kColumns && row == next.rows) {

@@ -94,11 +94,10 @@ uint32_t DacRgb(Rgb6 c) {
 
 bool LooksTheSame(const Frame& a, const Frame& b) {
   const auto row_bytes = static_cast<std::size_t>(a.rows * kColumns * 2);
-  return a.rows == b.rows && a.cursor_column == b.cursor_column &&
-         a.cursor_row == b.cursor_row && a.cursor_visible == b.cursor_visible &&
-         a.cursor_start == b.cursor_start && a.blink_on == b.blink_on &&
-         a.font_height == b.font_height && a.dac_at_start == b.dac_at_start &&
-         a.dac_writes.empty() && b.dac_writes.empty() &&
+  return a.rows == b.rows && a.cursor_column == b.cursor_column && a.cursor_row == b.cursor_row &&
+         a.cursor_visible == b.cursor_visible && a.cursor_start == b.cursor_start &&
+         a.blink_on == b.blink_on && a.font_height == b.font_height &&
+         a.dac_at_start == b.dac_at_start && a.dac_writes.empty() && b.dac_writes.empty() &&
          std::memcmp(a.cells.data(), b.cells.data(), row_bytes) == 0;
 }
 
