@@ -1,0 +1,222 @@
+// The real program as a door: DOOR32.SYS and its faults, a caller without ANSI, the signals, a
+// BBS's pipes and an sshd's pty on standard input and output.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "shell/tests/door_child.h"
+#include "testing/telnet_caller.h"
+#include "testing/test_files.h"
+
+namespace vz {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::CallerPlays;
+using testing::DoorChild;
+using testing::TelnetCaller;
+
+// The descriptor the drop files name for the caller's socket.
+constexpr int kHandle = 3;
+
+std::string DropFile(int comm_type, int handle, int minutes, int emulation) {
+  return std::to_string(comm_type) + "\r\n" + std::to_string(handle) +
+         "\r\n38400\r\nLantern BBS 2.10\r\n17\r\nAda Q\r\nQuill\r\n30\r\n" +
+         std::to_string(minutes) + "\r\n" + std::to_string(emulation) + "\r\n4\r\n";
+}
+
+struct SocketPair {
+  SocketPair() { ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds); }
+  ~SocketPair() {
+    for (int fd : fds) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  // The caller's end, for a TelnetCaller to own.
+  int TakeCallerEnd() { return std::exchange(fds[1], -1); }
+  int fds[2] = {-1, -1};
+};
+
+std::vector<std::string> Door32(const testing::TempDir& dir) {
+  return {VZ_BINARY, "--door32", dir.File("DOOR32.SYS"), "--issue", VZ_ISSUE_DIR};
+}
+
+// Pumps the caller until `done` or the deadline; false when the deadline came first.
+template <typename Done>
+bool PumpUntil(TelnetCaller& caller, Done done, std::chrono::milliseconds limit = 10s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    caller.Pump(10);
+  }
+  return true;
+}
+
+bool FirstFrameCame(const TelnetCaller& caller) {
+  const std::size_t questions = caller.data().find("\x1b[?7l");
+  return questions != std::string::npos &&
+         caller.data().find("\x1b[2J", questions) != std::string::npos;
+}
+
+TEST(DoorProgram, ADropFileOrLineItCannotUseIsOneLineAndCode2) {
+  testing::TempDir dir;
+  const int plain = ::open(dir.File("plain").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe2(pipe_fds, O_CLOEXEC), 0);
+  SocketPair socket;
+  const struct {
+    std::string drop;  // empty: no drop file at all
+    int given;         // the descriptor the child gets as kHandle, -1 none
+    std::string error;
+  } cases[] = {
+      {"", -1, "cannot read drop file " + dir.File("DOOR32.SYS") + ": no such file"},
+      {"2\r\n3\r\n", -1,
+       "drop file " + dir.File("DOOR32.SYS") + ": it has 2 lines, a DOOR32.SYS has 11"},
+      {DropFile(2, kHandle, 30, 1), -1,
+       "the caller's line, the telnet socket (descriptor 3 of " + dir.File("DOOR32.SYS") +
+           "), is not open"},
+      {DropFile(2, kHandle, 30, 1), plain,
+       "the caller's line, the telnet socket (descriptor 3 of " + dir.File("DOOR32.SYS") +
+           "), is a regular file"},
+      {DropFile(2, kHandle, 30, 1), pipe_fds[0],
+       "the caller's line, the telnet socket (descriptor 3 of " + dir.File("DOOR32.SYS") +
+           "), is not a socket"},
+      {DropFile(1, kHandle, 30, 1), socket.fds[0],
+       "the caller's line, the serial line (descriptor 3 of " + dir.File("DOOR32.SYS") +
+           "), is not a terminal"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(dir.File("DOOR32.SYS"));
+    if (!c.drop.empty()) std::ofstream(dir.File("DOOR32.SYS"), std::ios::binary) << c.drop;
+    std::vector<std::pair<int, int>> fds;
+    if (c.given >= 0) fds.emplace_back(c.given, kHandle);
+    DoorChild door(Door32(dir), fds);
+    EXPECT_EQ(door.Wait(10s), 2) << c.error;
+    EXPECT_EQ(door.Errors(), "vortzine: " + c.error + "\n");
+  }
+  ::close(plain);
+  ::close(pipe_fds[0]);
+  ::close(pipe_fds[1]);
+}
+
+TEST(DoorProgram, ACallerWithoutAnsiIsRefusedPolitely) {
+  testing::TempDir dir;
+  std::ofstream(dir.File("DOOR32.SYS"), std::ios::binary) << DropFile(2, kHandle, 30, 0);
+  SocketPair socket;
+  DoorChild door(Door32(dir), {{socket.fds[0], kHandle}});
+  ::close(std::exchange(socket.fds[0], -1));
+  TelnetCaller caller(socket.TakeCallerEnd(), CallerPlays{});
+  EXPECT_EQ(door.Wait(10s), 0);
+  EXPECT_TRUE(PumpUntil(
+      caller, [&] { return caller.closed(); }, 5s));
+  EXPECT_NE(caller.data().find("Sorry, Quill: Vortzine is a magazine of ANSI screens"),
+            std::string::npos)
+      << caller.data();
+  EXPECT_EQ(caller.data().find('\x1b'), std::string::npos) << "no ANSI sent to it";
+  EXPECT_EQ(caller.raw(), caller.data()) << "nor telnet";
+  EXPECT_EQ(door.Errors(), "");
+}
+
+// SIGTERM and SIGHUP end the door at once with their codes; the line is closed behind it.
+TEST(DoorProgram, SignalsEndTheDoorWithTheirCodes) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    testing::TempDir dir;
+    std::ofstream(dir.File("DOOR32.SYS"), std::ios::binary) << DropFile(2, kHandle, 30, 1);
+    SocketPair socket;
+    DoorChild door(Door32(dir), {{socket.fds[0], kHandle}});
+    ::close(std::exchange(socket.fds[0], -1));
+    TelnetCaller caller(socket.TakeCallerEnd(), CallerPlays{});
+    ASSERT_TRUE(PumpUntil(caller, [&] { return FirstFrameCame(caller); }));
+    const auto sent = std::chrono::steady_clock::now();
+    ::kill(door.pid(), signal);
+    EXPECT_EQ(door.Wait(10s), 128 + signal);
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, 3s) << "at once";
+    EXPECT_TRUE(PumpUntil(
+        caller, [&] { return caller.closed(); }, 5s));
+  }
+}
+
+// A BBS that runs doors on standard input and output through pipes: bytes as they are, no
+// telnet; the caller's end of input is a hang-up.
+TEST(DoorProgram, OnPipesTheDoorSpeaksNoTelnetAndTheirEndIsAHangUp) {
+  int to_door[2], from_door[2];
+  ASSERT_EQ(::pipe2(to_door, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(from_door, O_CLOEXEC), 0);
+  DoorChild door({VZ_BINARY, "--door", "--issue", VZ_ISSUE_DIR},
+                 {{to_door[0], 0}, {from_door[1], 1}});
+  ::close(to_door[0]);
+  ::close(from_door[1]);
+  std::string got;
+  char buffer[4096];
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (got.find("\x1b[?7l") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    const ssize_t n = ::read(from_door[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(got.find('\xFF'), std::string::npos) << "no IAC";
+  EXPECT_TRUE(got.starts_with("\x1b[0m\x1b[2J\x1b[1;1H")) << "the questions first";
+  ::close(to_door[1]);
+  EXPECT_EQ(door.Wait(10s), 5);
+  ::close(from_door[0]);
+}
+
+// sshd's ForceCommand gives the door a pty: raw while it runs, as it was after; a terminal
+// that answers as UTF-8 gets UTF-8; Ctrl-C is Ctrl-Break.
+TEST(DoorProgram, OnAPtyTheTerminalIsRawWhileItRunsAndCtrlCIsCtrlBreak) {
+  int master = -1, slave = -1;
+  winsize size{};
+  size.ws_col = 80;
+  size.ws_row = 25;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  ::fcntl(master, F_SETFD, FD_CLOEXEC);
+  ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+  termios before{};
+  ::tcgetattr(slave, &before);
+  DoorChild door({VZ_BINARY, "--door", "--issue", VZ_ISSUE_DIR}, {{slave, 0}, {slave, 1}});
+  std::string got;
+  char buffer[4096];
+  int answered = 0;
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  // Until a box-drawing character of the intro arrives in UTF-8.
+  while (got.find("\xE2\x96") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    const ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(n));
+    int asked = 0;
+    for (std::size_t at = got.find("\x1b[6n"); at != std::string::npos;
+         at = got.find("\x1b[6n", at + 1)) {
+      ++asked;
+    }
+    for (; answered < std::min(asked, 2); ++answered) {
+      // A UTF-8 terminal that keeps to its last column.
+      const std::string_view answer = answered == 0 ? "\x1b[1;2R" : "\x1b[1;80R";
+      ASSERT_EQ(::write(master, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
+    }
+  }
+  EXPECT_NE(got.find("\xE2\x96"), std::string::npos) << "UTF-8 block elements";
+  termios during{};
+  ::tcgetattr(slave, &during);
+  EXPECT_FALSE(during.c_lflag & ICANON);
+  ASSERT_EQ(::write(master, "\x03", 1), 1);
+  EXPECT_EQ(door.Wait(10s), 255);
+  termios after{};
+  ::tcgetattr(slave, &after);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  ::close(master);
+  ::close(slave);
+}
+
+}  // namespace
+}  // namespace vz
