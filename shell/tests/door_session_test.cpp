@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -320,6 +321,46 @@ TEST(DoorSession, ATallPageOnA25RowScreenIsShownCutOnceAKeySaysSo) {
   EXPECT_TRUE(offered);
   EXPECT_EQ(failure, "") << "the top 24 rows of the first picture";
   EXPECT_EQ(run.exit_code, kExitCodeForLostCaller);
+}
+
+// The intro's raster bars are palette changes: shown in the nearest of the 16 colours, row by
+// row, the cyan of the picture glows through black, cyan and bright cyan as a bar passes, while
+// the glyphs stay.
+TEST(DoorSession, TheIntrosRasterBarsGlowRowByRowInTheNearestColours) {
+  Reference intro("");
+  // Per row of the picture, a cell on cyan.
+  std::vector<std::pair<int, int>> cells;
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      if (((intro.session.pc().AttrAt(column, row) >> 4) & 7) == 3) {
+        cells.emplace_back(column, row);
+        break;
+      }
+    }
+  }
+  ASSERT_GE(cells.size(), 10u);
+  std::vector<std::set<uint8_t>> seen(cells.size());
+  int looks = 0;
+  CallerPlays plays = DosLikeCaller();
+  plays.ice = true;
+  std::string glyphs_failure;
+  RunCaller(plays, {}, [&](TelnetCaller& caller, CallerScreen& screen) {
+    if (caller.data().find("\x1b[?7l") == std::string::npos) return true;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      const auto [column, row] = cells[i];
+      seen[i].insert(screen.pc().AttrAt(column, row) & 0xF0);
+    }
+    if (++looks % 50 == 0) {
+      const auto differences =
+          Differences(screen.pc(), intro.session.pc(), 25, true, /*colours=*/false);
+      glyphs_failure = differences.empty() ? "" : differences.front();
+    }
+    return looks < 2000;
+  });
+  EXPECT_EQ(glyphs_failure, "");
+  std::size_t glowing = 0;
+  for (const auto& backgrounds : seen) glowing += backgrounds.size() >= 3 ? 1 : 0;
+  EXPECT_GE(glowing, cells.size() * 3 / 4) << "rows whose cyan showed three colours or more";
 }
 
 }  // namespace
