@@ -17,7 +17,7 @@ execute_process(COMMAND ${MAN} -l ${PAGE} OUTPUT_VARIABLE page RESULT_VARIABLE s
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "man -l ${PAGE} failed: ${errors}")
 endif()
-foreach(wanted "EXIT STATUS" "PgUp" "Home" "--colors" "-h, --help")
+foreach(wanted "EXIT STATUS" "PgUp" "Home" "--colors" "-h, --help" "--door32" "THE DOOR")
   string(FIND "${page}" "${wanted}" at)
   if(at LESS 0)
     message(FATAL_ERROR "man -l ${PAGE} does not show '${wanted}':\n${page}")

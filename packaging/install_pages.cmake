@@ -1,4 +1,5 @@
-# Run when installing: the man page, the desktop entry and its icon, made for the prefix installed to.
+# Run when installing: the man page, the desktop entry and its icon, and the door's systemd
+# units and inetd line, made for the prefix installed to.
 set(VZ_INSTALLED_ISSUE_DIR "${CMAKE_INSTALL_PREFIX}/${VZ_ISSUE_INSTALL_DIR}")
 set(VZ_INSTALLED_SAMPLE_DIR "${CMAKE_INSTALL_PREFIX}/${VZ_SAMPLE_INSTALL_DIR}")
 set(VZ_DOC_DIR "${CMAKE_INSTALL_PREFIX}/${VZ_DOCDIR}")
@@ -17,3 +18,13 @@ file(INSTALL "${VZ_WORK_DIR}/vortzine.desktop"
 if(EXISTS "${VZ_ICON}")
   file(INSTALL "${VZ_ICON}" DESTINATION "${CMAKE_INSTALL_PREFIX}/${VZ_DATADIR}/pixmaps")
 endif()
+
+# The door: a systemd socket unit with its service (installed, not enabled) and an inetd line.
+set(VZ_INSTALLED_PROGRAM "${CMAKE_INSTALL_PREFIX}/${VZ_BINDIR}/vortzine")
+configure_file("${VZ_SOURCE_DIR}/packaging/vortzine-door@.service.in"
+  "${VZ_WORK_DIR}/vortzine-door@.service" @ONLY)
+file(INSTALL "${VZ_SOURCE_DIR}/packaging/vortzine-door.socket" "${VZ_WORK_DIR}/vortzine-door@.service"
+  DESTINATION "${CMAKE_INSTALL_PREFIX}/lib/systemd/system")
+configure_file("${VZ_SOURCE_DIR}/packaging/vortzine-door.inetd.in"
+  "${VZ_WORK_DIR}/inetd.conf" @ONLY)
+file(INSTALL "${VZ_WORK_DIR}/inetd.conf" DESTINATION "${CMAKE_INSTALL_PREFIX}/${VZ_DOCDIR}/examples")
