@@ -37,6 +37,12 @@ class DoorChild {
       for (const auto& [from, to] : fds) staged.emplace_back(::fcntl(from, F_DUPFD, 100), to);
       for (const auto& [from, to] : staged) ::dup2(from, to);
       for (const auto& [from, to] : staged) ::close(from);
+      // Nothing else of the test's (or of whatever started the test) comes through.
+      for (int fd = 3; fd < 1024; ++fd) {
+        bool mapped = false;
+        for (const auto& [from, to] : fds) mapped = mapped || to == fd;
+        if (!mapped && fd != err[1]) ::close(fd);
+      }
       bool own_stderr = false;
       for (const auto& [from, to] : fds) own_stderr = own_stderr || to == 2;
       if (!own_stderr) ::dup2(err[1], 2);
