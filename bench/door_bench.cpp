@@ -11,8 +11,6 @@
 //   shared pages divided among the processes that share them), and the bytes each caller
 //   receives per second.
 // Lines that start with "= " are the summary scripts/bench collects.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -55,18 +53,6 @@ struct Options {
   std::string program = VORTZINE_BENCH_PROGRAM;
   std::string issue = VORTZINE_BENCH_ISSUE_DIR;
 };
-
-int FreePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
 
 // Reads whatever the callers have been sent, for `seconds`.
 void PumpAll(std::vector<std::unique_ptr<TelnetCaller>>& callers, double seconds) {
@@ -141,7 +127,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   ::signal(SIGPIPE, SIG_IGN);
-  const int port = FreePort();
+  const int port = TelnetCaller::FreePort();
   char log_template[] = "/tmp/door-bench-XXXXXX";
   const int log_fd = ::mkstemp(log_template);
   const std::string log = log_template;
@@ -199,9 +185,9 @@ int main(int argc, char** argv) {
       static_cast<double>(TotalBytes(callers) - menu_from) / wall_s / o.callers;
   double cpu_sum = 0, cpu_max = 0, rss_sum = 0, rss_max = 0, pss_sum = 0;
   for (std::size_t i = 0; i < pids.size(); ++i) {
-    const double cpu =
-        100.0 * static_cast<double>(vz::bench::ProcessRunNs(pids[i]) - run_before[i]) / 1e9 /
-        wall_s;
+    const double cpu = 100.0 *
+                       static_cast<double>(vz::bench::ProcessRunNs(pids[i]) - run_before[i]) / 1e9 /
+                       wall_s;
     cpu_sum += cpu;
     cpu_max = std::max(cpu_max, cpu);
     const double rss = ProcKb(pids[i], "status", "VmRSS") / 1024;
@@ -220,8 +206,8 @@ int main(int argc, char** argv) {
               cpu_sum / n, o.callers, cpu_sum / n / 0.5);
   std::printf("= door_rss_per_caller | %.1f MB RSS (%.1f MB PSS) | 12 MB target | %.2f\n",
               rss_sum / n, pss_sum / n, rss_sum / n / 12);
-  std::printf("= door_bytes_per_caller_menu | %.0f B/s | intro %.0f B/s | %.3f\n",
-              menu_bytes_per_s, intro_bytes_per_s, menu_bytes_per_s / intro_bytes_per_s);
+  std::printf("= door_bytes_per_caller_menu | %.0f B/s | intro %.0f B/s | %.3f\n", menu_bytes_per_s,
+              intro_bytes_per_s, menu_bytes_per_s / intro_bytes_per_s);
   std::printf("= door_intro_bytes_per_s | %.0f B/s (%.1f kbit/s) | 33.6 kbit/s modem | %.2f\n",
               intro_bytes_per_s, intro_bytes_per_s * 8 / 1000, intro_bytes_per_s * 8 / 33600);
 

@@ -1,5 +1,6 @@
 // The real program as a child process of a test: its own directory, environment additions,
-// limits, standard input and output from files, and an exit code with a deadline.
+// limits, standard input and output from files or descriptors of the test's, and an exit code
+// with a deadline.
 #pragma once
 
 #include <fcntl.h>
@@ -29,6 +30,9 @@ struct ChildSetup {
   std::filesystem::path stdout_path = "/dev/null";
   std::filesystem::path stderr_path = "/dev/null";
   std::vector<std::pair<int, rlim_t>> limits;  // setrlimit resources and their soft limits
+  // Descriptors of the test's the child gets as the numbers given (a line as standard input and
+  // output, a handle a drop file names), after the files above.
+  std::vector<std::pair<int, int>> descriptors;
 };
 
 class Child {
@@ -78,6 +82,19 @@ class Child {
       redirect(in, O_RDONLY, 0);
       redirect(out, O_WRONLY | O_CREAT | O_TRUNC, 1);
       redirect(err, O_WRONLY | O_CREAT | O_TRUNC, 2);
+      // Through numbers none of them uses, so that one dup2 cannot clobber another's source.
+      std::vector<std::pair<int, int>> staged;
+      for (const auto& [from, to] : setup.descriptors) {
+        staged.emplace_back(::fcntl(from, F_DUPFD, 100), to);
+      }
+      for (const auto& [from, to] : staged) ::dup2(from, to);
+      for (const auto& [from, to] : staged) ::close(from);
+      // Nothing else of the test's (or of whatever started the test) comes through.
+      for (int fd = 3; fd < 1024; ++fd) {
+        bool given = false;
+        for (const auto& [from, to] : setup.descriptors) given = given || to == fd;
+        if (!given) ::close(fd);
+      }
       for (const auto& [resource, limit] : setup.limits) {
         rlimit l{};
         ::getrlimit(resource, &l);

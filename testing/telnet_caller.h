@@ -32,6 +32,8 @@ class TelnetCaller {
   TelnetCaller(const TelnetCaller&) = delete;
   TelnetCaller& operator=(const TelnetCaller&) = delete;
 
+  // A port on 127.0.0.1 that nothing listens on now, for a listener started next.
+  static int FreePort();
   // Connects to 127.0.0.1:port, trying for up to `timeout_ms` (the listener may still be
   // starting); null when it cannot.
   static std::unique_ptr<TelnetCaller> Connect(int port, CallerPlays plays, int timeout_ms = 5000);

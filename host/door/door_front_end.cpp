@@ -4,6 +4,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <system_error>
@@ -15,14 +16,14 @@
 #include "host/terminal/terminal_front_end.h"
 #include "machine/clock.h"
 #include "machine/machine.h"
+#include "machine/raster.h"
 
 namespace vz {
 
 namespace {
-// How much of the caller's input one look takes: a flood waits for the next look (the BIOS ring
-// holds 15 keys in any case).
+// What one read takes of the caller's input; a frame takes kInputBytesPerFrame at most, as the
+// terminal does, so that a flood waits on the line (the BIOS ring holds 15 keys in any case).
 constexpr std::size_t kReadChunk = 512;
-constexpr int kReadsPerLook = 8;
 // Bells closer together than this are one.
 constexpr int64_t kBellGapNs = 250'000'000;
 // What the caller's terminal gets back at the end: colours, autowrap and the cursor.
@@ -46,7 +47,8 @@ std::string TimeUpText(const std::string& user) {
 DoorFrontEnd::DoorFrontEnd(DoorOptions options)
     : options_(std::move(options)),
       line_(options_.in_fd, options_.out_fd, options_.kind),
-      fit_("Make your terminal's window larger") {
+      fit_("Make your terminal's window larger"),
+      stuck_(options_.stuck_caller_ms) {
   WatchSignals();
   if (options_.telnet) telnet_ = std::make_unique<TelnetSession>();
   // The terminal's answers may come late, after the greeting: they are never keys.
@@ -84,6 +86,7 @@ std::optional<int> DoorFrontEnd::Greet() {
   const int64_t deadline = MonotonicNs() + kGreetingNs;
   Outside outside;
   while (!probe.Done() && !outside.end_code) {
+    input_budget_ = kInputBytesPerFrame;
     const int64_t left_ns = deadline - MonotonicNs();
     if (left_ns <= 0) break;
     std::array<pollfd, 3> fds = {
@@ -138,9 +141,12 @@ void DoorFrontEnd::ReadSignals(Outside& outside) {
 
 void DoorFrontEnd::ReadLine(Outside& outside, CallerProbe* probe) {
   std::array<char, kReadChunk> buffer{};
-  for (int i = 0; i < kReadsPerLook; ++i) {
-    const std::size_t n = line_.Read(buffer.data(), buffer.size());
+  while (input_budget_ > 0) {
+    const std::size_t n = line_.Read(
+        buffer.data(), static_cast<std::size_t>(std::min<uint64_t>(buffer.size(), input_budget_)));
     if (n == 0) break;
+    input_budget_ -= n;
+    stats_.bytes_read += n;
     input_.clear();
     const std::string_view got(buffer.data(), n);
     if (telnet_) {
@@ -151,7 +157,6 @@ void DoorFrontEnd::ReadLine(Outside& outside, CallerProbe* probe) {
       line_ends_.Filter(got, input_);
     }
     decoder_.Feed(input_, MonotonicNs(), keys_);
-    if (n < buffer.size()) break;
   }
   if (decoder_.Holding()) decoder_.Poll(MonotonicNs(), keys_);
   for (const std::string& report : decoder_.TakeReports()) {
@@ -211,7 +216,7 @@ void DoorFrontEnd::Deliver(Machine& machine) {
 }
 
 void DoorFrontEnd::WatchTime(Machine& machine) {
-  if (!pending_.empty() && !lost_ && MonotonicNs() - last_progress_ns_ >= options_.stuck_line_ns) {
+  if (!pending_.empty() && !lost_ && stuck_.Stuck()) {
     // A minute without the line taking a byte: nobody reads it any more.
     Apply(machine, Outside{kExitCodeForLostCaller, false});
   }
@@ -234,6 +239,7 @@ void DoorFrontEnd::OnKeyRequest(Machine& machine) {
 
 void DoorFrontEnd::OnFrame(Machine& machine, const Frame& frame) {
   ++stats_.frames;
+  input_budget_ = kInputBytesPerFrame;
   Look(machine);
   fit_.SetPageRows(frame.rows);
   if (lost_) return;
@@ -250,7 +256,7 @@ void DoorFrontEnd::OnFrame(Machine& machine, const Frame& frame) {
     return;
   }
   fit_.SetNoticeShown(false);
-  if (!redraw_ && LooksTheSame(frame, drawn_)) return;
+  if (!redraw_ && LooksAlike(frame, drawn_)) return;
   redraw_ = false;
   drawn_ = frame;
   Draw(frame);
@@ -292,7 +298,6 @@ void DoorFrontEnd::OnBell() {
 
 void DoorFrontEnd::Send(std::string_view bytes) {
   if (lost_) return;
-  if (pending_.empty()) last_progress_ns_ = MonotonicNs();
   if (telnet_) {
     telnet_->Send(bytes);
     TakeTelnetOutput();
@@ -305,7 +310,6 @@ void DoorFrontEnd::Send(std::string_view bytes) {
 void DoorFrontEnd::TakeTelnetOutput() {
   std::string& out = telnet_->outbox();
   if (out.empty()) return;
-  if (pending_.empty()) last_progress_ns_ = MonotonicNs();
   pending_.append(out);
   out.clear();
 }
@@ -316,10 +320,13 @@ bool DoorFrontEnd::Drain() {
     if (n == 0) break;
     pending_from_ += n;
     stats_.bytes_written += n;
-    last_progress_ns_ = MonotonicNs();
+    stuck_.Took();
   }
   if (line_.hung_up()) Lose();
-  if (pending_from_ < pending_.size()) return false;
+  if (pending_from_ < pending_.size()) {
+    stuck_.Refused();
+    return false;
+  }
   pending_.clear();
   pending_from_ = 0;
   return true;

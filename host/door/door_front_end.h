@@ -17,19 +17,19 @@
 #include "host/door/caller_terminal.h"
 #include "host/door/door_line.h"
 #include "host/door/telnet_session.h"
+#include "host/line/caller_wait.h"
 #include "host/terminal/cell_writer.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/screen_fit.h"
+#include "host/terminal/terminal_front_end.h"
 #include "machine/frame.h"
 #include "machine/front_end.h"
 
 namespace vz {
 
-// The exit code of a caller lost: hung up, or taking nothing for kStuckLineNs.
+// The exit code of a caller lost: hung up, or taking nothing for the stuck time (kStuckCallerMs,
+// on the wall clock).
 inline constexpr int kExitCodeForLostCaller = 5;
-// How long (on the wall clock) the line may take nothing of what waits for it before the caller
-// counts as gone.
-inline constexpr int64_t kStuckLineNs = 60'000'000'000;
 // How long the notice that the caller's time is up shows before the magazine closes.
 inline constexpr int64_t kTimeUpNoticeNs = 4'000'000'000;
 
@@ -43,7 +43,7 @@ struct DoorOptions {
   // clock when a caller watches); none for no limit.
   std::optional<int64_t> time_left_ns;
   // How long the line may take nothing; tests make it short.
-  int64_t stuck_line_ns = kStuckLineNs;
+  int64_t stuck_caller_ms = kStuckCallerMs;
 };
 
 struct DoorStats {
@@ -51,6 +51,7 @@ struct DoorStats {
   uint64_t frames_drawn = 0;    // frames that sent bytes
   uint64_t frames_skipped = 0;  // frames dropped while the line was still full
   uint64_t bytes_written = 0;   // bytes the line took, telnet's own among them
+  uint64_t bytes_read = 0;      // bytes taken from the line
 };
 
 class DoorFrontEnd : public FrontEnd {
@@ -123,14 +124,15 @@ class DoorFrontEnd : public FrontEnd {
   LineEndFilter line_ends_;
   std::vector<TerminalKey> keys_;
   std::string input_;  // the caller's data of one look, its line ends as single CRs
+  uint64_t input_budget_ = kInputBytesPerFrame;  // what this frame may still read
   TermScreen screen_;
   Frame drawn_;
   bool redraw_ = true;
   std::string frame_bytes_;
   std::string pending_;
   std::size_t pending_from_ = 0;
-  int64_t now_ns_ = 0;            // emulated time at the last look
-  int64_t last_progress_ns_ = 0;  // wall clock: the line last took something, or had nothing
+  int64_t now_ns_ = 0;      // emulated time at the last look
+  StuckCallerWatch stuck_;  // how long the line has taken nothing of what waits for it
   std::optional<int64_t> time_up_ns_;
   bool close_asked_ = false;
   bool lost_ = false;

@@ -1,7 +1,6 @@
 #include "host/terminal/terminal_cells.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "formats/cp437.h"
 
@@ -90,15 +89,6 @@ class PaletteWalk {
 
 uint32_t DacRgb(Rgb6 c) {
   return (uint32_t{Expand6To8(c.r)} << 16) | (uint32_t{Expand6To8(c.g)} << 8) | Expand6To8(c.b);
-}
-
-bool LooksTheSame(const Frame& a, const Frame& b) {
-  const auto row_bytes = static_cast<std::size_t>(a.rows * kColumns * 2);
-  return a.rows == b.rows && a.cursor_column == b.cursor_column && a.cursor_row == b.cursor_row &&
-         a.cursor_visible == b.cursor_visible && a.cursor_start == b.cursor_start &&
-         a.blink_on == b.blink_on && a.font_height == b.font_height &&
-         a.dac_at_start == b.dac_at_start && a.dac_writes.empty() && b.dac_writes.empty() &&
-         std::memcmp(a.cells.data(), b.cells.data(), row_bytes) == 0;
 }
 
 uint8_t NearestTextColour(uint32_t rgb, int count) {

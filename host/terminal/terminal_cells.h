@@ -41,10 +41,6 @@ uint8_t NearestTextColour(uint32_t rgb, int count);
 // The PC attribute byte that shows an ANSI-BBS cell's colours (bit 7: SGR 5).
 uint8_t BbsAttribute(const TermCell& cell);
 
-// Whether two frames show the same (so the second needs no drawing): the same cells, cursor,
-// blink phase and palette, without palette changes inside either.
-bool LooksTheSame(const Frame& a, const Frame& b);
-
 // Resolves a frame's cells through its palette. Palette changes inside the frame (raster bars)
 // are sampled once per text row at its middle scanline; spaces, full blocks and half blocks
 // take two samples, one per half, drawn as a half block. With the ANSI-BBS depths each colour is

@@ -23,6 +23,7 @@
 #include "machine/beam.h"
 #include "machine/clock.h"
 #include "machine/machine.h"
+#include "machine/raster.h"
 
 namespace vz {
 
@@ -400,7 +401,7 @@ void TerminalFrontEnd::OnFrame(Machine& machine, const Frame& frame) {
     return;
   }
   fit_.SetNoticeShown(false);
-  if (!redraw_ && LooksTheSame(frame, drawn_)) return;
+  if (!redraw_ && LooksAlike(frame, drawn_)) return;
   redraw_ = false;
   drawn_ = frame;
   ResolveFrame(frame, writer_.depth(), screen_);

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/tests/door_child.h"
+#include "testing/child_process.h"
 #include "testing/telnet_caller.h"
 #include "testing/test_files.h"
 
@@ -24,7 +24,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::CallerPlays;
-using testing::DoorChild;
+using testing::Child;
+using testing::ChildSetup;
 using testing::TelnetCaller;
 
 // The descriptor the drop files name for the caller's socket.
@@ -50,6 +51,20 @@ struct SocketPair {
 
 std::vector<std::string> Door32(const testing::TempDir& dir) {
   return {VZ_BINARY, "--door32", dir.File("DOOR32.SYS"), "--issue", VZ_ISSUE_DIR};
+}
+
+// The real program as a door, the caller's line as the descriptors given, its standard error
+// into the test's directory.
+Child StartDoor(const std::vector<std::string>& argv,
+                const std::vector<std::pair<int, int>>& descriptors, const testing::TempDir& dir) {
+  ChildSetup setup;
+  setup.descriptors = descriptors;
+  setup.stderr_path = dir.File("errors");
+  return Child::Start(argv, setup);
+}
+
+std::string Errors(const testing::TempDir& dir) {
+  return testing::ReadFile(dir.File("errors"));
 }
 
 // Pumps the caller until `done` or the deadline; false when the deadline came first.
@@ -101,9 +116,9 @@ TEST(DoorProgram, ADropFileOrLineItCannotUseIsOneLineAndCode2) {
     if (!c.drop.empty()) std::ofstream(dir.File("DOOR32.SYS"), std::ios::binary) << c.drop;
     std::vector<std::pair<int, int>> fds;
     if (c.given >= 0) fds.emplace_back(c.given, kHandle);
-    DoorChild door(Door32(dir), fds);
+    Child door = StartDoor(Door32(dir), fds, dir);
     EXPECT_EQ(door.Wait(10s), 2) << c.error;
-    EXPECT_EQ(door.Errors(), "vortzine: " + c.error + "\n");
+    EXPECT_EQ(Errors(dir), "vortzine: " + c.error + "\n");
   }
   ::close(plain);
   ::close(pipe_fds[0]);
@@ -114,7 +129,7 @@ TEST(DoorProgram, ACallerWithoutAnsiIsRefusedPolitely) {
   testing::TempDir dir;
   std::ofstream(dir.File("DOOR32.SYS"), std::ios::binary) << DropFile(2, kHandle, 30, 0);
   SocketPair socket;
-  DoorChild door(Door32(dir), {{socket.fds[0], kHandle}});
+  Child door = StartDoor(Door32(dir), {{socket.fds[0], kHandle}}, dir);
   ::close(std::exchange(socket.fds[0], -1));
   TelnetCaller caller(socket.TakeCallerEnd(), CallerPlays{});
   EXPECT_EQ(door.Wait(10s), 0);
@@ -125,7 +140,7 @@ TEST(DoorProgram, ACallerWithoutAnsiIsRefusedPolitely) {
       << caller.data();
   EXPECT_EQ(caller.data().find('\x1b'), std::string::npos) << "no ANSI sent to it";
   EXPECT_EQ(caller.raw(), caller.data()) << "nor telnet";
-  EXPECT_EQ(door.Errors(), "");
+  EXPECT_EQ(Errors(dir), "");
 }
 
 // SIGTERM and SIGHUP end the door at once with their codes; the line is closed behind it.
@@ -134,12 +149,12 @@ TEST(DoorProgram, SignalsEndTheDoorWithTheirCodes) {
     testing::TempDir dir;
     std::ofstream(dir.File("DOOR32.SYS"), std::ios::binary) << DropFile(2, kHandle, 30, 1);
     SocketPair socket;
-    DoorChild door(Door32(dir), {{socket.fds[0], kHandle}});
+    Child door = StartDoor(Door32(dir), {{socket.fds[0], kHandle}}, dir);
     ::close(std::exchange(socket.fds[0], -1));
     TelnetCaller caller(socket.TakeCallerEnd(), CallerPlays{});
     ASSERT_TRUE(PumpUntil(caller, [&] { return FirstFrameCame(caller); }));
     const auto sent = std::chrono::steady_clock::now();
-    ::kill(door.pid(), signal);
+    ::kill(door.pid, signal);
     EXPECT_EQ(door.Wait(10s), 128 + signal);
     EXPECT_LT(std::chrono::steady_clock::now() - sent, 3s) << "at once";
     EXPECT_TRUE(PumpUntil(
@@ -153,8 +168,9 @@ TEST(DoorProgram, OnPipesTheDoorSpeaksNoTelnetAndTheirEndIsAHangUp) {
   int to_door[2], from_door[2];
   ASSERT_EQ(::pipe2(to_door, O_CLOEXEC), 0);
   ASSERT_EQ(::pipe2(from_door, O_CLOEXEC), 0);
-  DoorChild door({VZ_BINARY, "--door", "--issue", VZ_ISSUE_DIR},
-                 {{to_door[0], 0}, {from_door[1], 1}});
+  testing::TempDir dir;
+  Child door = StartDoor({VZ_BINARY, "--door", "--issue", VZ_ISSUE_DIR},
+                         {{to_door[0], 0}, {from_door[1], 1}}, dir);
   ::close(to_door[0]);
   ::close(from_door[1]);
   std::string got;
@@ -184,7 +200,9 @@ TEST(DoorProgram, OnAPtyTheTerminalIsRawWhileItRunsAndCtrlCIsCtrlBreak) {
   ::fcntl(slave, F_SETFD, FD_CLOEXEC);
   termios before{};
   ::tcgetattr(slave, &before);
-  DoorChild door({VZ_BINARY, "--door", "--issue", VZ_ISSUE_DIR}, {{slave, 0}, {slave, 1}});
+  testing::TempDir dir;
+  Child door =
+      StartDoor({VZ_BINARY, "--door", "--issue", VZ_ISSUE_DIR}, {{slave, 0}, {slave, 1}}, dir);
   std::string got;
   char buffer[4096];
   int answered = 0;

@@ -85,7 +85,7 @@ DoorRun RunCaller(const CallerPlays& plays, DoorOptions options, CallerActs acts
     if (const std::optional<int> code = door.Greet()) {
       run.exit_code = *code;
     } else {
-      run.exit_code = RunMagazineForCaller(door, ClockKind::kVirtual);
+      run.exit_code = RunMagazineForCaller(door, BuiltInIssue(), ClockKind::kVirtual);
     }
     run.stats = door.stats();
     run.caller = door.caller();
@@ -238,11 +238,28 @@ TEST(DoorSession, WhenTheTimeIsUpTheMagazineEndsThroughItsCredits) {
 // nothing for the time allowed; the magazine kept running meanwhile, dropping frames.
 TEST(DoorSession, ACallerWhoTakesNothingIsLost) {
   DoorOptions options;
-  options.stuck_line_ns = 300'000'000;
+  options.stuck_caller_ms = 300;
   const DoorRun run = RunCaller(DosLikeCaller(), options, nullptr, /*caller_reads=*/false);
   EXPECT_EQ(run.exit_code, kExitCodeForLostCaller);
   EXPECT_GT(run.stats.frames_skipped, 100u);
   EXPECT_LT(run.wall_seconds, 20.0);
+}
+
+// A caller's flood (a paste without end) is taken a kilobyte a frame: the magazine goes on, and
+// what the BIOS ring cannot hold is dropped.
+TEST(DoorSession, AFloodIsTakenAKilobyteAFrame) {
+  bool flooded = false;
+  const DoorRun run = RunCaller(DosLikeCaller(), {}, [&](TelnetCaller& caller, CallerScreen&) {
+    if (!flooded && caller.data().find("\x1b[?7l") != std::string::npos) {
+      caller.Type(std::string(256 * 1024, 'x'));
+      flooded = true;
+    }
+    return caller.data().size() < 600'000;  // the magazine keeps drawing meanwhile
+  });
+  EXPECT_TRUE(flooded);
+  EXPECT_EQ(run.exit_code, kExitCodeForLostCaller);
+  EXPECT_GT(run.stats.frames_drawn, 10u);
+  EXPECT_LE(run.stats.bytes_read, (run.stats.frames + 40) * kInputBytesPerFrame);
 }
 
 TEST(DoorSession, CtrlCAndInterruptProcessAreCtrlBreak) {

@@ -3,10 +3,7 @@
 // DOOR32.SYS door on a socket pair. What each caller receives is its screen; replayed into the
 // program's own DOS ANSI driver it gives the magazine's cells, and rendered by ansilove (an
 // outside renderer) the magazine's colours, cell by cell.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <png.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,7 +21,8 @@
 
 #include "machine/raster.h"
 #include "shell/tests/door_caller.h"
-#include "shell/tests/door_child.h"
+#include "testing/child_process.h"
+#include "testing/png_file.h"
 #include "testing/test_files.h"
 
 namespace vz {
@@ -34,26 +32,16 @@ using namespace std::chrono_literals;
 using testing::CallerActs;
 using testing::CallerPlays;
 using testing::CallerScreen;
-using testing::DoorChild;
+using testing::Child;
+using testing::ChildSetup;
 using testing::kEnter;
 using testing::kEscape;
 using testing::kLeft;
+using testing::ReadPng;
 using testing::Reference;
 using testing::Step;
 using testing::TelnetCaller;
 using testing::Walk;
-
-int FreePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
 
 // A caller walking the magazine on its own thread of control: Advance() looks at the line once.
 struct WalkingCaller {
@@ -79,18 +67,6 @@ struct WalkingCaller {
 struct Rgb {
   int r = 0, g = 0, b = 0;
 };
-
-std::optional<RgbImage> ReadPng(const std::string& path) {
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) return std::nullopt;
-  png.format = PNG_FORMAT_RGB;
-  RgbImage image{static_cast<int>(png.width), static_cast<int>(png.height),
-                 std::vector<uint8_t>(PNG_IMAGE_SIZE(png))};
-  if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) return std::nullopt;
-  return image;
-}
 
 // Each 9x16 cell's mean colour, row by row.
 std::vector<Rgb> CellMeans(const RgbImage& image, int rows) {
@@ -196,14 +172,14 @@ bool Running(pid_t pid) {
 // and hangs up in the middle of it.
 TEST(DoorTelnet, CallersUnderSystemdSocketActivateWalkTheMagazine) {
   testing::TempDir dir;
-  const int port = FreePort();
+  const int port = TelnetCaller::FreePort();
   const std::string log = dir.File("activate.log");
   const std::string listen = "127.0.0.1:" + std::to_string(port);
-  const int log_fd = ::open(log.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
-  DoorChild activate({"/usr/bin/systemd-socket-activate", "--inetd", "-a", "-l", listen, VZ_BINARY,
-                      "--door", "--issue", VZ_ISSUE_DIR},
-                     {{log_fd, 2}});
-  ::close(log_fd);
+  ChildSetup listener;
+  listener.stderr_path = log;  // where it says whom it started and how each ended
+  Child activate = Child::Start({"/usr/bin/systemd-socket-activate", "--inetd", "-a", "-l", listen,
+                                 VZ_BINARY, "--door", "--issue", VZ_ISSUE_DIR},
+                                listener);
 
   CallerPlays dos_like;
   dos_like.wraps_at_once = true;  // as the DOS driver the test replays into
@@ -271,7 +247,7 @@ TEST(DoorTelnet, CallersUnderSystemdSocketActivateWalkTheMagazine) {
   EXPECT_EQ(codes[spawned[0]], "0") << "the credits; " << text;
   EXPECT_EQ(codes[spawned[1]], "5") << "a hang-up is a lost carrier; " << text;
   for (int pid : spawned) EXPECT_FALSE(Running(pid)) << pid;
-  ::kill(activate.pid(), SIGTERM);
+  ::kill(activate.pid, SIGTERM);
   EXPECT_NE(activate.Wait(10s), -1);
 }
 
@@ -283,7 +259,10 @@ TEST(DoorTelnet, ADoor32CallerOnASocketPairWalksToTheCredits) {
       << "2\r\n5\r\n38400\r\nLantern BBS 2.10\r\n17\r\nAda Q\r\nQuill\r\n30\r\n20\r\n1\r\n4\r\n";
   int fds[2];
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
-  DoorChild door({VZ_BINARY, "--door32", dir.path(), "--issue", VZ_ISSUE_DIR}, {{fds[0], kHandle}});
+  ChildSetup setup;
+  setup.descriptors = {{fds[0], kHandle}};
+  setup.stderr_path = dir.File("errors");
+  Child door = Child::Start({VZ_BINARY, "--door32", dir.path(), "--issue", VZ_ISSUE_DIR}, setup);
   ::close(fds[0]);
   CallerPlays dos_like;
   dos_like.wraps_at_once = true;
@@ -293,7 +272,7 @@ TEST(DoorTelnet, ADoor32CallerOnASocketPairWalksToTheCredits) {
   while (std::chrono::steady_clock::now() < deadline && !walker.caller->closed()) walker.Advance();
   EXPECT_TRUE(walker.Done()) << walker.failure;
   EXPECT_EQ(door.Wait(10s), 0);
-  EXPECT_EQ(door.Errors(), "");
+  EXPECT_EQ(testing::ReadFile(dir.File("errors")), "");
 }
 
 }  // namespace

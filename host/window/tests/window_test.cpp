@@ -33,6 +33,7 @@
 #include "machine/program_end.h"
 #include "machine/raster.h"
 #include "testing/child_process.h"
+#include "testing/png_file.h"
 #include "testing/test_files.h"
 
 // Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
@@ -99,17 +100,7 @@ bool WaitFor(const std::function<bool()>& condition, milliseconds limit) {
   return true;
 }
 
-std::optional<RgbImage> ReadPng(const fs::path& path) {
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) return std::nullopt;
-  png.format = PNG_FORMAT_RGB;
-  RgbImage image{static_cast<int>(png.width), static_cast<int>(png.height),
-                 std::vector<uint8_t>(PNG_IMAGE_SIZE(png))};
-  if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) return std::nullopt;
-  return image;
-}
+using testing::ReadPng;
 
 // One Xvfb for the whole suite, on a display it picks itself.
 class WindowTest : public ::testing::Test {
