@@ -186,8 +186,8 @@ TEST(DoorTelnet, CallersUnderSystemdSocketActivateWalkTheMagazine) {
   WalkingCaller walker(TelnetCaller::Connect(port, dos_like), false, WalkToCredits(), true);
   ASSERT_TRUE(walker.caller) << "no listener on " << listen;
   // The second caller's terminal keeps to its last column: the bottom-right cell is drawn. It
-  // types its keys at once (the magazine keeps them in the BIOS ring) and waits for the article
-  // to stand still.
+  // types its keys at once (the magazine keeps them in the BIOS ring) and waits for the reader's
+  // frame to come and the article to stand still.
   auto reader = TelnetCaller::Connect(port, CallerPlays{});
   ASSERT_TRUE(reader);
   Reference article("space enter enter");
@@ -212,7 +212,8 @@ TEST(DoorTelnet, CallersUnderSystemdSocketActivateWalkTheMagazine) {
       keys += kEnter;
       reader->Type(keys);
       reader_typed = true;
-    } else if (reader_typed && now - reader_quiet_since > 1500ms) {
+    } else if (reader_typed && reader->data().find("Percent") != std::string::npos &&
+               now - reader_quiet_since > 2s) {
       ansilove = AnsiloveDifferences(dir, reader->data(), article.session.pc().SnapshotFrame(), 16);
       reader->HangUp();
       reader_hung_up = true;
