@@ -281,7 +281,9 @@
       if (document.hidden) {
         requestAnimationFrame(() => wakeUp());
       } else {
-        setTimeout(wakeUp, ms);
+        // Timers count whole milliseconds and drop the fraction: rounded down, the wait would end
+        // just before the program's moment and cost it another wake-up to reach it.
+        setTimeout(wakeUp, Math.ceil(ms));
       }
     },
     onReadAgain(timeoutMs, wakeUp) {
