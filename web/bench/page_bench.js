@@ -18,25 +18,37 @@ const OWN_FILES = ['index.html', 'page.js', 'audio-worklet.js', 'vortzine.js', '
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// CPU seconds of the page's processes (the renderer, where the program, the canvas and the
-// sound worklet run) and of the rest of the browser (its own process and the GPU process,
-// which composites the page).
+// CPU seconds of each of the browser's processes, and whether it is a renderer (where the
+// program, the canvas and the sound worklet run) or the rest of the browser (its own process
+// and the GPU process, which composites the page).
 async function cpuSeconds(session) {
   const { processInfo } = await session.send('SystemInfo.getProcessInfo');
-  let page = 0, rest = 0;
-  for (const p of processInfo) {
-    if (p.type === 'renderer') page += p.cpuTime; else rest += p.cpuTime;
-  }
-  return { page, rest };
+  return new Map(processInfo.map((p) => [p.id, { page: p.type === 'renderer', cpu: p.cpuTime }]));
 }
 
+// Per process, so that a process that ends in the window (a closed page's renderer) takes
+// nothing away from the others' figure; one that starts in it counts from nothing.
 async function cpuOver(session, ms) {
   const before = await cpuSeconds(session);
   const start = Date.now();
   await sleep(ms);
   const after = await cpuSeconds(session);
   const wall = (Date.now() - start) / 1000;
-  return { page: (after.page - before.page) / wall * 100, rest: (after.rest - before.rest) / wall * 100 };
+  let page = 0, rest = 0;
+  for (const [id, now] of after) {
+    const used = now.cpu - (before.has(id) ? before.get(id).cpu : 0);
+    if (now.page) page += used; else rest += used;
+  }
+  return { page: page / wall * 100, rest: rest / wall * 100 };
+}
+
+// A page spends its first seconds starting up (the browser finishes compiling the program's
+// WebAssembly, among other things): the CPU figures are of the states themselves, so a window
+// opens only once the page has shown frames this long.
+const SETTLED_MS = 5000;
+async function settled(page) {
+  const shownMs = await page.evaluate(() => performance.now() - window.vortzine.firstFrameMs);
+  if (shownMs < SETTLED_MS) await sleep(SETTLED_MS - shownMs);
 }
 
 function row(name, measured, against, ratio) {
@@ -78,7 +90,9 @@ function row(name, measured, against, ratio) {
     await page.setViewport({ width: 800, height: 640 });
     await page.goto(url);
     await page.waitForFunction(() => window.vortzine.firstFrameMs !== null, { timeout: 30000 });
-    await sleep(1000);
+    const starting = await cpuOver(session, SETTLED_MS);
+    console.log(`the first ${SETTLED_MS / 1000} s after the first frame (start-up, in the intro): page ${starting.page.toFixed(2)}% of a core, browser and GPU processes ${starting.rest.toFixed(2)}%`);
+    await settled(page);
     const intro = await cpuOver(session, seconds * 1000);
     console.log(`intro, ${seconds} s: page ${intro.page.toFixed(2)}% of a core, browser and GPU processes ${intro.rest.toFixed(2)}%`);
     await page.keyboard.press('Space');  // ends the intro, and allows sound
@@ -98,6 +112,7 @@ function row(name, measured, against, ratio) {
     await silent.goto(`${url}?keys=space`);
     await silent.waitForFunction(() => window.vortzine.lights !== 0, { timeout: 30000 });
     await sleep(2000);
+    await settled(silent);
     const quiet = await cpuOver(session, seconds * 1000);
     console.log(`main menu without sound, ${seconds} s: page ${quiet.page.toFixed(2)}% of a core, browser and GPU processes ${quiet.rest.toFixed(2)}%`);
 
