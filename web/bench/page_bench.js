@@ -42,9 +42,9 @@ async function cpuOver(session, ms) {
   return { page: page / wall * 100, rest: rest / wall * 100 };
 }
 
-// A page spends its first seconds starting up (the browser finishes compiling the program's
-// WebAssembly, among other things): the CPU figures are of the states themselves, so a window
-// opens only once the page has shown frames this long.
+// A page spends its first seconds starting up (about a third of a core in the second after its
+// first frame, the steady figure three or four seconds later): the CPU figures are of the states
+// themselves, so a window opens only once the page has shown frames this long.
 const SETTLED_MS = 5000;
 async function settled(page) {
   const shownMs = await page.evaluate(() => performance.now() - window.vortzine.firstFrameMs);
