@@ -24,6 +24,7 @@
 #include "formats/printable_text.h"
 #include "host/window/screen_scaler.h"
 #include "host/window/window_keys.h"
+#include "host/window/x_errors.h"
 #include "machine/beam.h"
 #include "machine/clock.h"
 #include "machine/machine.h"
@@ -422,6 +423,7 @@ std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& option
                 SDL_getenv("WAYLAND_DISPLAY") ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("no display to open a window on");
+  ForgiveLateWakeUps();
   int scale = 1;
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= 2 * kShownWidth &&

@@ -38,6 +38,7 @@
 
 // Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 
 // The leak checker of the sanitizer build: Mesa's software GL driver and libdbus keep a few
@@ -270,6 +271,44 @@ TEST_F(WindowTest, AProgramThatLeftNoScreenClosesTheWindowAtOnce) {
   closed = true;
   machine_thread.join();
   EXPECT_LT(took, milliseconds(10000));
+}
+
+// The errors that reach the handler the test had before the window opened.
+std::vector<int>& ErrorsPassedOn() {
+  static std::vector<int> requests;
+  return requests;
+}
+int KeepError(Display*, XErrorEvent* error) {
+  ErrorsPassedOn().push_back(error->request_code);
+  return 0;
+}
+
+// SDL wakes a waiting window from another thread with an X event sent over a second connection;
+// one that reaches the X server after the window has closed must not end the program, and any
+// other X error still goes where it went.
+TEST_F(WindowTest, AWakeUpThatArrivesAfterTheWindowClosedIsLetGo) {
+  const XErrorHandler before = XSetErrorHandler(&KeepError);
+  std::string error;
+  auto window = WindowFrontEnd::Open(&error);
+  ASSERT_TRUE(window) << error;
+  Display* x = XOpenDisplay(display_.c_str());
+  ASSERT_TRUE(x);
+  const ::Window gone = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 8, 8, 0, 0, 0);
+  XDestroyWindow(x, gone);
+  XEvent wake{};
+  wake.xclient.type = ClientMessage;
+  wake.xclient.window = gone;
+  wake.xclient.format = 32;
+  XSendEvent(x, gone, False, NoEventMask, &wake);
+  XSync(x, False);
+  EXPECT_TRUE(ErrorsPassedOn().empty());
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(x, gone, &attributes);
+  XSync(x, False);
+  EXPECT_EQ(ErrorsPassedOn(), std::vector<int>{X_GetWindowAttributes});
+  XCloseDisplay(x);
+  window.reset();
+  XSetErrorHandler(before);
 }
 
 // What the X server shows in the window: the screen at 4:3, as the scaler makes it (without a
