@@ -5,7 +5,9 @@ set(VZ_INSTALLED_SAMPLE_DIR "${CMAKE_INSTALL_PREFIX}/${VZ_SAMPLE_INSTALL_DIR}")
 set(VZ_DOC_DIR "${CMAKE_INSTALL_PREFIX}/${VZ_DOCDIR}")
 file(MAKE_DIRECTORY "${VZ_WORK_DIR}")
 
-configure_file("${VZ_SOURCE_DIR}/man/vortzine.6.in" "${VZ_WORK_DIR}/vortzine.6" @ONLY)
+include("${VZ_SOURCE_DIR}/packaging/man_page.cmake")
+vz_make_man_page("${VZ_SOURCE_DIR}/man/vortzine.6.in" "${VZ_WORK_DIR}/vortzine.6"
+  "${VZ_INSTALLED_ISSUE_DIR}" "${VZ_INSTALLED_SAMPLE_DIR}" "${VZ_DOC_DIR}")
 file(REMOVE "${VZ_WORK_DIR}/vortzine.6.gz")
 execute_process(COMMAND gzip -9n "${VZ_WORK_DIR}/vortzine.6" COMMAND_ERROR_IS_FATAL ANY)
 file(INSTALL "${VZ_WORK_DIR}/vortzine.6.gz" DESTINATION "${CMAKE_INSTALL_PREFIX}/${VZ_MANDIR}/man6")
