@@ -3,7 +3,8 @@
 // bytes written per frame and the bytes a full redraw of every frame would have taken; for the
 // main menu also the bytes per marquee step against one full redraw of the screen, while the
 // marquee's line fills and once it is full. Then the pacing of fades and marquee steps in real
-// time against emulated time, and the cost of one frame with raster bars.
+// time against emulated time, how late frames larger than one write reach the terminal, and the
+// cost of one frame with raster bars.
 //
 //   terminal_bench [--issue DIR] [--colors=truecolor|256] [--seconds N] [--rows N]
 //
@@ -408,6 +409,50 @@ void Pacing(int slave, vz::ColourChoice colours, DrawnFrames& drawn) {
   PrintFadesAtTheTerminal(fades, drawn);
 }
 
+// Frames larger than the terminal takes in one write: every cell a new colour each frame, tens
+// of kilobytes. How many the terminal was sent and how many were dropped, how many were whole at
+// the far end only after the next one was due, and the worst lateness.
+void LargeFrames(int slave, vz::ColourChoice colours, DrawnFrames& drawn) {
+  drawn.DropTheEndsUpdate();
+  vz::TerminalFrontEnd terminal(vz::TerminalOptions{slave, slave, colours});
+  PacingFrontEnd watcher(terminal, drawn);
+  vz::Machine pc(watcher, vz::MachineOptions{vz::ClockKind::kReal, true});
+  const std::size_t first = drawn.published_wall_ns.size();
+  constexpr int kFrames = 200;
+  for (int n = 0; n < kFrames; ++n) {
+    uint8_t* cells = pc.TextScreen();
+    for (int i = 0; i < vz::kColumns * 25; ++i) {
+      cells[i * 2] = 0xB1;  // ▒
+      cells[i * 2 + 1] = static_cast<uint8_t>(1 + (n + i) % 15 + (((n + i / 3) % 7) << 4));
+    }
+    pc.Advance(vz::kFrameNs);
+  }
+  pc.Advance(10 * vz::kFrameNs);
+  const std::size_t end = drawn.published_wall_ns.size();
+  const std::vector<int64_t> arrived = drawn.Arrivals();
+  const vz::TerminalStats stats = terminal.stats();
+  terminal.Finish(pc.SnapshotFrame(), pc.dac());
+  std::size_t late = 0;
+  int64_t worst_ns = 0;
+  for (std::size_t k = first; k < std::min(end, arrived.size()); ++k) {
+    const int64_t lateness = arrived[k] - drawn.published_wall_ns[k];
+    worst_ns = std::max(worst_ns, lateness);
+    if (lateness > vz::kFrameNs) ++late;
+  }
+  const std::size_t sent = end - first;
+  std::printf(
+      "large frames (%.0f KB each): %llu published, %zu sent, %llu dropped; %zu whole at the "
+      "terminal only a frame late, the worst %.2f ms after it was published\n",
+      static_cast<double>(stats.bytes_written) / static_cast<double>(sent ? sent : 1) / 1024.0,
+      static_cast<unsigned long long>(stats.frames), sent,
+      static_cast<unsigned long long>(stats.frames_skipped), late,
+      static_cast<double>(worst_ns) / 1e6);
+  std::printf("= large_frames_late | %zu of %zu late, %llu dropped | worst %.2f ms | %.4f\n", late,
+              sent, static_cast<unsigned long long>(stats.frames_skipped),
+              static_cast<double>(worst_ns) / 1e6,
+              sent ? static_cast<double>(late) / static_cast<double>(sent) : 0.0);
+}
+
 // One frame with a raster bar on every scanline of the top half, over a screen of text.
 void RasterFrameCost(vz::ColourDepth depth) {
   vz::Frame frame;
@@ -682,6 +727,7 @@ int main(int argc, char** argv) {
     DrawnFrames& drawn = pty.drawn();
     PrintLateFrames("frames_late_tour", drawn, 0, drawn.published_wall_ns.size());
     Pacing(pty.slave(), options.colours, drawn);
+    LargeFrames(pty.slave(), options.colours, drawn);
   }
   RasterFrameCost(depth);
   return 0;

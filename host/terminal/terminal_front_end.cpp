@@ -37,9 +37,6 @@ constexpr std::string_view kResetCursorStyle = "\x1b[0 q";
 // A terminal without a second screen has the magazine cleared away instead.
 constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
 constexpr int kLedsFollowKeyboard = 0xFF;  // KDSETLED: the lights show the lock keys again
-// How long a frame may wait for the terminal to take the rest of it: most of a frame's time,
-// leaving the machine the rest to make the next one.
-constexpr int64_t kFrameWaitNs = kFrameNs * 3 / 4;
 // Bells closer together than this are one: a program ringing in a loop must not deafen anyone.
 constexpr int64_t kBellGapNs = 250'000'000;
 
@@ -356,14 +353,20 @@ void TerminalFrontEnd::FlushBlocking(int timeout_ms) {
   pending_from_ = 0;
 }
 
+int64_t WaitForRoom(int fd, int64_t timeout_ns) {
+  const int64_t start = MonotonicNs();
+  pollfd p{fd, POLLOUT, 0};
+  const timespec wait{static_cast<time_t>(timeout_ns / 1'000'000'000),
+                      static_cast<long>(timeout_ns % 1'000'000'000)};
+  ::ppoll(&p, 1, &wait, nullptr);
+  return MonotonicNs() - start;
+}
+
 void TerminalFrontEnd::DrainWithin(int64_t timeout_ns) {
-  const int64_t deadline = MonotonicNs() + timeout_ns;
+  int64_t left_ns = timeout_ns;
   while (!output_dead_ && !Drain()) {
-    const int64_t left_ns = deadline - MonotonicNs();
     if (left_ns <= 0) return;  // the rest goes when the terminal has room, or the frame is dropped
-    pollfd p{write_fd_, POLLOUT, 0};
-    const timespec wait{0, static_cast<long>(left_ns)};
-    ::ppoll(&p, 1, &wait, nullptr);
+    left_ns -= std::max<int64_t>(options_.wait_for_room(write_fd_, left_ns), 0);
   }
 }
 

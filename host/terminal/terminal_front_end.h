@@ -8,6 +8,7 @@
 #include <sys/signalfd.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/screen_fit.h"
 #include "host/terminal/terminal_caps.h"
+#include "machine/beam.h"
 #include "machine/front_end.h"
 
 struct termios;
@@ -23,6 +25,13 @@ struct termios;
 namespace vz {
 
 class CastRecorder;
+
+// Waits, at most `timeout_ns`, until `fd` can be written, and returns the nanoseconds waited.
+int64_t WaitForRoom(int fd, int64_t timeout_ns);
+
+// How long a frame may wait, on a person's clock, for the terminal to take the rest of it:
+// most of a frame's time, leaving the machine the rest to make the next one.
+inline constexpr int64_t kFrameWaitNs = kFrameNs * 3 / 4;
 
 struct TerminalOptions {
   int in_fd = 0;
@@ -35,6 +44,10 @@ struct TerminalOptions {
   int (*open_signal_fd)(int fd, const sigset_t* mask, int flags) = ::signalfd;
   // What the terminal can do (ReadTerminalCaps); by default an xterm-like terminal.
   TerminalCaps caps = {};
+  // Waits until the output can take more of a frame, or `timeout_ns` has passed, and says how
+  // long it waited: on the host's clock by default (WaitForRoom); a test plays the terminal
+  // here, on a clock of its own.
+  std::function<int64_t(int fd, int64_t timeout_ns)> wait_for_room = WaitForRoom;
 };
 
 struct TerminalStats {

@@ -127,7 +127,8 @@ struct PtyPc {
   // Frames pass until the terminal shows `text` somewhere (the front end works on the wall
   // clock's signals and the pty's pace, so a few frames may be needed).
   bool FramesUntil(const std::string& text) {
-    for (int i = 0; i < 200; ++i) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < give_up) {
       Frames(1);
       pty.Read();
       if (Shows(text)) return true;
@@ -363,80 +364,120 @@ TEST(TerminalPtyTest, An80x24TerminalIsAskedForA25thRowAndGetsItsSizeBack) {
   }
 }
 
-// A front end that notes, on the host clock, when each frame the terminal draws was published.
-class PublishTimes : public FrontEnd {
+// A terminal behind a pipe of `capacity` bytes, played by the test on a clock of its own: each
+// time the front end waits for room it takes all the pipe holds, and the wait costs `wait_ns`
+// (never more than the front end allowed). Between frames it takes what has come, as a terminal
+// reads all the time.
+class PacedTerminal {
  public:
-  explicit PublishTimes(TerminalFrontEnd& inner) : inner_(inner) {}
+  PacedTerminal(int capacity, int64_t wait_ns) : wait_ns_(wait_ns) {
+    EXPECT_EQ(::pipe2(fds_.data(), O_CLOEXEC), 0);
+    EXPECT_GE(::fcntl(fds_[1], F_SETPIPE_SZ, capacity), capacity);
+    ::fcntl(fds_[0], F_SETFL, O_NONBLOCK);
+  }
+  ~PacedTerminal() {
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+  }
+  int input() const { return fds_[1]; }
+  int64_t Wait(int64_t timeout_ns) {
+    Take();
+    ++waits;
+    const int64_t spent = std::min(wait_ns_, timeout_ns);
+    waited_in_frame_ns += spent;
+    return spent;
+  }
+  void Take() {
+    std::array<char, 65536> buffer{};
+    for (ssize_t n; (n = ::read(fds_[0], buffer.data(), buffer.size())) > 0;) {
+      received.append(buffer.data(), static_cast<std::size_t>(n));
+    }
+  }
+  // Frames whose update has come to its end.
+  std::size_t Updates() const {
+    std::size_t count = 0;
+    for (std::size_t at = received.find("\x1b[?2026l"); at != std::string::npos;
+         at = received.find("\x1b[?2026l", at + 1)) {
+      ++count;
+    }
+    return count;
+  }
+  std::string received;
+  uint64_t waits = 0;
+  int64_t waited_in_frame_ns = 0;
+
+ private:
+  std::array<int, 2> fds_{-1, -1};
+  int64_t wait_ns_ = 0;
+};
+
+// Passes frames to the terminal front end, and after each one notes what the terminal has.
+class FrameWatch : public FrontEnd {
+ public:
+  FrameWatch(TerminalFrontEnd& inner, PacedTerminal& terminal)
+      : inner_(inner), terminal_(terminal) {}
   void OnFrame(Machine& machine, const Frame& frame) override {
-    const int64_t now = MonotonicNs();
-    const uint64_t drawn = inner_.stats().frames_drawn;
+    terminal_.waited_in_frame_ns = 0;
     inner_.OnFrame(machine, frame);
-    published.push_back(now);
-    if (inner_.stats().frames_drawn != drawn) drawn_at.push_back(published.size() - 1);
+    longest_wait_ns = std::max(longest_wait_ns, terminal_.waited_in_frame_ns);
+    // Every frame drawn so far is whole at the terminal, this one too.
+    terminal_.Take();
+    if (terminal_.Updates() < inner_.stats().frames_drawn) ++late;
   }
   void OnKeyRequest(Machine& machine) override { inner_.OnKeyRequest(machine); }
-  std::vector<int64_t> published;     // every frame
-  std::vector<std::size_t> drawn_at;  // which of them the terminal was sent
+  bool CanShow50Lines() const override { return inner_.CanShow50Lines(); }
+  int64_t longest_wait_ns = 0;
+  uint64_t late = 0;  // frames not yet whole at the terminal when their frame time ended
 
  private:
   TerminalFrontEnd& inner_;
+  PacedTerminal& terminal_;
 };
 
-// On a person's clock, frames larger than the terminal takes in one write reach it whole within
-// their own frame time, not a frame late: the front end waits for the terminal to take the
-// rest, instead of leaving it for the next frame.
+// On a person's clock, a frame larger than the terminal takes in one write is finished within
+// its own frame time, not left for the next frame; a terminal too slow for that is waited for
+// most of a frame at most, and the frames it cannot take are dropped. The terminal and its clock
+// are the test's, so the machine's own speed plays no part.
 TEST(TerminalPtyTest, LargeFramesReachTheTerminalWithinTheirFrame) {
-  PlainXterm plain;
-  PtyScreen pty(30);
-  TerminalFrontEnd front(TerminalOptions{pty.slave(), pty.slave(), ColourChoice::kTrueColour});
-  PublishTimes times(front);
-  Machine pc(times, MachineOptions{ClockKind::kReal, true});
-  // A terminal that reads as fast as it can, noting when each frame's update is complete.
-  std::vector<int64_t> complete;
-  std::atomic<bool> done{false};
-  std::thread reader([&] {
-    std::string tail;
-    std::array<char, 65536> buffer{};
-    while (!done) {
-      pollfd p{pty.master(), POLLIN, 0};
-      if (::poll(&p, 1, 5) <= 0) continue;
-      const ssize_t n = ::read(pty.master(), buffer.data(), buffer.size());
-      if (n <= 0) continue;
-      tail.append(buffer.data(), static_cast<std::size_t>(n));
-      for (std::size_t at; (at = tail.find("\x1b[?2026l")) != std::string::npos;) {
-        complete.push_back(MonotonicNs());
-        tail.erase(0, at + 8);
+  struct Case {
+    const char* terminal;
+    int capacity;  // bytes the terminal takes in one write
+    int64_t wait_ns;
+    bool keeps_up;
+  };
+  const Case cases[] = {
+      {"takes 16 KB a millisecond", 16384, 1'000'000, true},
+      {"takes 4 KB every 4 milliseconds", 4096, 4'000'000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.terminal);
+    PlainXterm plain;
+    PtyScreen keyboard;
+    PacedTerminal terminal(c.capacity, c.wait_ns);
+    TerminalOptions options{keyboard.slave(), terminal.input(), ColourChoice::kTrueColour};
+    options.wait_for_room = [&](int, int64_t timeout_ns) { return terminal.Wait(timeout_ns); };
+    TerminalFrontEnd front(options);
+    FrameWatch watch(front, terminal);
+    Machine pc(watch, MachineOptions{ClockKind::kReal, true});
+    // Every cell changes colour each frame, each its own: tens of kilobytes a frame.
+    for (int n = 0; n < 40; ++n) {
+      uint8_t* cells = pc.TextScreen();
+      for (int i = 0; i < kColumns * 25; ++i) {
+        cells[i * 2] = 0xB1;  // ▒
+        cells[i * 2 + 1] = static_cast<uint8_t>(1 + (n + i) % 15 + (((n + i / 3) % 7) << 4));
       }
-      if (tail.size() > 8) tail.erase(0, tail.size() - 8);
+      pc.Advance(kFrameNs);
     }
-  });
-  // Every cell changes colour each frame, each its own: some 30 KB a frame, more than the pty
-  // takes in one write.
-  for (int n = 0; n < 40; ++n) {
-    uint8_t* cells = pc.TextScreen();
-    for (int i = 0; i < kColumns * 25; ++i) {
-      cells[i * 2] = 0xB1;  // ▒
-      cells[i * 2 + 1] = static_cast<uint8_t>(1 + (n + i) % 15 + (((n + i / 3) % 7) << 4));
+    EXPECT_GT(terminal.waits, 0u) << "every frame went in one write";
+    EXPECT_LE(watch.longest_wait_ns, kFrameWaitNs) << "a frame waited into the next one's time";
+    if (c.keeps_up) {
+      EXPECT_EQ(front.stats().frames_skipped, 0u);
+      EXPECT_EQ(watch.late, 0u) << "frames left for the next frame to finish";
+      EXPECT_GT(front.stats().frames_drawn, 0u);
+    } else {
+      EXPECT_GT(front.stats().frames_skipped, 0u) << "the slow terminal was waited for";
     }
-    pc.Advance(kFrameNs);
   }
-  pc.Advance(10 * kFrameNs);
-  done = true;
-  reader.join();
-  // Hardly any is dropped for the one before it still being on its way (left for the next
-  // frame, every other one would be).
-  EXPECT_LE(front.stats().frames_skipped, 5u);
-  ASSERT_GE(times.drawn_at.size(), 40u);
-  ASSERT_EQ(complete.size(), times.drawn_at.size());
-  int late = 0;
-  for (std::size_t k = 0; k < complete.size(); ++k) {
-    const std::size_t frame = times.drawn_at[k];
-    if (frame + 1 < times.published.size() && complete[k] > times.published[frame + 1]) ++late;
-  }
-  // A busy machine may hold the reader up now and then; a frame left for the next would make
-  // them all late.
-  EXPECT_LE(late, static_cast<int>(complete.size()) / 10)
-      << late << " of " << complete.size() << " frames arrived after the next one was due";
 }
 
 // The program's beeps reach the terminal as its bell, a few a second at most.
@@ -458,7 +499,9 @@ TEST(TerminalPtyTest, BellsRingTheTerminalAFewTimesASecondAtMost) {
   t.Frames(1);
   t.pty.Read();
   EXPECT_GE(bells(), 2) << "a beep after a pause rings again";
-  EXPECT_LE(bells(), 3);
+  // However long all that took, no two rings came closer than a quarter of a second.
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_LE(bells(), 1 + elapsed / std::chrono::milliseconds(250));
 }
 
 TEST(TerminalPtyTest, ALoneEscapeArrivesAfterThePause) {
