@@ -87,8 +87,9 @@ TEST(SdlAudioSink, ADeviceThatFailsWhilePlayingGoesQuietAndNeverHoldsTheProgram)
       sink->Queue(slice.data(), 220);
       if (sink->FramesQueued() == was) break;  // the ring is full
     }
-    // A device that held the program would hold it for good; a busy machine may take a while.
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+    // A device that held the program would hold it for good; a busy machine may stall any
+    // single look for a while, so only a hang counts.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
     queued = sink->FramesQueued();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

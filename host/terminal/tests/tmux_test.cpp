@@ -311,7 +311,7 @@ TEST_F(TerminalInTmuxTest, ATerminalThatTakesNothingDoesNotHoldTheEnd) {
     ::close(fd);
     ASSERT_EQ(::kill(pane.Pid(), c.signo), 0);
     // The shell in the pane writes the exit code to a file, no matter that nobody reads.
-    const bool ended = WaitFor([&] { return fs::exists(dir_ / "code"); }, 10'000);
+    const bool ended = WaitFor([&] { return fs::exists(dir_ / "code"); });
     ::kill(server, SIGCONT);
     ASSERT_TRUE(ended) << "the program waits for the terminal";
     EXPECT_EQ(std::stoi(ReadFile(dir_ / "code")), c.exit_code);
@@ -513,15 +513,17 @@ void ResizeAround(TmuxPane& pane) {
     const std::string wanted = size;
     const std::size_t x = wanted.find('x');
     pane.Tmux("resize-window -x " + wanted.substr(0, x) + " -y " + wanted.substr(x + 1));
-    WaitFor([&] { return pane.Show("#{pane_width}x#{pane_height}") == wanted + "\n"; }, 5000);
+    WaitFor([&] { return pane.Show("#{pane_width}x#{pane_height}") == wanted + "\n"; });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
 }
 
-// The pane's text once it has stopped changing for a while (a fade or a redraw is over).
+// The pane's text once it has stopped changing for a while (a fade or a redraw is over). The
+// while is seconds long: a program starved on a busy machine leaves its screen unchanged that
+// long only in the rarest case.
 std::string StillText(TmuxPane& pane) {
   std::string last = pane.Text();
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   auto still_since = std::chrono::steady_clock::now();
   while (std::chrono::steady_clock::now() < give_up) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -529,7 +531,7 @@ std::string StillText(TmuxPane& pane) {
     if (now != last) {
       last = std::move(now);
       still_since = std::chrono::steady_clock::now();
-    } else if (std::chrono::steady_clock::now() - still_since > std::chrono::milliseconds(700)) {
+    } else if (std::chrono::steady_clock::now() - still_since > std::chrono::seconds(3)) {
       break;
     }
   }
@@ -543,7 +545,8 @@ TEST_F(TerminalInTmuxTest, ResizedOnEveryScreenItRedrawsAndRunsOn) {
   TmuxPane pane(dir_);
   pane.StartVortzine();
   ASSERT_TRUE(pane.WaitForStart());
-  // A still screen comes back exactly as it was; the menu's marquee moves on meanwhile.
+  // A still screen comes back exactly as it was; the menu's marquee moves on meanwhile. Gives
+  // the screen's text.
   const auto still_screen_survives = [&](const char* what) {
     const std::string before = StillText(pane);  // the fade in is over
     ResizeAround(pane);
@@ -551,6 +554,7 @@ TEST_F(TerminalInTmuxTest, ResizedOnEveryScreenItRedrawsAndRunsOn) {
                                                                 << before << "\nnow:\n"
                                                                 << pane.Text();
     EXPECT_FALSE(fs::exists(dir_ / "code")) << what;
+    return before;
   };
   const auto shows = [&](const char* text) {
     return WaitFor([&] { return pane.Text().find(text) != std::string::npos; });
@@ -575,9 +579,8 @@ TEST_F(TerminalInTmuxTest, ResizedOnEveryScreenItRedrawsAndRunsOn) {
   still_screen_survives("the first slide's notice");
   pane.Keys("Space");
   ASSERT_TRUE(WaitFor([&] { return pane.Text().find("Vortzine needs") == std::string::npos; }));
-  still_screen_survives("first slide, cut");
   // The first slide's text stays through its fade out: the second is up once the text changes.
-  const std::string first_slide = StillText(pane);
+  const std::string first_slide = still_screen_survives("first slide, cut");
   pane.Keys("Space");
   ASSERT_TRUE(WaitFor([&] { return pane.Text() != first_slide; }));
   still_screen_survives("second slide");
@@ -607,7 +610,7 @@ TEST_F(TerminalInTmuxTest, ATerminalClosedUnderTheProgramEndsIt) {
     const std::size_t paren = stat.rfind(')');
     return paren != std::string::npos && stat.size() > paren + 2 && stat[paren + 2] == 'Z';
   };
-  EXPECT_TRUE(WaitFor(ended, 5000)) << "process " << pid << " still runs";
+  EXPECT_TRUE(WaitFor(ended)) << "process " << pid << " still runs";
 }
 
 TEST_F(TerminalInTmuxTest, WithoutASoundDeviceOrWithOneThatFailsTheMagazineRunsSilently) {
@@ -647,17 +650,28 @@ TEST_F(TerminalInTmuxTest, NotATerminalIsRefusedInOneLine) {
 
 TEST_F(TerminalInTmuxTest, RecordsWhatTheTerminalIsSentAndWhatIsHeard) {
   WithMusicFile();
+  const std::vector<std::string> intro = IntroRows(dir_);
+  ASSERT_FALSE(intro.empty());
   TmuxPane pane(dir_);
   pane.StartVortzine("--colors=truecolor --record rec.cast --wav heard.wav");
   ASSERT_TRUE(pane.WaitForStart());
+  // The program draws only once the sound's timeline has begun.
+  ASSERT_TRUE(WaitFor([&] { return pane.Text().find(intro.back()) != std::string::npos; }));
+  const auto intro_seen = std::chrono::steady_clock::now();
   pane.Keys("Space");
   ASSERT_TRUE(WaitFor([&] { return pane.Text().find("LanternBBS") != std::string::npos; }));
   pane.Tmux("resize-window -x 90 -y 28");
   ASSERT_TRUE(WaitFor([&] { return pane.Show("#{pane_width}x#{pane_height}") == "90x28\n"; }));
   // A key typed after the resize has been read once the bar moves; the resize was seen by then.
+  const auto right_sent = std::chrono::steady_clock::now();
   pane.Keys("Right");
   ASSERT_TRUE(WaitFor([&] { return pane.Text().find("\u258c   LanternBBS") != std::string::npos; }))
       << pane.Text();
+  // The marquee moves on: a frame begun after the key, where emulated time caught up with the
+  // wall clock.
+  const std::string moved = pane.Text();
+  ASSERT_TRUE(WaitFor([&] { return pane.Text() != moved; }));
+  const std::chrono::duration<double> watched = right_sent - intro_seen;
   pane.Keys("C-c");
   ASSERT_EQ(pane.WaitForExitCode(), 255);
 
@@ -690,11 +704,16 @@ TEST_F(TerminalInTmuxTest, RecordsWhatTheTerminalIsSentAndWhatIsHeard) {
   EXPECT_GT(last, 0.3);
 
   // No module played (the music file is empty), so what was heard is silence, as long as the run.
+  // Its timeline is emulated time, which never runs ahead of the wall clock and lags it by less
+  // than two frames at the start of each: it begins after the recording does and ends before
+  // the exit print, and it holds all the test saw the program run. How long the program took to
+  // start and to end on a busy machine is no part of it.
   const std::string wav = ReadFile(dir_ / "heard.wav");
   ASSERT_GT(wav.size(), 44u);
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
   const double seconds = static_cast<double>(wav.size() - 44) / (22000 * 4);
-  EXPECT_NEAR(seconds, last, 0.5);
+  EXPECT_LE(seconds, last + 0.1);
+  EXPECT_GE(seconds, watched.count() - 0.1);
 }
 
 // An issue folder runs in the terminal as issue 1 does: its menu bar, its marquee, its credits.

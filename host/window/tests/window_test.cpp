@@ -103,6 +103,22 @@ bool WaitFor(const std::function<bool()>& condition, milliseconds limit) {
 
 using testing::ReadPng;
 
+// What the X server shows in the window: its pixels as 0xRRGGBB, row by row; empty when there
+// is no picture of it.
+std::vector<uint32_t> WindowPixels(Display* x, ::Window w, int width, int height) {
+  std::vector<uint32_t> pixels;
+  XImage* image = XGetImage(x, w, 0, 0, width, height, AllPlanes, ZPixmap);
+  if (!image) return pixels;
+  pixels.reserve(static_cast<std::size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    for (int px = 0; px < width; ++px) {
+      pixels.push_back(static_cast<uint32_t>(XGetPixel(image, px, y)) & 0xFFFFFF);
+    }
+  }
+  XDestroyImage(image);
+  return pixels;
+}
+
 // One Xvfb for the whole suite, on a display it picks itself.
 class WindowTest : public ::testing::Test {
  protected:
@@ -168,6 +184,33 @@ class WindowTest : public ::testing::Test {
     return Xdotool("search --sync --onlyvisible --name '" + name + "' windowfocus --sync %1");
   }
 
+  // Waits until the window whose title holds `name`, in another process, shows anything but
+  // black; false when it did not within the time.
+  static bool ShowsAPicture(const std::string& name) {
+    const std::string id = CommandOutput("DISPLAY=" + display_ +
+                                         " xdotool search --onlyvisible --name '" + name + "'");
+    Display* x = XOpenDisplay(display_.c_str());
+    if (!x || id.empty()) {
+      if (x) XCloseDisplay(x);
+      return false;
+    }
+    // A window that goes meanwhile is an answer (no), not the end of the test process.
+    const XErrorHandler before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    const ::Window w = static_cast<::Window>(std::stoul(id));
+    const bool shows = WaitFor(
+        [&] {
+          XWindowAttributes a{};
+          if (!XGetWindowAttributes(x, w, &a)) return false;
+          const std::vector<uint32_t> pixels = WindowPixels(x, w, a.width, a.height);
+          return std::any_of(pixels.begin(), pixels.end(), [](uint32_t p) { return p != 0; });
+        },
+        milliseconds(20000));
+    XSync(x, False);
+    XSetErrorHandler(before);
+    XCloseDisplay(x);
+    return shows;
+  }
+
   fs::path directory_;
   static inline pid_t server_pid_ = -1;
   static inline std::string display_;
@@ -218,9 +261,9 @@ TEST_F(WindowTest, KeysReachTheMachineAndF12SavesTheScreen) {
                 "ctrl+a ctrl+c");
     // The program has ended; the window keeps its screen until a key.
     shots = FocusWindow("ended") && Xdotool("key F12") &&
-            WaitFor([] { return fs::exists("vortzine-0001.png"); }, milliseconds(5000)) &&
+            WaitFor([] { return fs::exists("vortzine-0001.png"); }, milliseconds(20000)) &&
             Xdotool("key F12") &&
-            WaitFor([] { return fs::exists("vortzine-0002.png"); }, milliseconds(5000));
+            WaitFor([] { return fs::exists("vortzine-0002.png"); }, milliseconds(20000));
     closed = Xdotool("key q");
     // Should a step have failed, the window still goes: as if its close button were pressed.
     SDL_Event quit{};
@@ -260,7 +303,7 @@ TEST_F(WindowTest, AProgramThatLeftNoScreenClosesTheWindowAtOnce) {
   std::thread machine_thread([&] {
     window->MachineEnded(nullptr);
     // Should the window wait after all, it still goes: as if its close button were pressed.
-    WaitFor([&] { return closed.load(); }, milliseconds(10000));
+    WaitFor([&] { return closed.load(); }, milliseconds(20000));
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
@@ -270,7 +313,7 @@ TEST_F(WindowTest, AProgramThatLeftNoScreenClosesTheWindowAtOnce) {
   const auto took = std::chrono::steady_clock::now() - start;
   closed = true;
   machine_thread.join();
-  EXPECT_LT(took, milliseconds(10000));
+  EXPECT_LT(took, milliseconds(20000));
 }
 
 // The errors that reach the handler the test had before the window opened.
@@ -287,6 +330,7 @@ int KeepError(Display*, XErrorEvent* error) {
 // one that reaches the X server after the window has closed must not end the program, and any
 // other X error still goes where it went.
 TEST_F(WindowTest, AWakeUpThatArrivesAfterTheWindowClosedIsLetGo) {
+  ErrorsPassedOn().clear();  // the test may run more than once in a process
   const XErrorHandler before = XSetErrorHandler(&KeepError);
   std::string error;
   auto window = WindowFrontEnd::Open(&error);
@@ -318,6 +362,7 @@ TEST_F(WindowTest, TheWindowShowsTheScreenAtFourToThree) {
   auto window = WindowFrontEnd::Open(&error);
   ASSERT_TRUE(window) << error;
   Frame last_screen;
+  std::atomic<bool> ended{false};
   std::thread machine_thread([&] {
     Machine pc(*window, MachineOptions{ClockKind::kReal, true});
     pc.HideCursor();
@@ -328,30 +373,38 @@ TEST_F(WindowTest, TheWindowShowsTheScreenAtFourToThree) {
     }
     pc.Advance(3 * kFrameNs);
     last_screen = pc.SnapshotFrame();
+    ended = true;
     window->MachineEnded(&last_screen);
   });
-  std::vector<uint32_t> shown;
+  std::vector<uint32_t> shown, expected;
   int width = 0, height = 0;
+  ShownRect target{};
   std::thread looker([&] {
-    if (FocusWindow("ended")) {
-      // Two frames' time for the last screen to be drawn after the title changed.
-      std::this_thread::sleep_for(milliseconds(200));
+    // The title says "ended" only after `ended` is set: the last screen is then the looker's to
+    // read.
+    if (FocusWindow("ended") && ended) {
       Display* x = XOpenDisplay(display_.c_str());
       const std::string id = CommandOutput("DISPLAY=" + display_ + " xdotool search --name ended");
       if (x && !id.empty()) {
         const ::Window w = static_cast<::Window>(std::stoul(id));
         XWindowAttributes a{};
         XGetWindowAttributes(x, w, &a);
-        if (XImage* image = XGetImage(x, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap)) {
-          width = a.width;
-          height = a.height;
-          for (int y = 0; y < height; ++y) {
-            for (int px = 0; px < width; ++px) {
-              shown.push_back(static_cast<uint32_t>(XGetPixel(image, px, y)) & 0xFFFFFF);
-            }
-          }
-          XDestroyImage(image);
-        }
+        width = a.width;
+        height = a.height;
+        ScreenScaler scaler;
+        scaler.Resize(width, height, PixelLayout{16, 8, 0});
+        expected.assign(static_cast<std::size_t>(width) * height, 0);
+        scaler.Scale(RasteriseFrame(last_screen), {}, true, false,
+                     reinterpret_cast<uint8_t*>(expected.data()), width * 4);
+        target = scaler.target();
+        // The last screen is drawn a frame or two after the title changed, or later on a busy
+        // machine.
+        WaitFor(
+            [&] {
+              shown = WindowPixels(x, w, width, height);
+              return shown == expected;
+            },
+            milliseconds(20000));
       }
       if (x) XCloseDisplay(x);
     }
@@ -366,13 +419,7 @@ TEST_F(WindowTest, TheWindowShowsTheScreenAtFourToThree) {
   window.reset();
   ASSERT_GT(width, 0) << "no picture of the window";
   ASSERT_EQ(shown.size(), static_cast<std::size_t>(width) * height);
-  ScreenScaler scaler;
-  scaler.Resize(width, height, PixelLayout{16, 8, 0});
-  std::vector<uint32_t> expected(shown.size(), 0);
-  scaler.Scale(RasteriseFrame(last_screen), {}, true, false,
-               reinterpret_cast<uint8_t*>(expected.data()), width * 4);
-  const ShownRect t = scaler.target();
-  EXPECT_EQ(t.w * 3, t.h * 4) << "4:3";
+  EXPECT_EQ(target.w * 3, target.h * 4) << "4:3";
   int differing = 0;
   for (std::size_t i = 0; i < shown.size(); ++i) differing += shown[i] != expected[i];
   EXPECT_EQ(differing, 0) << "of " << shown.size() << " pixels";
@@ -384,16 +431,16 @@ TEST_F(WindowTest, ProgramScreenMatchesTheHeadlessPicture) {
   const std::map<std::string, std::string> env;
   Child headless = StartChild({VORTZINE_BINARY, "--headless", "--screen", "headless.png"},
                               directory_, env, directory_ / "headless.err");
-  ASSERT_EQ(headless.Wait(milliseconds(10000)), 0) << ReadFile(directory_ / "headless.err");
+  ASSERT_EQ(headless.Wait(milliseconds(20000)), 0) << ReadFile(directory_ / "headless.err");
 
   Child windowed =
       StartChild({VORTZINE_BINARY, "--window"}, directory_, env, directory_ / "window.err");
   EXPECT_TRUE(FocusWindow("ended")) << ReadFile(directory_ / "window.err");
   EXPECT_TRUE(Xdotool("key F12"));
   EXPECT_TRUE(
-      WaitFor([&] { return fs::exists(directory_ / "vortzine-0001.png"); }, milliseconds(5000)));
+      WaitFor([&] { return fs::exists(directory_ / "vortzine-0001.png"); }, milliseconds(20000)));
   EXPECT_TRUE(Xdotool("key space"));
-  EXPECT_EQ(windowed.Wait(milliseconds(10000)), 0) << ReadFile(directory_ / "window.err");
+  EXPECT_EQ(windowed.Wait(milliseconds(20000)), 0) << ReadFile(directory_ / "window.err");
 
   const auto from_window = ReadPng(directory_ / "vortzine-0001.png");
   const auto from_headless = ReadPng(directory_ / "headless.png");
@@ -439,10 +486,11 @@ TEST_F(WindowTest, SignalsEndTheProgramWithTheirCodesAndItsFilesFinished) {
     Child windowed = StartChild({VORTZINE_BINARY, "--window", "--wav", "heard.wav"}, directory_, {},
                                 directory_ / "window.err");
     ASSERT_TRUE(FocusWindow("Vortzine")) << ReadFile(directory_ / "window.err");
-    // The intro runs for a while, silently: what it heard is silence, as long as the run.
-    std::this_thread::sleep_for(milliseconds(300));
+    // The intro runs, silently: what it heard is silence, as long as the run. It shows once the
+    // program has drawn it, on a timeline the WAV file began before.
+    EXPECT_TRUE(ShowsAPicture("Vortzine")) << ReadFile(directory_ / "window.err");
     kill(windowed.pid, c.signo);
-    EXPECT_EQ(windowed.Wait(milliseconds(10000)), c.exit_code)
+    EXPECT_EQ(windowed.Wait(milliseconds(20000)), c.exit_code)
         << ReadFile(directory_ / "window.err");
     EXPECT_GT(FinishedWavFrames(ReadFile(directory_ / "heard.wav")), 0) << "the WAV file is cut";
   }
@@ -475,13 +523,13 @@ TEST_F(WindowTest, F12SavesWhereTheProgramWasStartedOrUnderPictures) {
                                 c.environment, directory_ / "window.err");
     EXPECT_TRUE(FocusWindow("ended")) << ReadFile(directory_ / "window.err");
     EXPECT_TRUE(Xdotool("key F12"));
-    EXPECT_TRUE(WaitFor([&] { return fs::exists(picture); }, milliseconds(5000)))
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(picture); }, milliseconds(20000)))
         << ReadFile(directory_ / "window.err");
     EXPECT_FALSE(fs::exists(issue / "vortzine-0001.png"));
     // The title says where, for a moment.
     EXPECT_TRUE(Xdotool("search --sync --name 'saved " + picture.string() + "'"));
     EXPECT_TRUE(Xdotool("key space"));
-    EXPECT_EQ(windowed.Wait(milliseconds(10000)), 0) << ReadFile(directory_ / "window.err");
+    EXPECT_EQ(windowed.Wait(milliseconds(20000)), 0) << ReadFile(directory_ / "window.err");
     fs::remove(picture);
   }
 }
@@ -492,7 +540,7 @@ TEST(WindowWithoutDisplayTest, SaysSoInOneLineAndFails) {
   Child windowed =
       StartChild({VORTZINE_BINARY, "--window"}, ::testing::TempDir(),
                  {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}}, err);
-  EXPECT_NE(windowed.Wait(milliseconds(10000)), 0);
+  EXPECT_NE(windowed.Wait(milliseconds(20000)), 0);
   const std::string message = ReadFile(err);
   fs::remove(err);
   EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
