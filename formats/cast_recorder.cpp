@@ -91,7 +91,7 @@ bool CastRecorder::Create(const std::string& path, std::string* error) {
   Close();
   file_ = std::fopen(path.c_str(), "wb");
   if (!file_) {
-    if (error) *error = "cannot write " + path;
+    if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
   path_ = path;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iomanip>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -13,7 +14,7 @@ namespace vz {
 
 namespace {
 
-constexpr int kRows = 64;
+constexpr int kRows = kScoreRows;
 constexpr double kBaseRateHz = 8287.1;  // a sample played at C-2
 constexpr double kPi = 3.14159265358979323846;
 
@@ -41,6 +42,7 @@ struct Score {
   std::string title;
   std::string format = "mk";
   std::map<int, Sample> samples;
+  std::map<int, int> sample_lines;  // where each sample is given
   std::map<std::string, std::vector<Cell>> phrases;
   std::map<int, std::map<int, std::vector<Cell>>> patterns;  // pattern, channel (1-based), rows
   std::vector<int> order;
@@ -112,15 +114,18 @@ Cell ParseCell(const std::string& token, int line) {
   return c;
 }
 
-std::vector<Cell> ParseTokens(const Score& score, const std::vector<std::string>& tokens,
-                              std::size_t from, int line) {
-  std::vector<Cell> rows;
+// The rows of the tokens from `from` on, after those `rows` holds. No channel holds more than
+// 64 rows, and so no phrase is longer: the rows are counted before they are made, so that
+// phrases of phrases cannot grow without end.
+void AppendTokens(const Score& score, const std::vector<std::string>& tokens, std::size_t from,
+                  int line, const std::string& what, std::vector<Cell>& rows) {
   for (std::size_t i = from; i < tokens.size(); ++i) {
     std::string token = tokens[i];
     int repeat = 1;
     const std::size_t star = token.rfind('*');
     if (star != std::string::npos) {
       repeat = ToInt(token.substr(star + 1), line);
+      if (repeat < 1 || repeat > kRows) Fail(line, "a token repeats 1 to 64 times: " + token);
       token = token.substr(0, star);
     }
     std::vector<Cell> unit;
@@ -130,6 +135,7 @@ std::vector<Cell> ParseTokens(const Score& score, const std::vector<std::string>
       const std::size_t sign = name.find_first_of("+-");
       if (sign != std::string::npos) {
         shift = ToInt(name.substr(sign), line);
+        if (shift < -35 || shift > 35) Fail(line, "transposed out of range: " + token);
         name = name.substr(0, sign);
       }
       const auto found = score.phrases.find(name);
@@ -143,9 +149,12 @@ std::vector<Cell> ParseTokens(const Score& score, const std::vector<std::string>
     } else {
       unit.push_back(ParseCell(token, line));
     }
+    // Both at most 64, so the product cannot overflow.
+    if (rows.size() + unit.size() * static_cast<std::size_t>(repeat) > kRows) {
+      Fail(line, what + " runs past 64 rows, the most a pattern's channel holds");
+    }
     for (int r = 0; r < repeat; ++r) rows.insert(rows.end(), unit.begin(), unit.end());
   }
-  return rows;
 }
 
 // ---------------------------------------------------------------- sample synthesis
@@ -167,7 +176,40 @@ double Wave(const std::string& kind, double phase, double width) {
   return p < 0.5 ? 4 * p - 1 : 3 - 4 * p;  // triangle
 }
 
-Sample MakeSample(const std::vector<std::string>& w, const std::string& data, int line) {
+// A sample's keys and the values each takes. Every value is checked here, on the number as
+// read, before it becomes an integer or sizes anything: a value out of range (or not a number
+// at all, as "nan") is refused.
+struct SampleKey {
+  std::string_view name;
+  double low = 0;
+  double high = 0;
+};
+constexpr SampleKey kSampleKeys[] = {
+    {"amp", 0, 16},
+    {"beat", -1000, 1000},
+    {"cycle", 1, kMaxCycleBytes},
+    {"cycles", 1, kMaxSampleBytes},
+    {"end", 0, 20000},
+    {"half", 0, 60000},
+    {"length", 1, kMaxSampleBytes},
+    {"seed", 0, 4294967295.0},
+    {"smooth", 0, 1},
+    {"start", 0, 20000},
+    {"tone", 0, 20000},
+    {"volume", 0, 64},
+    {"width", 0, 100},
+};
+
+std::string Number(double v) {
+  std::ostringstream out;
+  out << std::setprecision(12) << v;
+  return out.str();
+}
+
+// The sample of a "sample" statement, of at most `bytes_left` bytes: its size is known from its
+// keys, and checked, before it is drawn.
+Sample MakeSample(const std::vector<std::string>& w, const std::string& data, int line,
+                  int bytes_left) {
   if (w.size() < 4) Fail(line, "sample N NAME WAVE ...");
   Sample s;
   s.name = w[2];
@@ -182,7 +224,21 @@ Sample MakeSample(const std::vector<std::string>& w, const std::string& data, in
     }
     const std::size_t eq = w[i].find('=');
     if (eq == std::string::npos) Fail(line, "expected key=value: " + w[i]);
-    opt[w[i].substr(0, eq)] = ToDouble(w[i].substr(eq + 1), line);
+    const std::string key = w[i].substr(0, eq);
+    const auto known = std::find_if(std::begin(kSampleKeys), std::end(kSampleKeys),
+                                    [&](const SampleKey& k) { return k.name == key; });
+    if (known == std::end(kSampleKeys)) {
+      std::string keys;
+      for (const SampleKey& k : kSampleKeys)
+        keys += (keys.empty() ? "" : ", ") + std::string(k.name);
+      Fail(line, "unknown key " + key + "; a sample takes " + keys + " and loop");
+    }
+    const double v = ToDouble(w[i].substr(eq + 1), line);
+    if (!(v >= known->low && v <= known->high)) {
+      Fail(line, w[i] + " is out of range: " + key + " takes " + Number(known->low) + " to " +
+                     Number(known->high));
+    }
+    opt[key] = v;
   }
   auto get = [&](const char* key, double fallback) {
     const auto f = opt.find(key);
@@ -193,6 +249,15 @@ Sample MakeSample(const std::vector<std::string>& w, const std::string& data, in
   const double half_ms = get("half", 0);  // the amplitude halves every so many ms; 0: steady
   auto envelope = [&](int i) {
     return half_ms > 0 ? std::pow(0.5, i * 1000.0 / kBaseRateHz / half_ms) : 1.0;
+  };
+  // A sample's bytes, even (MOD counts them in words), checked against what the score has left.
+  auto fits = [&](int length) {
+    const int bytes = length + length % 2;
+    if (bytes > bytes_left) {
+      Fail(line, "the sample takes " + std::to_string(bytes) + " bytes, and the score's samples " +
+                     "hold at most " + std::to_string(kMaxScoreSampleBytes) + " in all (" +
+                     std::to_string(bytes_left) + " left)");
+    }
   };
   std::vector<double> v;
   Noise noise;
@@ -205,28 +270,63 @@ Sample MakeSample(const std::vector<std::string>& w, const std::string& data, in
       kind == "pulse") {
     const auto values = Words(data);
     if (drawn && values.empty()) Fail(line, "a data sample needs values after ':'");
+    if (values.size() > static_cast<std::size_t>(kMaxCycleBytes)) {
+      Fail(line, "a data sample draws " + std::to_string(values.size()) +
+                     " values; a cycle has at most " + std::to_string(kMaxCycleBytes));
+    }
     const int cycle = drawn ? static_cast<int>(values.size()) : static_cast<int>(get("cycle", 32));
     const int cycles = static_cast<int>(get("cycles", 1));
+    // Each at most 131070, so the product fits.
+    if (static_cast<long long>(cycle) * cycles > kMaxSampleBytes) {
+      Fail(line, "the sample would be " + std::to_string(cycle) + " x " + std::to_string(cycles) +
+                     " = " + std::to_string(static_cast<long long>(cycle) * cycles) +
+                     " bytes; a sample holds at most " + std::to_string(kMaxSampleBytes));
+    }
     const double width = get("width", 25) / 100.0;
     const double beat = get("beat", 0);
     std::vector<double> drawn_values;
-    for (const auto& value : values) drawn_values.push_back(ToInt(value, line) / 127.0);
+    for (const auto& value : values) {
+      const int drawn_value = ToInt(value, line);
+      if (drawn_value < -127 || drawn_value > 127) {
+        Fail(line, "data value " + value + " is out of range: values run -127 to 127");
+      }
+      drawn_values.push_back(drawn_value / 127.0);
+    }
     auto at = [&](double phase) {
       if (!drawn) return Wave(kind, phase, width);
       const double p = (phase - std::floor(phase)) * cycle;
       return drawn_values[static_cast<std::size_t>(p) % drawn_values.size()];
     };
     const int length = cycle * cycles;
+    fits(length);
+    auto point = [&](double phase) {
+      const double x = at(phase);
+      return beat != 0 ? 0.5 * (x + at(phase * (cycles + beat) / cycles)) : x;
+    };
     // Each byte is the wave's average over its own span, so that an edge falls between two
     // levels instead of jumping (and aliasing less); `offset` slides the wave under the bytes.
+    constexpr int kSteps = 32;
     auto byte_value = [&](int i, double offset) {
-      constexpr int kSteps = 32;
+      double sum = 0;
+      for (int k = 0; k < kSteps; ++k)
+        sum += point((i + offset + (k + 0.5) / kSteps - 0.5) / cycle);
+      return sum / kSteps;
+    };
+    // The search below tries 64 offsets a byte across a cycle, each the average of 32 points of
+    // the wave; the points of neighbouring offsets fall on one grid of 1/64 byte (sums of small
+    // binary fractions, so exact). Each point is drawn once and kept, and every average is the
+    // one byte_value makes.
+    std::vector<double> grid(static_cast<std::size_t>(64 * cycle + 128));
+    std::vector<char> drawn_yet(grid.size(), 0);
+    auto searched_value = [&](int i, int step) {
       double sum = 0;
       for (int k = 0; k < kSteps; ++k) {
-        const double phase = (i + offset + (k + 0.5) / kSteps - 0.5) / cycle;
-        double x = at(phase);
-        if (beat != 0) x = 0.5 * (x + at(phase * (cycles + beat) / cycles));
-        sum += x;
+        const std::size_t n = static_cast<std::size_t>(64 * i + step + 2 * k);
+        if (!drawn_yet[n]) {
+          grid[n] = point((i + step / 64.0 + (k + 0.5) / kSteps - 0.5) / cycle);
+          drawn_yet[n] = 1;
+        }
+        sum += grid[n];
       }
       return sum / kSteps;
     };
@@ -238,11 +338,11 @@ Sample MakeSample(const std::vector<std::string>& w, const std::string& data, in
     // It starts where it rises through zero, so that a note starts without a click.
     double start = 0, best = 2;
     for (int step = 0; step < cycle * 64; ++step) {
-      const double offset = step / 64.0;
-      const double here = byte_value(0, offset) - mean;
-      if (byte_value(1, offset) - mean > here && std::abs(here) < best) {
+      const double here = searched_value(0, step) - mean;
+      // The rise is looked at only where the wave is nearer zero than the best so far.
+      if (std::abs(here) < best && searched_value(1, step) - mean > here) {
         best = std::abs(here);
-        start = offset;
+        start = step / 64.0;
       }
     }
     double peak = 0;
@@ -259,6 +359,7 @@ Sample MakeSample(const std::vector<std::string>& w, const std::string& data, in
     }
   } else if (kind == "noise" || kind == "hat" || kind == "snare" || kind == "kick") {
     const int length = static_cast<int>(get("length", 2000));
+    fits(length);
     const double start_hz = get("start", 160), end_hz = get("end", 45);
     const double tone_hz = get("tone", 180);
     const double smooth = get("smooth", kind == "noise" ? 0.5 : 0.0);  // a one-pole low-pass
@@ -297,7 +398,7 @@ Sample MakeSample(const std::vector<std::string>& w, const std::string& data, in
     Fail(line, "unknown waveform " + kind);
   }
   if (v.size() % 2) v.push_back(v.empty() ? 0 : v.back());
-  if (v.size() > 131070) Fail(line, "sample too long");
+  if (v.size() > static_cast<std::size_t>(kMaxSampleBytes)) Fail(line, "sample too long");
   for (double x : v) {
     s.data.push_back(static_cast<int8_t>(std::clamp(std::lround(x * amp * 127), -128L, 127L)));
   }
@@ -312,6 +413,7 @@ Score ReadScore(std::istream& in) {
   Score score;
   // Joins continuation lines and drops comments.
   std::vector<std::pair<int, std::string>> statements;
+  bool in_pattern_head = false;  // the last statement is "pattern N", which nothing continues
   std::string raw;
   for (int number = 1; std::getline(in, raw); ++number) {
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
@@ -322,16 +424,18 @@ Score ReadScore(std::istream& in) {
         break;
       }
     }
-    if (raw.find_first_not_of(" \t") == std::string::npos) continue;
+    // A line of white space of any kind (a form feed, a vertical tab) holds no statement.
+    const std::vector<std::string> words = Words(raw);
+    if (words.empty()) continue;
     // An indented line goes on with the statement above, unless it starts a channel's rows
     // ("2 = ...") or ends a pattern.
-    const std::vector<std::string> words = Words(raw);
     const bool starts_rows = words.size() > 1 && words[1] == "=";
     if ((raw[0] == ' ' || raw[0] == '\t') && !statements.empty() && !starts_rows &&
-        words[0] != "end" && Words(statements.back().second)[0] != "pattern") {
+        words[0] != "end" && !in_pattern_head) {
       statements.back().second += " " + raw;
     } else {
       statements.emplace_back(number, raw);
+      in_pattern_head = words[0] == "pattern";
     }
   }
   std::optional<int> pattern;
@@ -353,13 +457,14 @@ Score ReadScore(std::istream& in) {
       if (w.size() < 2 || w[1] != "=") Fail(line, "expected: CHANNEL = TOKENS, or end");
       const int channel = ToInt(what, line);
       if (channel < 1 || channel > 8) Fail(line, "channel out of range");
-      auto cells = ParseTokens(score, w, 2, line);
-      auto& rows = score.patterns[*pattern][channel];
-      rows.insert(rows.end(), cells.begin(), cells.end());
+      AppendTokens(score, w, 2, line,
+                   "pattern " + std::to_string(*pattern) + " channel " + std::to_string(channel),
+                   score.patterns[*pattern][channel]);
       continue;
     }
     if (what == "title") {
-      score.title = text.substr(text.find("title") + 6);
+      const std::size_t after = text.find("title") + 5;
+      score.title = after < text.size() ? text.substr(after + 1) : "";
     } else if (what == "format" && w.size() == 2) {
       score.format = w[1];
     } else if (what == "sample") {
@@ -369,16 +474,36 @@ Score ReadScore(std::istream& in) {
       const auto hw = Words(head);
       const int n = hw.size() > 1 ? ToInt(hw[1], line) : 0;
       if (n < 1 || n > 31) Fail(line, "sample number out of range");
-      score.samples[n] = MakeSample(hw, data, line);
+      // Once each: a sample costs its drawing, and a score of one sample given over and over
+      // would cost it without end.
+      if (const auto given = score.sample_lines.find(n); given != score.sample_lines.end()) {
+        Fail(line, "sample " + std::to_string(n) + " is already given on line " +
+                       std::to_string(given->second));
+      }
+      score.sample_lines[n] = line;
+      int bytes_left = kMaxScoreSampleBytes;
+      for (const auto& [number, sample] : score.samples) {
+        bytes_left -= static_cast<int>(sample.data.size());
+      }
+      score.samples[n] = MakeSample(hw, data, line, bytes_left);
     } else if (what == "phrase") {
       if (w.size() < 3 || w[2] != "=") Fail(line, "expected: phrase NAME = TOKENS");
-      score.phrases[w[1]] = ParseTokens(score, w, 3, line);
+      if (!score.phrases.count(w[1]) && score.phrases.size() >= kMaxScorePhrases) {
+        Fail(line, "phrase " + w[1] + " is one too many: a score holds at most " +
+                       std::to_string(kMaxScorePhrases) + " phrases");
+      }
+      std::vector<Cell> rows;
+      AppendTokens(score, w, 3, line, "phrase " + w[1], rows);
+      score.phrases[w[1]] = std::move(rows);
     } else if (what == "pattern" && w.size() == 2) {
       pattern = ToInt(w[1], line);
       if (*pattern < 0 || *pattern > 63) Fail(line, "pattern number out of range");
       score.patterns[*pattern];
     } else if (what == "order") {
-      for (std::size_t i = 1; i < w.size(); ++i) score.order.push_back(ToInt(w[i], line));
+      for (std::size_t i = 1; i < w.size(); ++i) {
+        if (score.order.size() == 128) Fail(line, "the order needs 1-128 entries");
+        score.order.push_back(ToInt(w[i], line));
+      }
     } else {
       Fail(line, "unknown statement: " + what);
     }
@@ -486,6 +611,10 @@ std::vector<uint8_t> WriteModule(const Score& score) {
 std::optional<std::string> ModuleFromScore(std::string_view text, std::string_view format,
                                            ScoreFault* fault) {
   try {
+    if (text.size() > kMaxScoreBytes) {
+      Fail(0, "the score is " + std::to_string(text.size()) + " bytes; a score holds at most " +
+                  std::to_string(kMaxScoreBytes) + " (1 MB)");
+    }
     std::istringstream in{std::string(text)};
     Score score = ReadScore(in);
     if (!format.empty()) score.format = std::string(format);

@@ -38,7 +38,7 @@ bool WavFile::Create(const std::string& path, int rate_hz, std::string* error) {
   Close();
   file_ = std::fopen(path.c_str(), "wb");
   if (!file_) {
-    if (error) *error = "cannot write " + path;
+    if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
   path_ = path;

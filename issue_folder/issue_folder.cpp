@@ -1,8 +1,11 @@
 #include "issue_folder/issue_folder.h"
 
+#include <sys/stat.h>
 #include <toml++/toml.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <optional>
 
@@ -14,8 +17,10 @@
 #include "formats/score.h"
 #include "host/audio/player.h"
 #include "host/files/dos_files.h"
+#include "host/files/resolved_path.h"
 #include "host/files/whole_file.h"
 #include "issue_folder/menu_layout.h"
+#include "issue_folder/toml_limits.h"
 #include "output/pipe_writer.h"
 #include "reader/article_reader.h"
 
@@ -195,6 +200,17 @@ std::optional<std::string> Cp437Text(std::string_view utf8, int line, std::strin
   return out;
 }
 
+// What kind of file a mode is, for a fault that names a file of the wrong kind.
+const char* KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return "a plain file";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  return "a file of no known kind";
+}
+
 // The cells a text with pipe codes takes on the screen, as the writer draws it.
 int VisibleCells(std::string_view text) {
   int cells = 0;
@@ -228,7 +244,19 @@ class FolderReader {
     bool placed_by_issue = false;
   };
 
+  // A file the issue names or holds, and where its faults go: the line of issue.toml that names
+  // it, or line 1 of the file itself when a scan of the folder found it.
+  struct FileAt {
+    std::string rel;         // its path in the folder, as named
+    std::string fault_file;  // issue.toml, or the file itself
+    int line = 1;
+    std::string subject;  // what a fault calls it: its path, or "the article"
+    std::string what;     // what the issue holds it for
+  };
+
   std::optional<std::string> ReadNamed(std::string_view rel, int line, std::string_view what);
+  std::optional<std::string> ReadFile(const FileAt& at);
+  std::optional<fs::path> Locate(const FileAt& at, bool folder);
   std::optional<std::string> InsideFolder(std::string_view rel, int line);
   void ReadArticles(const toml::table* table);
   void ReadMenuItem(Keys& keys, int n);
@@ -242,6 +270,7 @@ class FolderReader {
   void ReadCredits(Keys& keys);
 
   const fs::path& dir_;
+  fs::path root_;  // the folder once its links are followed: every file stays under it
   IssueFolder& out_;
   Faults faults_;
   std::map<std::string, ArticleRange> articles_;  // by path in the folder
@@ -261,38 +290,75 @@ std::optional<std::string> FolderReader::InsideFolder(std::string_view rel, int 
   return path.generic_string();
 }
 
-// A file named in issue.toml, read whole: only a plain file is read (a pipe or a device would
-// hold the check up or never end), and a missing one is a fault on the line that names it.
+// Where a file of the issue leads once every symbolic link on the way is followed: a plain file
+// (or, for the articles, a folder) under the issue folder, or a fault. Every file the issue
+// names or holds is found through here, so a link to a host file (/etc/passwd) or out of the
+// folder is refused alike when the issue is checked, run or exported.
+std::optional<fs::path> FolderReader::Locate(const FileAt& at, bool folder) {
+  const auto fault = [&](const std::string& message) -> std::optional<fs::path> {
+    faults_.Add(at.fault_file, at.line, message);
+    return std::nullopt;
+  };
+  const ResolvedPath place = ResolvePath(root_ / at.rel);
+  if (place.error == ELOOP)
+    return fault(at.subject + " cannot be followed: a loop of symbolic links");
+  if (place.error) return fault(at.subject + " cannot be followed: " + std::strerror(place.error));
+  if (!PathWithin(root_, place.path)) {
+    return fault(at.subject + " leads out of the issue folder (to " + place.path.string() +
+                 ") through a symbolic link; an issue's files stay inside it");
+  }
+  struct stat st {};
+  if (::lstat(place.path.c_str(), &st) != 0) {
+    if (errno != ENOENT && errno != ENOTDIR) {
+      return fault(at.subject + " cannot be read: " + std::strerror(errno));
+    }
+    return fault(std::string(folder ? "missing folder " : "missing file ") + at.rel + " (" +
+                 at.what + ")");
+  }
+  if (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) {
+    return fault(at.subject + " is " + KindOf(st.st_mode) + ", not " +
+                 (folder ? "a folder" : "a plain file") + " (" + at.what + ")");
+  }
+  return place.path;
+}
+
+// A file named in issue.toml, read whole; its faults go on the line that names it.
 std::optional<std::string> FolderReader::ReadNamed(std::string_view rel, int line,
                                                    std::string_view what) {
   const std::optional<std::string> inside = InsideFolder(rel, line);
   if (!inside) return std::nullopt;
-  const fs::path path = dir_ / *inside;
-  std::error_code ec;
-  if (!fs::exists(path, ec)) {
-    faults_.InToml(line, "missing file " + *inside + " (" + std::string(what) + ")");
-    return std::nullopt;
-  }
-  out_.files_read.push_back(path);
+  return ReadFile({*inside, std::string(kIssueToml), line, *inside, std::string(what)});
+}
+
+// The one place the folder's files are opened: where Locate found them, never through a link
+// put there since (and never waiting on a pipe put there since).
+std::optional<std::string> FolderReader::ReadFile(const FileAt& at) {
+  const std::optional<fs::path> path = Locate(at, false);
+  if (!path) return std::nullopt;
+  out_.files_read.push_back(dir_ / at.rel);
   std::string bytes;
-  if (ReadWholeFile(path.string(), bytes)) return bytes;
-  faults_.InToml(line, *inside +
-                           " cannot be read: a file the issue names is a plain file of at "
-                           "most 16 MB");
+  std::string why;
+  if (ReadResolvedFile(path->string(), bytes, &why)) return bytes;
+  faults_.Add(at.fault_file, at.line, at.subject + " cannot be read: " + why);
   return std::nullopt;
 }
 
 void FolderReader::Read() {
-  const fs::path toml_path = dir_ / kIssueToml;
-  std::error_code ec;
-  if (!fs::exists(toml_path, ec)) {
-    faults_.InToml(1, "missing file issue.toml: an issue folder holds one");
+  const ResolvedPath folder = ResolvePath(dir_);
+  if (folder.error) {
+    faults_.InToml(
+        1, "the issue folder cannot be followed: " + std::string(std::strerror(folder.error)));
     return;
   }
-  out_.files_read.push_back(toml_path);
-  std::string text;
-  if (!ReadWholeFile(toml_path.string(), text)) {
-    faults_.InToml(1, "issue.toml cannot be read: it must be a plain file of at most 16 MB");
+  root_ = folder.path;
+  const std::string toml_name(kIssueToml);
+  const std::optional<std::string> read =
+      ReadFile({toml_name, toml_name, 1, toml_name, "an issue folder holds one"});
+  if (!read) return;
+  const std::string& text = *read;
+  // Measured first: a file nested deep enough runs the parser out of stack.
+  if (const std::optional<TomlLimitFault> over = CheckTomlLimits(text)) {
+    faults_.InToml(over->line, over->message);
     return;
   }
   toml::table root;
@@ -378,13 +444,18 @@ void FolderReader::ReadArticles(const toml::table* table) {
   const int folder_line = keys.LineOf("folder");
   const std::optional<std::string> inside = InsideFolder(*folder, folder_line);
   if (!inside) return;
+  const std::optional<fs::path> found =
+      Locate({*inside, std::string(kIssueToml), folder_line, *inside, "the articles"}, true);
+  if (!found) return;
+  // Every .txt file is an article, whatever its kind: one that cannot be read is a fault of its
+  // own, never left out unseen.
   std::error_code ec;
   std::vector<fs::path> files;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir_ / *inside, ec)) {
-    if (entry.path().extension() == ".txt" && entry.is_regular_file(ec)) files.push_back(entry);
+  for (const fs::directory_entry& entry : fs::directory_iterator(*found, ec)) {
+    if (entry.path().extension() == ".txt") files.push_back(entry.path().filename());
   }
   if (ec) {
-    faults_.InToml(folder_line, "missing folder " + *inside + " (the articles)");
+    faults_.InToml(folder_line, "the folder " + *inside + " cannot be read: " + ec.message());
     return;
   }
   std::sort(files.begin(), files.end());
@@ -395,8 +466,9 @@ void FolderReader::ReadArticles(const toml::table* table) {
   std::vector<ArticleSource> sources;
   std::vector<std::string> errors;
   for (const fs::path& file : files) {
-    const std::string rel = (fs::path(*inside) / file.filename()).generic_string();
-    const std::optional<std::string> text = ReadNamed(rel, folder_line, "an article");
+    const std::string rel = (fs::path(*inside) / file).generic_string();
+    const std::optional<std::string> text = ReadFile(
+        {rel, rel, 1, "the article", "every .txt file of the articles folder is an article"});
     if (!text) continue;
     ArticleSource source = ParseArticleSource(rel, *text, errors);
     // A file whose directive is broken has no lines to place; its own fault says so.
@@ -627,13 +699,15 @@ void FolderReader::ReadEntry(const toml::table& table, int s, int n,
     } else if (const auto inside = InsideFolder(*article, keys.LineOf("article"))) {
       const auto found = articles_.find(*inside);
       if (found == articles_.end()) {
-        std::error_code ec;
-        faults_.InToml(keys.LineOf("article"),
-                       fs::exists(dir_ / *inside, ec)
-                           ? *inside +
-                                 " is not one of the issue's articles (the .txt files of "
-                                 "the articles folder)"
-                           : "missing file " + *inside + " (the article this title opens)");
+        // Locate says why when the file is missing, out of the folder or of another kind.
+        const int line = keys.LineOf("article");
+        if (Locate(
+                {*inside, std::string(kIssueToml), line, *inside, "the article this title opens"},
+                false)) {
+          faults_.InToml(line, *inside +
+                                   " is not one of the issue's articles (the .txt files of "
+                                   "the articles folder)");
+        }
         ok = false;
       } else if (found->second.filler) {
         faults_.InToml(keys.LineOf("article"),
@@ -848,6 +922,18 @@ std::string FaultShown(std::string_view folder_shown, std::string_view fault) {
   }
   // A fault repeats what the folder holds (a key, a name): no control byte reaches the terminal.
   return PrintableText(shown + std::string(fault));
+}
+
+std::vector<std::string> FaultLines(std::string_view folder_shown,
+                                    const std::vector<std::string>& faults) {
+  std::vector<std::string> lines;
+  for (std::size_t n = 0; n < faults.size() && n < kFaultsShown; ++n) {
+    lines.push_back(FaultShown(folder_shown, faults[n]));
+  }
+  if (faults.size() > kFaultsShown) {
+    lines.push_back("... and " + std::to_string(faults.size() - kFaultsShown) + " more faults");
+  }
+  return lines;
 }
 
 std::unique_ptr<HeldIssue> HoldIssue(IssueFolder folder) {

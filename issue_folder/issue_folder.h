@@ -44,6 +44,12 @@ std::string IssueSummary(const IssueFolder& folder);
 // control byte shown as an escape.
 std::string FaultShown(std::string_view folder_shown, std::string_view fault);
 
+// The lines a folder's faults are printed as: the first kFaultsShown as FaultShown shows them,
+// then one that counts the rest, so that a file of a million mistakes prints a screenful.
+inline constexpr std::size_t kFaultsShown = 50;
+std::vector<std::string> FaultLines(std::string_view folder_shown,
+                                    const std::vector<std::string>& faults);
+
 // The issue ready to run: its tables, with VORTZINE.DAT and the modules held in memory.
 std::unique_ptr<HeldIssue> HoldIssue(IssueFolder folder);
 

@@ -1,8 +1,16 @@
 #include "issue_folder/tables_file.h"
 
+#include <sys/stat.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
+#include "host/files/dos_files.h"
+#include "host/files/resolved_path.h"
 #include "host/files/whole_file.h"
+#include "issue_folder/issue_folder.h"
 #include "issue_folder/menu_layout.h"
 
 namespace vz {
@@ -183,21 +191,53 @@ std::optional<IssueData> ReadTablesFile(std::string_view bytes, std::string* err
 }
 
 std::unique_ptr<HeldIssue> LoadTablesFile(const std::filesystem::path& dir, std::string* error) {
-  const std::filesystem::path path = dir / kTablesFileName;
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return nullptr;
+  const std::string tables_name(kTablesFileName);
+  // Anything of that name makes a built issue, a dangling link or a loop too: it is refused
+  // below, not taken for issue 1's files.
+  struct stat st {};
+  if (::lstat((dir / kTablesFileName).c_str(), &st) != 0) return nullptr;
+  const auto fail = [&](std::string_view file, const std::string& what) {
+    if (error) *error = std::string(file) + ":1: " + what;
+    return nullptr;
+  };
+  const ResolvedPath root = ResolvePath(dir);
+  if (root.error) {
+    return fail(tables_name,
+                "the issue folder cannot be followed: " + std::string(std::strerror(root.error)));
+  }
+  // Every file of the issue where it leads, refused when that is out of the folder: a stranger's
+  // built issue cannot show a host file (VORTZINE.DAT -> /etc/passwd) to its readers.
+  DataFiles files;
+  std::string tables_at;
+  const std::array<std::string_view, 4> names = {kTablesFileName, kArticleFileName,
+                                                 kModuleFileNames[0], kModuleFileNames[1]};
+  for (const std::string_view name : names) {
+    const std::string shown(name);
+    const ResolvedPath place = ResolvePath(root.path / name);
+    if (place.error == ELOOP) {
+      return fail(name, shown + " cannot be followed: a loop of symbolic links");
+    }
+    if (place.error) {
+      return fail(name, shown + " cannot be followed: " + std::strerror(place.error));
+    }
+    if (!PathWithin(root.path, place.path)) {
+      return fail(name, shown + " leads out of the issue folder (to " + place.path.string() +
+                            ") through a symbolic link; an issue's files stay inside it");
+    }
+    if (name == kTablesFileName) {
+      tables_at = place.path.string();
+    } else {
+      files.Place(shown, place.path.string());
+    }
+  }
   std::string bytes;
-  if (!ReadWholeFile(path.string(), bytes)) {
-    if (error) *error = path.string() + ": cannot be read (a plain file of at most 16 MB)";
-    return nullptr;
-  }
   std::string why;
-  std::optional<IssueData> data = ReadTablesFile(bytes, &why);
-  if (!data) {
-    if (error) *error = path.string() + ": " + why;
-    return nullptr;
+  if (!ReadResolvedFile(tables_at, bytes, &why)) {
+    return fail(tables_name, tables_name + " cannot be read: " + why);
   }
-  return std::make_unique<HeldIssue>(std::move(*data), DataFiles{});
+  std::optional<IssueData> data = ReadTablesFile(bytes, &why);
+  if (!data) return fail(tables_name, why);
+  return std::make_unique<HeldIssue>(std::move(*data), std::move(files));
 }
 
 }  // namespace vz

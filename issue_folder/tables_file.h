@@ -30,8 +30,11 @@ std::string TablesFileBytes(const IssueData& data);
 // another version, is cut short or holds tables WhatIsWrongWith refuses.
 std::optional<IssueData> ReadTablesFile(std::string_view bytes, std::string* error);
 
-// The tables file in `dir`, held, its data files read from the current directory; nothing when
-// there is none, and nothing with `error` set when it cannot be read or is damaged.
+// The built issue in `dir` (the current directory, where its data files are opened by name):
+// its tables file, held, and its data files placed where they lead inside `dir`. Nothing when
+// there is no tables file; nothing with `error` set to one line, FILE:1: what (FILE in `dir`),
+// when it cannot be read or is damaged, or when any of its files leads out of `dir` or into a
+// loop of symbolic links.
 std::unique_ptr<HeldIssue> LoadTablesFile(const std::filesystem::path& dir, std::string* error);
 
 }  // namespace vz

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "host/files/resolved_path.h"
 #include "host/headless/key_script.h"
 
 namespace vz {
@@ -43,14 +44,16 @@ constexpr ValueOption kValueOptions[] = {
     {"--export-issue", &CommandLine::export_issue_dir, "--export-issue needs a directory"},
 };
 
-// Whether two paths name one file, now or once it is made. A device takes any number of writers.
+// Whether two paths name one file, now or once it is made: followed through every link, even
+// one to a file not made yet, or one file under two hard links. A device takes any number of
+// writers.
 bool SameFile(const std::string& a, const std::string& b) {
   namespace fs = std::filesystem;
   std::error_code ec;
   if (fs::is_character_file(a, ec)) return false;
-  const fs::path place_a = fs::weakly_canonical(fs::absolute(a, ec), ec);
-  const fs::path place_b = fs::weakly_canonical(fs::absolute(b, ec), ec);
-  if (!ec && place_a == place_b) return true;
+  const ResolvedPath place_a = ResolvePath(a);
+  const ResolvedPath place_b = ResolvePath(b);
+  if (!place_a.error && !place_b.error && place_a.path == place_b.path) return true;
   return fs::equivalent(a, b, ec) && !ec;
 }
 

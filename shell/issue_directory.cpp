@@ -18,8 +18,10 @@ const Issue& ChosenIssue::issue() const {
 bool ChooseIssue(std::string_view shown, ChosenIssue& out, std::vector<std::string>& faults) {
   if (IsIssueFolder(".")) {
     IssueFolder folder = ReadIssueFolder(".");
-    for (const std::string& fault : folder.faults) faults.push_back(FaultShown(shown, fault));
-    if (!faults.empty()) return false;
+    if (!folder.faults.empty()) {
+      faults = FaultLines(shown, folder.faults);
+      return false;
+    }
     out.held = HoldIssue(std::move(folder));
     return true;
   }
@@ -34,8 +36,8 @@ bool ChooseIssue(std::string_view shown, ChosenIssue& out, std::vector<std::stri
 
 int CheckIssue(const std::string& dir) {
   const IssueFolder folder = ReadIssueFolder(dir);
-  for (const std::string& fault : folder.faults) {
-    std::fprintf(stderr, "%s\n", FaultShown(dir, fault).c_str());
+  for (const std::string& line : FaultLines(dir, folder.faults)) {
+    std::fprintf(stderr, "%s\n", line.c_str());
   }
   if (!folder.faults.empty()) return 2;
   const std::string summary = PrintableText(dir + ": " + IssueSummary(folder));
@@ -53,7 +55,7 @@ bool ExportIssue(const Issue& issue, const std::string& dir, std::string* error)
     std::string bytes;
     if (const std::string* held = issue.files ? issue.files->Held(name) : nullptr) {
       bytes = *held;
-    } else if (!ReadWholeFile(std::string(name), bytes)) {
+    } else if (!ReadWholeFile(std::string(name), bytes, issue.files)) {
       if (error) *error = "cannot export the issue: there is no " + std::string(name) + " here";
       return false;
     }

@@ -17,13 +17,13 @@ struct ChosenIssue {
   const Issue& issue() const;
 };
 
-// The issue of the current directory. False when it cannot run: `faults` then holds every
-// fault (a folder's, FILE:LINE: message, under `shown`, the directory as the user named it) or
-// the one line that says why.
+// The issue of the current directory. False when it cannot run: `faults` then holds the lines
+// to print, a folder's faults as FaultLines gives them (FILE:LINE: message, under `shown`, the
+// directory as the user named it) or the one line that says why.
 bool ChooseIssue(std::string_view shown, ChosenIssue& out, std::vector<std::string>& faults);
 
-// --check-issue DIR: prints every fault of the folder on stderr and returns 2, or a one-line
-// summary on stdout and returns 0.
+// --check-issue DIR: prints the folder's faults on stderr as FaultLines gives them and returns
+// 2, or a one-line summary on stdout and returns 0.
 int CheckIssue(const std::string& dir);
 
 // --export-issue DIR: the issue as a built issue's files (VORTZINE.DAT, MAGMUSIC.0, MAGMUSIC.1

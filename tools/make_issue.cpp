@@ -164,8 +164,8 @@ int main(int argc, char** argv) {
   const fs::path dir = args[1];
   vz::IssueFolder folder = vz::ReadIssueFolder(dir);
   if (!folder.faults.empty()) {
-    for (const std::string& fault : folder.faults) {
-      std::fprintf(stderr, "%s\n", vz::FaultShown(dir.string(), fault).c_str());
+    for (const std::string& line : vz::FaultLines(dir.string(), folder.faults)) {
+      std::fprintf(stderr, "%s\n", line.c_str());
     }
     return 1;
   }

@@ -96,7 +96,7 @@ void ReadLettered(std::string_view text, bool bare_port, uint16_t& port, uint8_t
 bool ReadModuleFile(const char* name, const DataFiles* files, std::vector<uint8_t>& bytes) {
   std::string read;
   const std::string* held = files ? files->Held(name) : nullptr;
-  if (!held && !ReadWholeFile(name, read)) return false;
+  if (!held && !ReadWholeFile(name, read, files)) return false;
   const std::string& module = held ? *held : read;
   bytes.assign(module.begin(), module.end());
   return !bytes.empty() && bytes.size() <= kMaxModuleBytes;

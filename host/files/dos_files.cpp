@@ -16,9 +16,11 @@ bool IsPlainFile(int fd) {
 }
 }  // namespace
 
-int OpenDataFile(const char* name) {
+int OpenDataFile(const char* name, const DataFiles* files) {
+  const std::string* placed = files ? files->Placed(name) : nullptr;
   // Without O_NONBLOCK the open of a pipe would wait for a writer before the check can refuse it.
-  const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int fd = placed ? ::open(placed->c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)
+                        : ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   const int flags = ::fcntl(fd, F_GETFL);
   if (!IsPlainFile(fd) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
@@ -38,6 +40,16 @@ void DataFiles::Hold(std::string name, std::string bytes) {
   held_.emplace_back(std::move(name), std::move(bytes));
 }
 
+void DataFiles::Place(std::string name, std::string path) {
+  for (auto& [placed, at] : placed_) {
+    if (placed == name) {
+      at = std::move(path);
+      return;
+    }
+  }
+  placed_.emplace_back(std::move(name), std::move(path));
+}
+
 const std::string* DataFiles::Held(std::string_view name) const {
   for (const auto& [held, contents] : held_) {
     if (held == name) return &contents;
@@ -45,9 +57,16 @@ const std::string* DataFiles::Held(std::string_view name) const {
   return nullptr;
 }
 
+const std::string* DataFiles::Placed(std::string_view name) const {
+  for (const auto& [placed, at] : placed_) {
+    if (placed == name) return &at;
+  }
+  return nullptr;
+}
+
 bool CanOpenForReading(const char* name, const DataFiles* files) {
   if (files && files->Held(name)) return true;
-  const int fd = OpenDataFile(name);
+  const int fd = OpenDataFile(name, files);
   if (fd < 0) return false;
   ::close(fd);
   return true;
@@ -59,7 +78,7 @@ bool DosTextFile::Open(const char* name, const DataFiles* files) {
   if (files) held_ = files->Held(name);
   held_at_ = 0;
   if (held_) return true;
-  const int fd = OpenDataFile(name);
+  const int fd = OpenDataFile(name, files);
   if (fd < 0) return false;
   file_ = ::fdopen(fd, "rb");
   if (!file_) ::close(fd);

@@ -2,13 +2,16 @@
 // summary; copies of it broken one way each give exactly one fault, FILE:LINE: what is wrong and
 // the limit; and the program itself will not start a faulty issue.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "testing/test_files.h"
 
@@ -276,6 +279,21 @@ const Broken kBroken[] = {
      [](const BrokenIssue&) {
        return std::string("music/theme.score:1: the order names pattern 7, which is not there");
      }},
+    {"score with a phrase past a channel's rows",
+     [](const BrokenIssue& i) {
+       i.Replace("music/theme.score", "# ---- one bar each\n",
+                 "# ---- one bar each\nphrase a = .*64\nphrase big = @a*64\n");
+     },
+     [](const BrokenIssue& i) {
+       return "music/theme.score:" + std::to_string(i.LineOf("phrase big", "music/theme.score")) +
+              ": phrase big runs past 64 rows, the most a pattern's channel holds";
+     }},
+    {"score with a sample key out of range",
+     [](const BrokenIssue& i) { i.Replace("music/theme.score", "length=2400", "length=1e20"); },
+     [](const BrokenIssue& i) {
+       return "music/theme.score:" + std::to_string(i.LineOf("length=1e20", "music/theme.score")) +
+              ": length=1e20 is out of range: length takes 1 to 131070";
+     }},
     {"file that is no module",
      [](const BrokenIssue& i) {
        i.Write("music/theme.mod", "not a module at all");
@@ -335,6 +353,92 @@ const Broken kBroken[] = {
      }},
 };
 
+// An issue.toml nested far past what the parser's stack holds, in each way TOML nests, or too
+// large: refused before it is parsed, on the line where the limit is passed.
+std::string Chain(int parts) {
+  std::string chain = "a";
+  for (int n = 1; n < parts; ++n) chain += ".a";
+  return chain;
+}
+std::string Nested(const std::string& open, const std::string& close, int depth) {
+  std::string text;
+  for (int n = 0; n < depth; ++n) text += open;
+  text += "1";
+  for (int n = 0; n < depth; ++n) text += close;
+  return text;
+}
+void AfterExit(const BrokenIssue& i, const std::string& text) {
+  i.Replace("issue.toml", "[exit]\n", "[exit]\n" + text + "\n");
+}
+constexpr int kDeep = 50000;
+const Broken kTooDeep[] = {
+    {"dotted keys", [](const BrokenIssue& i) { AfterExit(i, Chain(kDeep) + " = 1"); },
+     [](const BrokenIssue& i) {
+       return At(i, "a.a.a", "the dotted key has 50000 parts; a key has at most 32 (a.b.c has 3)");
+     }},
+    {"table headers", [](const BrokenIssue& i) { AfterExit(i, "[" + Chain(kDeep) + "]"); },
+     [](const BrokenIssue& i) {
+       return At(i, "[a.a.a",
+                 "the table header has 50000 parts; a table's name has at most 32 "
+                 "([section.entry] has 2)");
+     }},
+    {"inline tables",
+     [](const BrokenIssue& i) { AfterExit(i, "x = " + Nested("{a = ", "}", kDeep)); },
+     [](const BrokenIssue& i) {
+       return At(i, "{a = {",
+                 "arrays and inline tables nest 33 deep here; issue.toml nests them at most 32 "
+                 "deep");
+     }},
+    {"arrays", [](const BrokenIssue& i) { AfterExit(i, "x = " + Nested("[", "]", kDeep)); },
+     [](const BrokenIssue& i) {
+       return At(i, "x = [[",
+                 "arrays and inline tables nest 33 deep here; issue.toml nests them at most 32 "
+                 "deep");
+     }},
+    {"past 1 MB", [](const BrokenIssue& i) { AfterExit(i, "# " + std::string(1 << 20, '-')); },
+     [](const BrokenIssue& i) {
+       return "issue.toml:1: the file is " + std::to_string(fs::file_size(i.File("issue.toml"))) +
+              " bytes; issue.toml holds at most 1048576 (1 MB)";
+     }},
+};
+
+TEST(CheckIssue, AnIssueTomlTooDeepIsRefusedCheckedOrRun) {
+  for (const Broken& deep : kTooDeep) {
+    SCOPED_TRACE(deep.name);
+    BrokenIssue issue;
+    deep.damage(issue);
+    const std::string fault = issue.dir() + "/" + deep.fault(issue) + "\n";
+    for (const std::string mode : {"--check-issue ", "--headless --issue "}) {
+      SCOPED_TRACE(mode);
+      const Ran ran = RunProgram(mode + issue.dir(), issue.scratch());
+      EXPECT_EQ(ran.exit_code, 2);
+      EXPECT_EQ(ran.err, fault);
+    }
+  }
+}
+
+// A folder of a thousand faults prints the first 50 of them and a count of the rest.
+TEST(CheckIssue, ManyFaultsPrintFiftyAndACount) {
+  BrokenIssue issue;
+  std::string keys;
+  for (int n = 0; n < 1000; ++n) keys += "colour" + std::to_string(n) + " = 3\n";
+  AfterExit(issue, keys);
+  for (const std::string mode : {"--check-issue ", "--headless --issue "}) {
+    SCOPED_TRACE(mode);
+    const Ran ran = RunProgram(mode + issue.dir(), issue.scratch());
+    EXPECT_EQ(ran.exit_code, 2);
+    std::vector<std::string> lines;
+    std::istringstream err(ran.err);
+    for (std::string line; std::getline(err, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 51u) << ran.err.substr(0, 400);
+    for (std::size_t n = 0; n < 50; ++n) {
+      EXPECT_EQ(lines[n].rfind(issue.dir() + "/issue.toml:", 0), 0u) << lines[n];
+      EXPECT_NE(lines[n].find(": unknown key \"colour"), std::string::npos) << lines[n];
+    }
+    EXPECT_EQ(lines.back(), "... and 950 more faults");
+  }
+}
+
 TEST(CheckIssue, EachBrokenFolderGivesItsOneFault) {
   for (const Broken& broken : kBroken) {
     SCOPED_TRACE(broken.name);
@@ -361,6 +465,143 @@ TEST(CheckIssue, TheProgramWillNotStartAFaultyIssue) {
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_EQ(run.err, check.err);
   }
+}
+
+// The scratch folder the issue sits in, as its links resolve: a place outside the issue.
+fs::path Outside(const BrokenIssue& issue) {
+  return fs::canonical(issue.scratch().path());
+}
+
+// Moves a file of the issue to `to` outside it.
+void MoveOut(const BrokenIssue& issue, const std::string& name, const fs::path& to) {
+  fs::create_directories(to.parent_path());
+  fs::rename(issue.File(name), to);
+}
+
+std::string LeadsOut(const std::string& subject, const fs::path& to) {
+  return subject + " leads out of the issue folder (to " + to.string() +
+         ") through a symbolic link; an issue's files stay inside it";
+}
+
+const std::string kNoPlainArticle =
+    ", not a plain file (every .txt file of the articles folder is an article)";
+
+// Files that lead out of the folder through a symbolic link, and .txt files of another kind
+// among the articles.
+const Broken kLinked[] = {
+    {"an article linked to a host file",
+     [](const BrokenIssue& i) {
+       std::ofstream(Outside(i) / "passwd") << "root:x:0:0:root:/root:/bin/bash\n";
+       fs::create_symlink(Outside(i) / "passwd", i.File("articles/08-passwd.txt"));
+     },
+     [](const BrokenIssue& i) {
+       return "articles/08-passwd.txt:1: " + LeadsOut("the article", Outside(i) / "passwd");
+     }},
+    {"the articles folder linked outside",
+     [](const BrokenIssue& i) {
+       MoveOut(i, "articles", Outside(i) / "elsewhere");
+       fs::create_symlink(Outside(i) / "elsewhere", i.File("articles"));
+     },
+     [](const BrokenIssue& i) {
+       return At(i, "folder = \"articles\"", LeadsOut("articles", Outside(i) / "elsewhere"));
+     }},
+    {"a picture linked outside",
+     [](const BrokenIssue& i) {
+       MoveOut(i, "pictures/INTRO.BIN", Outside(i) / "INTRO.BIN");
+       fs::create_symlink(Outside(i) / "INTRO.BIN", i.File("pictures/INTRO.BIN"));
+     },
+     [](const BrokenIssue& i) {
+       return At(i, "pictures/INTRO.BIN", LeadsOut("pictures/INTRO.BIN", Outside(i) / "INTRO.BIN"));
+     }},
+    {"a module linked outside",
+     [](const BrokenIssue& i) {
+       MoveOut(i, "music/theme.score", Outside(i) / "theme.score");
+       fs::create_symlink(Outside(i) / "theme.score", i.File("music/theme.score"));
+     },
+     [](const BrokenIssue& i) {
+       return At(i, "music/theme.score", LeadsOut("music/theme.score", Outside(i) / "theme.score"));
+     }},
+    {"a relative link climbing out",
+     [](const BrokenIssue& i) {
+       MoveOut(i, "pictures/READER.BIN", Outside(i) / "READER.BIN");
+       fs::create_symlink("../../READER.BIN", i.File("pictures/READER.BIN"));
+     },
+     [](const BrokenIssue& i) {
+       return At(i, "pictures/READER.BIN",
+                 LeadsOut("pictures/READER.BIN", Outside(i) / "READER.BIN"));
+     }},
+    {"a link into a folder beside it whose name begins the same",
+     [](const BrokenIssue& i) {
+       MoveOut(i, "pictures/INFO.BIN", Outside(i) / "issue2/INFO.BIN");
+       fs::create_symlink("../../issue2/INFO.BIN", i.File("pictures/INFO.BIN"));
+     },
+     [](const BrokenIssue& i) {
+       return At(i, "pictures/INFO.BIN",
+                 LeadsOut("pictures/INFO.BIN", Outside(i) / "issue2/INFO.BIN"));
+     }},
+    {"a loop of links",
+     [](const BrokenIssue& i) {
+       fs::remove(i.File("pictures/SLIDE2.BIN"));
+       fs::create_symlink("SLIDE2.LNK", i.File("pictures/SLIDE2.BIN"));
+       fs::create_symlink("SLIDE2.BIN", i.File("pictures/SLIDE2.LNK"));
+     },
+     [](const BrokenIssue& i) {
+       return At(i, "pictures/SLIDE2.BIN",
+                 "pictures/SLIDE2.BIN cannot be followed: a loop of symbolic links");
+     }},
+    {"a named pipe among the articles",
+     [](const BrokenIssue& i) {
+       ASSERT_EQ(::mkfifo(i.File("articles/08-pipe.txt").c_str(), 0600), 0);
+     },
+     [](const BrokenIssue&) {
+       return "articles/08-pipe.txt:1: the article is a named pipe" + kNoPlainArticle;
+     }},
+    {"a folder named as an article",
+     [](const BrokenIssue& i) { fs::create_directory(i.File("articles/08-folder.txt")); },
+     [](const BrokenIssue&) {
+       return "articles/08-folder.txt:1: the article is a folder" + kNoPlainArticle;
+     }},
+};
+
+// Each is refused with its fault (the first; titles that open what a folder link took along
+// follow it) by --check-issue, by a run and by --export-issue alike, and nothing is written.
+TEST(CheckIssue, FilesLeadingOutOfTheFolderOrOfAnotherKindAreRefused) {
+  for (const Broken& linked : kLinked) {
+    SCOPED_TRACE(linked.name);
+    BrokenIssue issue;
+    linked.damage(issue);
+    const std::string fault = issue.dir() + "/" + linked.fault(issue) + "\n";
+    const Ran check = RunProgram("--check-issue " + issue.dir(), issue.scratch());
+    EXPECT_EQ(check.exit_code, 2);
+    EXPECT_EQ(check.out, "");
+    EXPECT_EQ(check.err.substr(0, fault.size()), fault);
+    const std::string exported = issue.scratch().File("exported");
+    for (const std::string& mode : {std::string("--headless"), "--export-issue " + exported}) {
+      SCOPED_TRACE(mode);
+      const Ran run = RunProgram(mode + " --issue " + issue.dir(), issue.scratch());
+      EXPECT_EQ(run.exit_code, 2);
+      EXPECT_EQ(run.err, check.err);
+    }
+    EXPECT_FALSE(fs::exists(exported));
+  }
+}
+
+// Links that stay inside the folder are its own files: to a folder or a file, relative or
+// absolute.
+TEST(CheckIssue, LinksInsideTheFolderStayFine) {
+  BrokenIssue issue;
+  fs::rename(issue.File("articles"), issue.File("texts"));
+  fs::create_symlink("texts", issue.File("articles"));
+  fs::rename(issue.File("texts/01-welcome.txt"), issue.File("welcome.txt"));
+  fs::create_symlink("../welcome.txt", issue.File("texts/01-welcome.txt"));
+  fs::rename(issue.File("pictures/INTRO.BIN"), issue.File("INTRO.BIN"));
+  fs::create_symlink(fs::canonical(issue.File("INTRO.BIN")), issue.File("pictures/INTRO.BIN"));
+  const Ran ran = RunProgram("--check-issue " + issue.dir(), issue.scratch());
+  EXPECT_EQ(ran.exit_code, 0);
+  EXPECT_EQ(ran.err, "");
+  EXPECT_NE(ran.out.find("is ready: 4 sections with 8 titles, 7 articles in 162 lines"),
+            std::string::npos)
+      << ran.out;
 }
 
 }  // namespace

@@ -118,12 +118,20 @@ TEST(BadCommandLine, OutputsThatCannotBeWrittenAreReportedAtTheEnd) {
     const char* option;
     std::string path;
     std::vector<std::pair<int, rlim_t>> limits;
+    const char* reason;  // the system's own words
   } cases[] = {
-      {"a full disk", "--record", "/dev/full", {}},
-      {"a full disk", "--wav", "/dev/full", {}},
-      {"a full disk", "--screen", "full.txt", {}},  // a link to /dev/full
-      {"the file-size limit", "--record", "run.cast", small_files},
-      {"the file-size limit", "--wav", "run.wav", small_files},
+      {"a full disk", "--record", "/dev/full", {}, "No space left on device"},
+      {"a full disk", "--wav", "/dev/full", {}, "No space left on device"},
+      {"a full disk",
+       "--screen",
+       "full.txt",
+       {},
+       "No space left on device"},  // a link to /dev/full
+      {"a full disk", "--report", "/dev/full", {}, "No space left on device"},
+      {"the file-size limit", "--record", "run.cast", small_files, "File too large"},
+      {"the file-size limit", "--wav", "run.wav", small_files, "File too large"},
+      {"a missing folder", "--record", "none/run.cast", {}, "No such file or directory"},
+      {"a missing folder", "--report", "none/report.json", {}, "No such file or directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.option) + " on " + c.what);
@@ -134,7 +142,7 @@ TEST(BadCommandLine, OutputsThatCannotBeWrittenAreReportedAtTheEnd) {
                    {"--headless", "--keys", fs::path(VZ_SOURCE_DIR) / "issue/tour.keys", "--max-ms",
                     "20000", c.option, c.path},
                    true, c.limits);
-    ExpectMessage(o, "vortzine: cannot write " + c.path);
+    ExpectMessage(o, "vortzine: cannot write " + c.path + ": " + c.reason);
   }
 }
 
@@ -147,10 +155,19 @@ TEST(BadCommandLine, TwoOutputsOnOnePathAreRefusedAtStart) {
       {{"--screen", "x.txt", "--report", "./x.txt"},
        "vortzine: --screen and --report both write ./x.txt"},
       {{"--wav", "sub/../x", "--record", "x"}, "vortzine: --wav and --record both write x"},
+      // Links to a file not made yet lead where the write would make it.
+      {{"--record", "x", "--wav", "link"}, "vortzine: --wav and --record both write x"},
+      {{"--wav", "sub/up", "--report", "x"}, "vortzine: --report and --wav both write sub/up"},
+      {{"--screen", "chain.txt", "--record", "x.txt"},
+       "vortzine: --screen and --record both write x.txt"},
   };
   for (const Case& c : cases) {
     TempDir dir;
     fs::create_directory(dir.File("sub"));
+    fs::create_symlink("x", dir.File("link"));
+    fs::create_symlink("../x", dir.File("sub/up"));  // climbs from where the link is
+    fs::create_symlink("link.txt", dir.File("chain.txt"));
+    fs::create_symlink("x.txt", dir.File("link.txt"));
     std::vector<std::string> args = {"--headless"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const Outcome o = RunProgram(dir, args);
