@@ -1,5 +1,7 @@
 #include "shell/run_door.h"
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,7 +17,6 @@
 namespace vz {
 
 namespace {
-constexpr int64_t kNsPerMinute = 60'000'000'000;
 
 std::string Refusal(const std::string& user) {
   const std::string who = user.empty() ? "" : ", " + user;
@@ -23,6 +24,24 @@ std::string Refusal(const std::string& user) {
          ": Vortzine is a magazine of ANSI screens and needs a terminal with\r\n"
          "ANSI colours and cursor moves. Set your terminal to ANSI and come back - we would be\r\n"
          "glad to see you.\r\n\r\n";
+}
+
+// Descriptors 0 and 1 are the caller's line only when the BBS handed it over as both, the way
+// inetd hands a socket over: otherwise they are the door's own (under systemd, standard output
+// is the journal), and the caller's screen would go there. Nothing when the handle may be used.
+std::optional<std::string> StandardHandleFault(const DropFile& drop) {
+  const int handle = drop.comm_handle;
+  if (handle != 0 && handle != 1) return std::nullopt;
+  struct stat in {};
+  struct stat out {};
+  if (::fstat(0, &in) == 0 && ::fstat(1, &out) == 0 && in.st_dev == out.st_dev &&
+      in.st_ino == out.st_ino) {
+    return std::nullopt;
+  }
+  return drop.path + ":2: the comm handle " + std::to_string(handle) + " is the door's " +
+         (handle == 0 ? "standard input" : "standard output") +
+         ", which is not the same line as its standard " + (handle == 0 ? "output" : "input") +
+         ": a caller's line on 0 or 1 is handed over as both";
 }
 
 }  // namespace
@@ -38,6 +57,10 @@ std::optional<CallersLine> TakeCallersLine(const CommandLine& cl, std::string* e
   std::optional<LineKind> wanted;
   std::string what = "standard input";
   if (drop && drop->comm_type != CommType::kLocal) {
+    if (std::optional<std::string> fault = StandardHandleFault(*drop)) {
+      *error = std::move(*fault);
+      return std::nullopt;
+    }
     options.in_fd = options.out_fd = drop->comm_handle;
     const bool telnet = drop->comm_type == CommType::kTelnet;
     wanted = telnet ? LineKind::kSocket : LineKind::kTerminal;
@@ -70,7 +93,7 @@ std::optional<CallersLine> TakeCallersLine(const CommandLine& cl, std::string* e
   options.telnet = *in == LineKind::kSocket;
   if (drop) {
     options.user = drop->user;
-    options.time_left_ns = int64_t{drop->minutes_left} * kNsPerMinute;
+    options.time_left_ns = drop->TimeLeftNs();
     caller.ansi = drop->ansi();
   }
   return caller;

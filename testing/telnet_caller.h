@@ -35,8 +35,9 @@ class TelnetCaller {
   // A port on 127.0.0.1 that nothing listens on now, for a listener started next.
   static int FreePort();
   // Connects to 127.0.0.1:port, trying for up to `timeout_ms` (the listener may still be
-  // starting); null when it cannot.
-  static std::unique_ptr<TelnetCaller> Connect(int port, CallerPlays plays, int timeout_ms = 5000);
+  // starting, slowly on a busy machine: a connection returns at once); null when it cannot.
+  static std::unique_ptr<TelnetCaller> Connect(int port, CallerPlays plays,
+                                               int timeout_ms = 20'000);
 
   // Takes what has arrived, waiting up to `timeout_ms` for the first of it, and answers what
   // needs an answer. False once the door has closed the line.

@@ -1,10 +1,13 @@
 #include "host/door/door32_file.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
+#include "formats/printable_text.h"
 #include "host/files/whole_file.h"
 
 namespace vz {
@@ -36,6 +39,18 @@ bool Number(std::string_view s, int& out) {
   return !s.empty() && ec == std::errc() && end == s.data() + s.size() && out >= 0;
 }
 
+// Minutes of any number of digits: a BBS's "unlimited" may not fit an int, and it is still a
+// time, kept to kMostMinutesLeft.
+bool Minutes(std::string_view s, int& out) {
+  if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  int64_t minutes = 0;
+  for (const char c : s) minutes = std::min<int64_t>(minutes * 10 + (c - '0'), kMostMinutesLeft);
+  out = static_cast<int>(minutes);
+  return true;
+}
+
 // The caller's handle as it may be shown: printable characters only, never a control byte that
 // would reach the caller's terminal as a command.
 std::string Printable(std::string_view name) {
@@ -48,26 +63,30 @@ std::string Printable(std::string_view name) {
   return out;
 }
 
+// A value as a fault quotes it: every byte seen, a control byte (a NUL among them) as \xHH.
 std::string Shown(std::string_view value) {
   std::string shown(1, '\'');
-  shown += Printable(value.substr(0, 20));
+  shown += PrintableText(value.substr(0, 20));
   shown += '\'';
   return shown;
 }
 }  // namespace
 
-std::optional<DropFile> ParseDoor32(std::string_view text, std::string* error) {
+int64_t DropFile::TimeLeftNs() const {
+  constexpr int64_t kNsPerMinute = 60'000'000'000;
+  static_assert(kMostMinutesLeft <= INT64_MAX / kNsPerMinute);
+  return int64_t{std::clamp(minutes_left, 0, kMostMinutesLeft)} * kNsPerMinute;
+}
+
+std::optional<DropFile> ParseDoor32(std::string_view text, Door32Fault* fault) {
   const std::vector<std::string_view> lines = Lines(text);
   auto fail = [&](std::size_t line, const std::string& what) -> std::optional<DropFile> {
-    if (error) *error = "line " + std::to_string(line) + ": " + what;
+    if (fault) *fault = {line, what};
     return std::nullopt;
   };
   if (lines.size() < kLines) {
-    if (error) {
-      *error = "it has " + std::to_string(lines.size()) + " lines, a DOOR32.SYS has " +
-               std::to_string(kLines);
-    }
-    return std::nullopt;
+    return fail(lines.size() + 1, "the file ends after " + std::to_string(lines.size()) +
+                                      " lines; a DOOR32.SYS has " + std::to_string(kLines));
   }
   DropFile drop;
   int comm = 0;
@@ -78,8 +97,13 @@ std::optional<DropFile> ParseDoor32(std::string_view text, std::string* error) {
   if (!Number(lines[1], drop.comm_handle)) {
     return fail(2, "the comm handle is not a descriptor number (" + Shown(lines[1]) + ")");
   }
+  // Standard error is where the door's own messages go (under systemd, the journal): a BBS
+  // never hands a caller's line over there.
+  if (drop.comm_type != CommType::kLocal && drop.comm_handle == 2) {
+    return fail(2, "the comm handle 2 is the door's standard error, never a caller's line");
+  }
   drop.user = Printable(lines[6]);
-  if (!Number(lines[8], drop.minutes_left)) {
+  if (!Minutes(lines[8], drop.minutes_left)) {
     return fail(9, "the time left is not a number of minutes (" + Shown(lines[8]) + ")");
   }
   if (!Number(lines[9], drop.emulation)) {
@@ -112,12 +136,13 @@ std::optional<DropFile> ReadDoor32(const std::string& path, std::string* error) 
   if (fs::file_size(file, ec) > kLargestFile) return fail("too large for a drop file");
   std::string text;
   if (!ReadWholeFile(file.string(), text)) return fail("it cannot be opened");
-  std::string why;
-  auto drop = ParseDoor32(text, &why);
+  Door32Fault fault;
+  auto drop = ParseDoor32(text, &fault);
   if (!drop) {
-    if (error) *error = "drop file " + file.string() + ": " + why;
+    if (error) *error = file.string() + ":" + std::to_string(fault.line) + ": " + fault.what;
     return std::nullopt;
   }
+  drop->path = file.string();
   return drop;
 }
 

@@ -26,6 +26,9 @@ namespace {
 constexpr std::size_t kReadChunk = 512;
 // Bells closer together than this are one.
 constexpr int64_t kBellGapNs = 250'000'000;
+// How often a flood that backs up on the line is answered with a telnet NOP, so that a caller
+// who closed its end behind the flood is found out (ProbeForHangUp).
+constexpr int64_t kHangUpProbeGapNs = 1'000'000'000;
 // What the caller's terminal gets back at the end: colours, autowrap and the cursor.
 constexpr std::string_view kLeaveTerminal = "\x1b[0m\x1b[?7h\x1b[?25h";
 constexpr uint32_t kNoticeForeground = 15;  // bright white on red
@@ -48,6 +51,7 @@ DoorFrontEnd::DoorFrontEnd(DoorOptions options)
     : options_(std::move(options)),
       line_(options_.in_fd, options_.out_fd, options_.kind),
       fit_("Make your terminal's window larger"),
+      unsent_known_(line_.Unsent().has_value()),
       stuck_(options_.stuck_caller_ms) {
   WatchSignals();
   if (options_.telnet) telnet_ = std::make_unique<TelnetSession>();
@@ -85,12 +89,19 @@ std::optional<int> DoorFrontEnd::Greet() {
   CallerProbe probe;
   const int64_t deadline = MonotonicNs() + kGreetingNs;
   Outside outside;
+  // Set where the wait ends: one that went on past the answers would end at the deadline.
+  stats_.greeting = GreetingEnd::kAnswered;
   while (!probe.Done() && !outside.end_code) {
     input_budget_ = kInputBytesPerFrame;
     const int64_t left_ns = deadline - MonotonicNs();
-    if (left_ns <= 0) break;
+    if (left_ns <= 0) {
+      stats_.greeting = GreetingEnd::kTimedOut;
+      break;
+    }
+    // While telnet's answers wait for the caller, its input waits too: only a hang-up wakes us.
+    const short reading = answer_bytes_ < kTelnetAnswerBytes ? POLLIN : POLLRDHUP;
     std::array<pollfd, 3> fds = {
-        pollfd{line_.read_fd(), POLLIN, 0},
+        pollfd{line_.read_fd(), reading, 0},
         pollfd{signal_fd_, POLLIN, 0},
         pollfd{pending_.empty() ? -1 : line_.write_fd(), POLLOUT, 0},
     };
@@ -99,6 +110,7 @@ std::optional<int> DoorFrontEnd::Greet() {
     ReadSignals(outside);
     ReadLine(outside, &probe);
   }
+  if (outside.end_code) stats_.greeting = GreetingEnd::kEnded;
   caller_ = probe.terminal();
   writer_ = CellWriter(caller_.ice ? ColourDepth::kAnsiBbsIce : ColourDepth::kAnsiBbs,
                        caller_.utf8 ? GlyphEncoding::kUtf8 : GlyphEncoding::kCp437);
@@ -141,10 +153,14 @@ void DoorFrontEnd::ReadSignals(Outside& outside) {
 
 void DoorFrontEnd::ReadLine(Outside& outside, CallerProbe* probe) {
   std::array<char, kReadChunk> buffer{};
-  while (input_budget_ > 0) {
+  bool all_read = false;
+  while (input_budget_ > 0 && answer_bytes_ < kTelnetAnswerBytes) {
     const std::size_t n = line_.Read(
         buffer.data(), static_cast<std::size_t>(std::min<uint64_t>(buffer.size(), input_budget_)));
-    if (n == 0) break;
+    if (n == 0) {
+      all_read = true;
+      break;
+    }
     input_budget_ -= n;
     stats_.bytes_read += n;
     input_.clear();
@@ -152,11 +168,23 @@ void DoorFrontEnd::ReadLine(Outside& outside, CallerProbe* probe) {
     if (telnet_) {
       std::string data;
       telnet_->Receive(got, data);
+      answer_bytes_ += TakeTelnetOutput();  // its answers to the caller's options
       line_ends_.Filter(data, input_);
     } else {
       line_ends_.Filter(got, input_);
     }
     decoder_.Feed(input_, MonotonicNs(), keys_);
+  }
+  // Input left on the line: a hang-up behind it ends the door now, not once a paste of
+  // megabytes has been read through the frames' budget.
+  if (!all_read) {
+    line_.LookForHangUp();
+    ProbeForHangUp();
+  }
+  if (line_.hung_up()) {
+    keys_.clear();  // nobody is there to read what they would bring
+    outside.end_code = kExitCodeForLostCaller;
+    return;
   }
   if (decoder_.Holding()) decoder_.Poll(MonotonicNs(), keys_);
   for (const std::string& report : decoder_.TakeReports()) {
@@ -165,9 +193,20 @@ void DoorFrontEnd::ReadLine(Outside& outside, CallerProbe* probe) {
   if (telnet_) {
     if (telnet_->TakeInterrupt()) outside.ctrl_break = true;
     if (telnet_->TakeResize()) UseScreenSize(telnet_->columns(), telnet_->rows());
-    TakeTelnetOutput();  // its answers to the caller's options
   }
-  if (line_.hung_up()) outside.end_code = kExitCodeForLostCaller;
+}
+
+// A caller who closed its end of a TCP line after a paste: the paste waits in its kernel
+// ahead of the end of file, which the door would read only after the whole paste. A byte sent
+// to a socket closed at the far end is answered with a reset, seen at once.
+void DoorFrontEnd::ProbeForHangUp() {
+  if (!telnet_ || line_.hung_up() || !pending_.empty()) return;  // bytes on their way do as well
+  const int64_t now = MonotonicNs();
+  if (last_probe_ns_ != 0 && now - last_probe_ns_ < kHangUpProbeGapNs) return;
+  last_probe_ns_ = now;
+  telnet_->Nop();
+  TakeTelnetOutput();
+  Drain();
 }
 
 void DoorFrontEnd::UseScreenSize(int columns, int rows) {
@@ -216,8 +255,10 @@ void DoorFrontEnd::Deliver(Machine& machine) {
 }
 
 void DoorFrontEnd::WatchTime(Machine& machine) {
-  if (!pending_.empty() && !lost_ && stuck_.Stuck()) {
-    // A minute without the line taking a byte: nobody reads it any more.
+  if (unsent_known_ && owed_bytes_ > 0) WatchTaken();
+  const bool owing = unsent_known_ ? owed_bytes_ > 0 : !pending_.empty();
+  if (owing && !lost_ && stuck_.Stuck()) {
+    // A minute without the caller taking a byte: nobody reads the line any more.
     Apply(machine, Outside{kExitCodeForLostCaller, false});
   }
   if (options_.time_left_ns && !time_up_ns_ && now_ns_ >= *options_.time_left_ns) {
@@ -302,40 +343,70 @@ void DoorFrontEnd::Send(std::string_view bytes) {
     telnet_->Send(bytes);
     TakeTelnetOutput();
   } else {
-    pending_.append(bytes);
+    Queue(bytes);
   }
   Drain();
 }
 
-void DoorFrontEnd::TakeTelnetOutput() {
+std::size_t DoorFrontEnd::TakeTelnetOutput() {
   std::string& out = telnet_->outbox();
-  if (out.empty()) return;
-  pending_.append(out);
+  const std::size_t taken = out.size();
+  Queue(out);
   out.clear();
+  return taken;
+}
+
+void DoorFrontEnd::Queue(std::string_view bytes) {
+  if (lost_ || bytes.empty()) return;
+  pending_.append(bytes);
+  if (unsent_known_) owed_bytes_ += bytes.size();
+  stats_.queued_bytes_peak =
+      std::max<uint64_t>(stats_.queued_bytes_peak, pending_.size() - pending_from_);
 }
 
 bool DoorFrontEnd::Drain() {
+  if (unsent_known_) WatchTaken();  // what the caller took since the last look
   while (pending_from_ < pending_.size()) {
     const std::size_t n = line_.Write(std::string_view(pending_).substr(pending_from_));
     if (n == 0) break;
     pending_from_ += n;
     stats_.bytes_written += n;
-    stuck_.Took();
+    // A line that cannot say what it still holds: a write taken is all there is to go by.
+    if (!unsent_known_) stuck_.Took();
   }
   if (line_.hung_up()) Lose();
-  if (pending_from_ < pending_.size()) {
-    stuck_.Refused();
-    return false;
+  const bool drained = pending_from_ == pending_.size();
+  if (drained) {
+    pending_.clear();
+    pending_from_ = 0;
+    answer_bytes_ = 0;
   }
-  pending_.clear();
-  pending_from_ = 0;
-  return true;
+  if (unsent_known_) {
+    WatchTaken();  // the level after our writes, for the next look to compare with
+  } else if (!drained) {
+    stuck_.Refused();
+  }
+  return drained;
+}
+
+// A write only moves bytes from our queue to the kernel's, which a caller who never reads
+// lets through until its buffer is full, an hour of frames for a large one: the caller has
+// taken bytes only when what it is owed, the kernel's unsent bytes and ours, went down.
+void DoorFrontEnd::WatchTaken() {
+  if (lost_) return;
+  const std::size_t unsent = line_.Unsent().value_or(0);
+  const std::size_t owed = unsent + (pending_.size() - pending_from_);
+  if (owed < owed_bytes_ || owed == 0) stuck_.Took();
+  if (owed > 0) stuck_.Refused();
+  owed_bytes_ = owed;
 }
 
 void DoorFrontEnd::Lose() {
   lost_ = true;
   pending_.clear();
   pending_from_ = 0;
+  answer_bytes_ = 0;
+  owed_bytes_ = 0;
 }
 
 void DoorFrontEnd::FlushBefore(int64_t deadline_ns) {

@@ -2,8 +2,11 @@
 // handed over. The whole screen in the 16 colours of ANSI-BBS, code page 437 or UTF-8 as the
 // caller's terminal takes it, drawn by difference; the caller's keys; telnet through libtelnet
 // on a telnet line. Nothing ever waits on the caller: while the line is full, frames are
-// dropped and the next one drawn brings the caller the latest screen. A caller who hangs up,
-// or takes nothing for a minute, ends the program with the carrier code.
+// dropped and the next one drawn brings the caller the latest screen. A caller who hangs up
+// (keys still queued behind the hang-up are dropped), or takes nothing for a minute (by what
+// the kernel still holds for it, not by whether it accepts more), ends the program with the
+// carrier code. What a caller can make the door queue is bounded: one frame, and telnet's
+// answers up to kTelnetAnswerBytes, past which its line is not read.
 #pragma once
 
 #include <signal.h>
@@ -46,12 +49,32 @@ struct DoorOptions {
   int64_t stuck_caller_ms = kStuckCallerMs;
 };
 
+// Telnet's answers to the caller's options and requests that may wait unsent before the door
+// reads no more of the line: a whole negotiation takes a few dozen bytes, and a caller that
+// keeps offering and withdrawing options faster than it takes the answers then waits in its
+// own buffers (TCP holds it back) instead of in the door's memory.
+inline constexpr std::size_t kTelnetAnswerBytes = 4096;
+
+// What ended the greeting's wait for the caller's answers.
+enum class GreetingEnd {
+  kNotGreeted,
+  kAnswered,  // every question answered: no more waiting
+  kTimedOut,  // kGreetingNs passed first: what was not answered keeps its default
+  kEnded,     // the caller hung up or a signal ended the door
+};
+
 struct DoorStats {
   uint64_t frames = 0;          // frames the machine published
   uint64_t frames_drawn = 0;    // frames that sent bytes
   uint64_t frames_skipped = 0;  // frames dropped while the line was still full
   uint64_t bytes_written = 0;   // bytes the line took, telnet's own among them
   uint64_t bytes_read = 0;      // bytes taken from the line
+  // The most bytes the door's own queue held for the line at once: one frame at most (the next
+  // is drawn only to an empty queue) and telnet's answers, kTelnetAnswerBytes and one read's.
+  uint64_t queued_bytes_peak = 0;
+
+  // How Greet's wait ended.
+  GreetingEnd greeting = GreetingEnd::kNotGreeted;
 };
 
 class DoorFrontEnd : public FrontEnd {
@@ -64,8 +87,8 @@ class DoorFrontEnd : public FrontEnd {
   DoorFrontEnd& operator=(const DoorFrontEnd&) = delete;
 
   // Before the magazine starts: the telnet options, then the questions to the caller's
-  // terminal, waiting up to kGreetingNs for the answers. Gives the exit code when the caller
-  // hung up or a signal ended the door meanwhile.
+  // terminal, waiting up to kGreetingNs for the answers (stats().greeting says what ended the
+  // wait). Gives the exit code when the caller hung up or a signal ended the door meanwhile.
   std::optional<int> Greet();
   // Plain lines for the caller (CR LF between them), on a line greeted or not.
   void Say(std::string_view text);
@@ -100,6 +123,7 @@ class DoorFrontEnd : public FrontEnd {
   void WatchSignals();
   void ReadSignals(Outside& outside);
   void ReadLine(Outside& outside, CallerProbe* probe);
+  void ProbeForHangUp();
   void Apply(Machine& machine, const Outside& outside);
   void Look(Machine& machine);
   void Deliver(Machine& machine);
@@ -107,8 +131,10 @@ class DoorFrontEnd : public FrontEnd {
   void UseScreenSize(int columns, int rows);
   void Draw(const Frame& frame);
   void Send(std::string_view bytes);
-  void TakeTelnetOutput();
+  std::size_t TakeTelnetOutput();
+  void Queue(std::string_view bytes);
   bool Drain();
+  void WatchTaken();
   void FlushBefore(int64_t deadline_ns);
   void Lose();
 
@@ -131,13 +157,19 @@ class DoorFrontEnd : public FrontEnd {
   std::string frame_bytes_;
   std::string pending_;
   std::size_t pending_from_ = 0;
-  int64_t now_ns_ = 0;      // emulated time at the last look
-  StuckCallerWatch stuck_;  // how long the line has taken nothing of what waits for it
+  std::size_t answer_bytes_ = 0;  // telnet's answers queued since pending_ was last empty
+  // Whether the kernel says what it still holds for the caller (sockets and terminals): then
+  // the stuck time goes by what the caller takes, not by what the kernel accepts from us.
+  bool unsent_known_ = false;
+  std::size_t owed_bytes_ = 0;  // the kernel's unsent bytes and ours, at the last look
+  int64_t now_ns_ = 0;          // emulated time at the last look
+  StuckCallerWatch stuck_;      // how long the line has taken nothing of what waits for it
   std::optional<int64_t> time_up_ns_;
   bool close_asked_ = false;
   bool lost_ = false;
   std::optional<int> end_code_;  // asked of the machine already
   int64_t last_bell_ns_ = 0;
+  int64_t last_probe_ns_ = 0;  // the last NOP sent to find out a hang-up behind a flood
   DoorStats stats_;
 };
 

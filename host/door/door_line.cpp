@@ -1,6 +1,8 @@
 #include "host/door/door_line.h"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -92,6 +94,24 @@ std::size_t DoorLine::Write(std::string_view bytes) {
   if (n > 0) return static_cast<std::size_t>(n);
   if (n < 0) Broken(errno);
   return 0;
+}
+
+void DoorLine::LookForHangUp() {
+  if (hung_up_) return;
+  pollfd p{read_fd_, POLLIN | POLLRDHUP, 0};
+  if (::poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    hung_up_ = true;
+  }
+}
+
+std::optional<std::size_t> DoorLine::Unsent() const {
+  if (kind_ == LineKind::kPipe) return std::nullopt;
+  int unsent = 0;
+  if (::ioctl(write_fd_, kind_ == LineKind::kSocket ? SIOCOUTQ : TIOCOUTQ, &unsent) != 0 ||
+      unsent < 0) {
+    return std::nullopt;
+  }
+  return static_cast<std::size_t>(unsent);
 }
 
 std::optional<std::pair<int, int>> DoorLine::TerminalSize() const {

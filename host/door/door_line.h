@@ -36,6 +36,13 @@ class DoorLine {
   // Writes what the line takes now and returns how much that was.
   std::size_t Write(std::string_view bytes);
   bool hung_up() const { return hung_up_; }
+  // Looks for a hang-up without reading, so that one behind input still queued is seen at once:
+  // the far end closed or reset (POLLRDHUP, POLLHUP, POLLERR). Makes hung_up() true.
+  void LookForHangUp();
+  // What the kernel holds that the caller has not taken yet: on a socket the bytes the far end
+  // has not acknowledged (SIOCOUTQ), on a terminal those not yet gone down the line (TIOCOUTQ; a
+  // pty always says none). Nothing on a pipe, which cannot tell.
+  std::optional<std::size_t> Unsent() const;
 
   LineKind kind() const { return kind_; }
   int read_fd() const { return read_fd_; }

@@ -56,6 +56,10 @@ void TelnetSession::Send(std::string_view data) {
   telnet_send(telnet_, data.data(), data.size());
 }
 
+void TelnetSession::Nop() {
+  telnet_iac(telnet_, TELNET_NOP);
+}
+
 bool TelnetSession::TakeResize() {
   return std::exchange(resized_, false);
 }

@@ -32,10 +32,14 @@ class TelnetSession {
   // DO TERMINAL-TYPE.
   void Negotiate();
   // Bytes from the line: the caller's data is appended to `data`; option answers go to the
-  // outbox, sizes and terminal types are kept.
+  // outbox, sizes and terminal types are kept. Of a subnegotiation libtelnet keeps 16 KB at
+  // most (a longer one is dropped), so no caller's bytes pile up inside it.
   void Receive(std::string_view bytes, std::string& data);
   // Data for the caller, IAC doubled, appended to the outbox.
   void Send(std::string_view data);
+  // A command that does nothing (IAC NOP), appended to the outbox: any byte sent to a caller
+  // who has closed its end comes back as a reset.
+  void Nop();
   // What must be written to the line, in order; the owner takes it.
   std::string& outbox() { return outbox_; }
 

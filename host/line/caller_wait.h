@@ -26,7 +26,8 @@ class StuckCallerWatch {
 
   // The caller took bytes: the stuck time starts again at the next refusal.
   void Took() { refused_since_ns_ = -1; }
-  // A write found the line full (with nothing taken since the last time it took bytes).
+  // A write found the line full, or bytes wait that the caller has not taken (the door, where
+  // the kernel says what it still holds): the stuck time starts, unless it runs already.
   void Refused();
   // Whether the caller has taken nothing for the stuck time since a write first found the line
   // full.

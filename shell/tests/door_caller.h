@@ -22,15 +22,18 @@ inline constexpr std::string_view kEscape = "\x1b";
 inline constexpr std::string_view kLeft = "\x1b[D";
 
 // What the caller sees: the bytes it received, drawn by the program's own DOS ANSI driver (UTF-8
-// turned back into code page 437 first).
+// turned back into code page 437 first). A caller whose terminal keeps to its last column (as
+// the door's autowrap off leaves it) has a glyph there written in place, the cursor staying; the
+// DOS driver would move on and, in the bottom-right cell, scroll.
 class CallerScreen {
  public:
-  explicit CallerScreen(bool utf8) : utf8_(utf8) {}
+  explicit CallerScreen(bool utf8, bool keeps_last_column = false)
+      : utf8_(utf8), keeps_last_column_(keeps_last_column) {}
   void Catch(const std::string& data) {
     std::string_view fresh = std::string_view(data).substr(fed_);
     fed_ = data.size();
     if (!utf8_) {
-      rig_.Feed(fresh);
+      Draw(fresh);
       return;
     }
     undecoded_ += fresh;
@@ -49,12 +52,41 @@ class CallerScreen {
       bytes += static_cast<char>(byte ? *byte : '?');
     }
     undecoded_.erase(0, at);
-    rig_.Feed(bytes);
+    Draw(bytes);
   }
   const Machine& pc() const { return rig_.t.pc; }
 
  private:
+  void Draw(std::string_view bytes) {
+    if (!keeps_last_column_) {
+      rig_.Feed(bytes);
+      return;
+    }
+    Machine& pc = rig_.t.pc;
+    for (const char c : bytes) {
+      const auto byte = static_cast<uint8_t>(c);
+      // Only glyphs outside ESC [ parameters final-byte sequences are written to a cell.
+      if (sequence_ == Sequence::kEscape) {
+        sequence_ = byte == '[' ? Sequence::kParameters : Sequence::kNone;
+      } else if (sequence_ == Sequence::kParameters) {
+        if (byte >= 0x40 && byte <= 0x7E) sequence_ = Sequence::kNone;
+      } else if (byte == 0x1B) {
+        sequence_ = Sequence::kEscape;
+      } else if (byte != 7 && byte != 8 && byte != 10 && byte != 13 &&
+                 pc.CursorColumn() == kColumns) {
+        uint8_t* cell = pc.TextScreen() + Frame::Offset(kColumns, pc.CursorRow());
+        cell[0] = byte;
+        cell[1] = pc.CurrentAttr();
+        continue;
+      }
+      rig_.Feed(std::string_view(&c, 1));
+    }
+  }
+
+  enum class Sequence { kNone, kEscape, kParameters };
   bool utf8_ = false;
+  bool keeps_last_column_ = false;
+  Sequence sequence_ = Sequence::kNone;
   std::size_t fed_ = 0;
   std::string undecoded_;
   OutputRig rig_;

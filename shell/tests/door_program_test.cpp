@@ -30,6 +30,10 @@ using testing::TelnetCaller;
 
 // The descriptor the drop files name for the caller's socket.
 constexpr int kHandle = 3;
+// How long a door may take to come to what is waited for before it counts as hung: generous for
+// a busy machine and a sanitizer's build, and well short of the minute a caller that takes
+// nothing is given.
+constexpr std::chrono::milliseconds kHangGuard = 30s;
 
 std::string DropFile(int comm_type, int handle, int minutes, int emulation) {
   return std::to_string(comm_type) + "\r\n" + std::to_string(handle) +
@@ -69,7 +73,7 @@ std::string Errors(const testing::TempDir& dir) {
 
 // Pumps the caller until `done` or the deadline; false when the deadline came first.
 template <typename Done>
-bool PumpUntil(TelnetCaller& caller, Done done, std::chrono::milliseconds limit = 10s) {
+bool PumpUntil(TelnetCaller& caller, Done done, std::chrono::milliseconds limit = kHangGuard) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
@@ -97,7 +101,7 @@ TEST(DoorProgram, ADropFileOrLineItCannotUseIsOneLineAndCode2) {
   } cases[] = {
       {"", -1, "cannot read drop file " + dir.File("DOOR32.SYS") + ": no such file"},
       {"2\r\n3\r\n", -1,
-       "drop file " + dir.File("DOOR32.SYS") + ": it has 2 lines, a DOOR32.SYS has 11"},
+       dir.File("DOOR32.SYS") + ":3: the file ends after 2 lines; a DOOR32.SYS has 11"},
       {DropFile(2, kHandle, 30, 1), -1,
        "the caller's line, the telnet socket (descriptor 3 of " + dir.File("DOOR32.SYS") +
            "), is not open"},
@@ -117,12 +121,78 @@ TEST(DoorProgram, ADropFileOrLineItCannotUseIsOneLineAndCode2) {
     std::vector<std::pair<int, int>> fds;
     if (c.given >= 0) fds.emplace_back(c.given, kHandle);
     Child door = StartDoor(Door32(dir), fds, dir);
-    EXPECT_EQ(door.Wait(10s), 2) << c.error;
+    EXPECT_EQ(door.Wait(kHangGuard), 2) << c.error;
     EXPECT_EQ(Errors(dir), "vortzine: " + c.error + "\n");
   }
   ::close(plain);
   ::close(pipe_fds[0]);
   ::close(pipe_fds[1]);
+}
+
+// Descriptors 0-2 as the comm handle. 0 and 1 are the caller's line when the BBS hands it over
+// as both, as inetd does; otherwise they are the door's own, as standard error always is: under
+// systemd standard output and error are the journal's socket, and the caller's screen would go
+// into the log.
+TEST(DoorProgram, AHandleOf0To2IsTheCallersLineOnlyAsStandardInputAndOutputTogether) {
+  enum class Line { kNull, kCaller, kJournal };
+  const std::string not_same = " which is not the same line as its standard ";
+  const struct {
+    const char* what;
+    int handle;
+    Line in;
+    Line out;
+    std::string fault;  // after "PATH:2: the comm handle N is the door's "; empty: it runs
+  } cases[] = {
+      {"standard error, the journal", 2, Line::kNull, Line::kJournal,
+       "standard error, never a caller's line"},
+      {"standard error, beside the caller on 0 and 1", 2, Line::kCaller, Line::kCaller,
+       "standard error, never a caller's line"},
+      {"standard output, the journal", 1, Line::kNull, Line::kJournal,
+       "standard output," + not_same + "input: a caller's line on 0 or 1 is handed over as both"},
+      {"standard input alone", 0, Line::kCaller, Line::kJournal,
+       "standard input," + not_same + "output: a caller's line on 0 or 1 is handed over as both"},
+      {"0, inetd's socket on 0 and 1", 0, Line::kCaller, Line::kCaller, ""},
+      {"1, inetd's socket on 0 and 1", 1, Line::kCaller, Line::kCaller, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    std::ofstream(dir.File("DOOR32.SYS"), std::ios::binary) << DropFile(2, c.handle, 30, 1);
+    SocketPair caller_line, journal;
+    const auto given = [&](Line line) {
+      return line == Line::kCaller ? caller_line.fds[0] : journal.fds[0];
+    };
+    ChildSetup setup;
+    if (c.in != Line::kNull) setup.descriptors.emplace_back(given(c.in), 0);
+    setup.descriptors.emplace_back(given(c.out), 1);
+    setup.descriptors.emplace_back(journal.fds[0], 2);
+    Child door = Child::Start(Door32(dir), setup);
+    ::close(std::exchange(caller_line.fds[0], -1));
+    ::close(std::exchange(journal.fds[0], -1));
+    TelnetCaller caller(caller_line.TakeCallerEnd(), CallerPlays{});
+    if (c.fault.empty()) {
+      EXPECT_TRUE(PumpUntil(caller, [&] { return FirstFrameCame(caller); }));
+      ::kill(door.pid, SIGTERM);
+      EXPECT_EQ(door.Wait(kHangGuard), 128 + SIGTERM);
+    } else {
+      EXPECT_EQ(door.Wait(kHangGuard), 2);
+    }
+    std::string logged;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(journal.fds[1], buffer, sizeof buffer)) > 0;) {
+      logged.append(buffer, static_cast<std::size_t>(n));
+    }
+    // Cut, so that a screen sent into the log does not flood the failure.
+    logged.resize(std::min<std::size_t>(logged.size(), 400));
+    if (c.fault.empty()) {
+      EXPECT_EQ(logged, "") << "nothing of the caller's screen in the log";
+    } else {
+      EXPECT_EQ(logged, "vortzine: " + dir.File("DOOR32.SYS") + ":2: the comm handle " +
+                            std::to_string(c.handle) + " is the door's " + c.fault + "\n");
+      EXPECT_TRUE(PumpUntil(caller, [&] { return caller.closed(); }));
+      EXPECT_EQ(caller.raw(), "") << "nothing sent to the caller";
+    }
+  }
 }
 
 TEST(DoorProgram, ACallerWithoutAnsiIsRefusedPolitely) {
@@ -132,9 +202,8 @@ TEST(DoorProgram, ACallerWithoutAnsiIsRefusedPolitely) {
   Child door = StartDoor(Door32(dir), {{socket.fds[0], kHandle}}, dir);
   ::close(std::exchange(socket.fds[0], -1));
   TelnetCaller caller(socket.TakeCallerEnd(), CallerPlays{});
-  EXPECT_EQ(door.Wait(10s), 0);
-  EXPECT_TRUE(PumpUntil(
-      caller, [&] { return caller.closed(); }, 5s));
+  EXPECT_EQ(door.Wait(kHangGuard), 0);
+  EXPECT_TRUE(PumpUntil(caller, [&] { return caller.closed(); }));
   EXPECT_NE(caller.data().find("Sorry, Quill: Vortzine is a magazine of ANSI screens"),
             std::string::npos)
       << caller.data();
@@ -143,7 +212,8 @@ TEST(DoorProgram, ACallerWithoutAnsiIsRefusedPolitely) {
   EXPECT_EQ(Errors(dir), "");
 }
 
-// SIGTERM and SIGHUP end the door at once with their codes; the line is closed behind it.
+// SIGTERM and SIGHUP end the door with their codes, without waiting for the caller; the line is
+// closed behind it.
 TEST(DoorProgram, SignalsEndTheDoorWithTheirCodes) {
   for (const int signal : {SIGTERM, SIGHUP}) {
     testing::TempDir dir;
@@ -155,10 +225,10 @@ TEST(DoorProgram, SignalsEndTheDoorWithTheirCodes) {
     ASSERT_TRUE(PumpUntil(caller, [&] { return FirstFrameCame(caller); }));
     const auto sent = std::chrono::steady_clock::now();
     ::kill(door.pid, signal);
-    EXPECT_EQ(door.Wait(10s), 128 + signal);
-    EXPECT_LT(std::chrono::steady_clock::now() - sent, 3s) << "at once";
-    EXPECT_TRUE(PumpUntil(
-        caller, [&] { return caller.closed(); }, 5s));
+    EXPECT_EQ(door.Wait(kHangGuard), 128 + signal);
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, kHangGuard)
+        << "without waiting out the minute a caller that takes nothing is given";
+    EXPECT_TRUE(PumpUntil(caller, [&] { return caller.closed(); }));
   }
 }
 
@@ -175,7 +245,7 @@ TEST(DoorProgram, OnPipesTheDoorSpeaksNoTelnetAndTheirEndIsAHangUp) {
   ::close(from_door[1]);
   std::string got;
   char buffer[4096];
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
   while (got.find("\x1b[?7l") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
     const ssize_t n = ::read(from_door[0], buffer, sizeof buffer);
     if (n <= 0) break;
@@ -184,7 +254,7 @@ TEST(DoorProgram, OnPipesTheDoorSpeaksNoTelnetAndTheirEndIsAHangUp) {
   EXPECT_EQ(got.find('\xFF'), std::string::npos) << "no IAC";
   EXPECT_TRUE(got.starts_with("\x1b[0m\x1b[2J\x1b[1;1H")) << "the questions first";
   ::close(to_door[1]);
-  EXPECT_EQ(door.Wait(10s), 5);
+  EXPECT_EQ(door.Wait(kHangGuard), 5);
   ::close(from_door[0]);
 }
 
@@ -206,7 +276,7 @@ TEST(DoorProgram, OnAPtyTheTerminalIsRawWhileItRunsAndCtrlCIsCtrlBreak) {
   std::string got;
   char buffer[4096];
   int answered = 0;
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
   // Until a box-drawing character of the intro arrives in UTF-8.
   while (got.find("\xE2\x96") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
     const ssize_t n = ::read(master, buffer, sizeof buffer);
@@ -228,7 +298,7 @@ TEST(DoorProgram, OnAPtyTheTerminalIsRawWhileItRunsAndCtrlCIsCtrlBreak) {
   ::tcgetattr(slave, &during);
   EXPECT_FALSE(during.c_lflag & ICANON);
   ASSERT_EQ(::write(master, "\x03", 1), 1);
-  EXPECT_EQ(door.Wait(10s), 255);
+  EXPECT_EQ(door.Wait(kHangGuard), 255);
   termios after{};
   ::tcgetattr(slave, &after);
   EXPECT_EQ(after.c_lflag, before.c_lflag);

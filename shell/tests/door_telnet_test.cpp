@@ -34,6 +34,7 @@ using testing::CallerPlays;
 using testing::CallerScreen;
 using testing::Child;
 using testing::ChildSetup;
+using testing::Differences;
 using testing::kEnter;
 using testing::kEscape;
 using testing::kLeft;
@@ -186,49 +187,50 @@ TEST(DoorTelnet, CallersUnderSystemdSocketActivateWalkTheMagazine) {
   WalkingCaller walker(TelnetCaller::Connect(port, dos_like), false, WalkToCredits(), true);
   ASSERT_TRUE(walker.caller) << "no listener on " << listen;
   // The second caller's terminal keeps to its last column: the bottom-right cell is drawn. It
-  // types its keys at once (the magazine keeps them in the BIOS ring) and waits for the reader's
-  // frame to come and the article to stand still.
+  // types its keys at once (the magazine keeps them in the BIOS ring) and, once its screen shows
+  // the article the magazine shows, has ansilove render what it received.
   auto reader = TelnetCaller::Connect(port, CallerPlays{});
   ASSERT_TRUE(reader);
+  CallerScreen reader_screen(false, /*keeps_last_column=*/true);
   Reference article("space enter enter");
   std::vector<std::string> ansilove = {"not compared"};
+  std::string reader_failure = "no article";
   bool reader_typed = false, reader_hung_up = false;
-  std::size_t reader_bytes = 0;
-  auto reader_quiet_since = std::chrono::steady_clock::now();
   const auto deadline = std::chrono::steady_clock::now() + 90s;
   while (std::chrono::steady_clock::now() < deadline &&
          !(walker.caller->closed() && reader_hung_up)) {
     walker.Advance();
     if (reader_hung_up) continue;
     reader->Pump(5);
-    const auto now = std::chrono::steady_clock::now();
-    if (reader->data().size() != reader_bytes) {
-      reader_bytes = reader->data().size();
-      reader_quiet_since = now;
-    }
     if (!reader_typed && reader->data().find("\x1b[?7l") != std::string::npos) {
       std::string keys = " ";
       keys += kEnter;
       keys += kEnter;
       reader->Type(keys);
       reader_typed = true;
-    } else if (reader_typed && reader->data().find("Percent") != std::string::npos &&
-               now - reader_quiet_since > 2s) {
-      ansilove = AnsiloveDifferences(dir, reader->data(), article.session.pc().SnapshotFrame(), 16);
-      reader->HangUp();
-      reader_hung_up = true;
+    } else if (reader_typed) {
+      reader_screen.Catch(reader->data());
+      const auto differences =
+          Differences(reader_screen.pc(), article.session.pc(), 25, /*last_cell_scrolls=*/false);
+      reader_failure = differences.empty() ? "" : differences.front();
+      if (differences.empty()) {
+        ansilove =
+            AnsiloveDifferences(dir, reader->data(), article.session.pc().SnapshotFrame(), 16);
+        reader->HangUp();
+        reader_hung_up = true;
+      }
     }
   }
   EXPECT_TRUE(walker.Done()) << walker.failure;
   EXPECT_TRUE(walker.caller->closed()) << "the door ended the walk";
-  EXPECT_TRUE(reader_hung_up);
+  EXPECT_TRUE(reader_hung_up) << reader_failure;
   EXPECT_EQ(ansilove, std::vector<std::string>{});
 
   // The listener's log: each caller's process and how it ended.
   std::string text;
   std::map<int, std::string> codes;
   std::vector<int> spawned;
-  const auto until = std::chrono::steady_clock::now() + 10s;
+  const auto until = std::chrono::steady_clock::now() + 30s;
   while (std::chrono::steady_clock::now() < until) {
     text = testing::ReadFile(log);
     spawned.clear();
@@ -249,7 +251,7 @@ TEST(DoorTelnet, CallersUnderSystemdSocketActivateWalkTheMagazine) {
   EXPECT_EQ(codes[spawned[1]], "5") << "a hang-up is a lost carrier; " << text;
   for (int pid : spawned) EXPECT_FALSE(Running(pid)) << pid;
   ::kill(activate.pid, SIGTERM);
-  EXPECT_NE(activate.Wait(10s), -1);
+  EXPECT_NE(activate.Wait(30s), -1);
 }
 
 // A BBS that launches doors with DOOR32.SYS: the telnet socket handed over as a descriptor.
@@ -272,7 +274,7 @@ TEST(DoorTelnet, ADoor32CallerOnASocketPairWalksToTheCredits) {
   const auto deadline = std::chrono::steady_clock::now() + 90s;
   while (std::chrono::steady_clock::now() < deadline && !walker.caller->closed()) walker.Advance();
   EXPECT_TRUE(walker.Done()) << walker.failure;
-  EXPECT_EQ(door.Wait(10s), 0);
+  EXPECT_EQ(door.Wait(30s), 0);
   EXPECT_EQ(testing::ReadFile(dir.File("errors")), "");
 }
 

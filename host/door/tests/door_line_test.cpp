@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 
 #include "testing/test_files.h"
@@ -88,7 +89,9 @@ TEST(DoorLineTest, ATerminalIsRawWhileTheDoorRunsAndGivenBackAfter) {
     ASSERT_EQ(::write(master, "k\r", 2), 2);
     char buffer[8] = {};
     std::size_t got = 0;
-    for (int i = 0; i < 100 && got < 2; ++i) {
+    // The bytes cross the pty in their own time; the deadline is only a guard against a hang.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (got < 2 && std::chrono::steady_clock::now() < deadline) {
       got += line.Read(buffer + got, sizeof buffer - got);
       if (got < 2) ::usleep(1000);
     }
