@@ -81,4 +81,12 @@ class TelnetCaller {
   bool closed_ = false;
 };
 
+// Whether the door has cleared the screen after its questions: the greeting is over and the
+// magazine drawing.
+inline bool FirstFrameCame(const TelnetCaller& caller) {
+  const std::size_t questions = caller.data().find("\x1b[?7l");
+  return questions != std::string::npos &&
+         caller.data().find("\x1b[2J", questions) != std::string::npos;
+}
+
 }  // namespace vz::testing

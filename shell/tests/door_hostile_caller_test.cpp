@@ -93,11 +93,6 @@ LineEnds TcpEnds(const TcpBuffers& buffers) {
   return ends;
 }
 
-bool FirstFrameCame(const std::string& data) {
-  const std::size_t questions = data.find("\x1b[?7l");
-  return questions != std::string::npos && data.find("\x1b[2J", questions) != std::string::npos;
-}
-
 // The caller's part once the greeting is over: the line is the caller's to use as it likes;
 // `door_done` says when the door has ended.
 using HostilePart = std::function<void(TelnetCaller&, const std::atomic<bool>& door_done)>;
@@ -117,7 +112,7 @@ HostileRun RunHostile(LineEnds ends, DoorOptions options, ClockKind clock, Hosti
   std::thread caller_thread([&, fd = ends.caller] {
     TelnetCaller caller(fd, CallerPlays{});
     const auto give_up = std::chrono::steady_clock::now() + kHangGuard;
-    while (!FirstFrameCame(caller.data()) && std::chrono::steady_clock::now() < give_up) {
+    while (!FirstFrameCame(caller) && std::chrono::steady_clock::now() < give_up) {
       if (!caller.Pump(10)) break;
     }
     part(caller, door_done);

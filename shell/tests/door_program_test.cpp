@@ -82,12 +82,6 @@ bool PumpUntil(TelnetCaller& caller, Done done, std::chrono::milliseconds limit 
   return true;
 }
 
-bool FirstFrameCame(const TelnetCaller& caller) {
-  const std::size_t questions = caller.data().find("\x1b[?7l");
-  return questions != std::string::npos &&
-         caller.data().find("\x1b[2J", questions) != std::string::npos;
-}
-
 TEST(DoorProgram, ADropFileOrLineItCannotUseIsOneLineAndCode2) {
   testing::TempDir dir;
   const int plain = ::open(dir.File("plain").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);

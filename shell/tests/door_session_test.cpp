@@ -45,13 +45,6 @@ struct DoorRun {
   double wall_seconds = 0;
 };
 
-// The screen cleared after the questions: the greeting is over and the magazine drawing.
-bool FirstFrameCame(const TelnetCaller& caller) {
-  const std::size_t questions = caller.data().find("\x1b[?7l");
-  return questions != std::string::npos &&
-         caller.data().find("\x1b[2J", questions) != std::string::npos;
-}
-
 // However a run goes, its caller hangs up by then: far beyond what a run takes, however busy
 // the machine and however slow a sanitizer's build.
 constexpr auto kHangGuard = std::chrono::seconds(180);
