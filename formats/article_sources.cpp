@@ -11,34 +11,6 @@ namespace vz {
 
 namespace {
 
-// Decodes one UTF-8 sequence at text[pos], advancing pos; nullopt for a malformed one.
-std::optional<char32_t> NextCodePoint(std::string_view text, size_t& pos) {
-  const auto lead = static_cast<uint8_t>(text[pos++]);
-  if (lead < 0x80) return lead;
-  int extra = 0;
-  char32_t cp = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1;
-    cp = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2;
-    cp = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3;
-    cp = lead & 0x07;
-  } else {
-    return std::nullopt;
-  }
-  for (int i = 0; i < extra; ++i) {
-    if (pos >= text.size()) return std::nullopt;
-    const auto next = static_cast<uint8_t>(text[pos]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (next & 0x3F);
-    ++pos;
-  }
-  return cp;
-}
-
 std::string CodePointName(char32_t cp) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string digits;
@@ -145,7 +117,7 @@ ArticleSource ParseArticleSource(std::string_view name, std::string_view text,
     bool bad = false;
     while (pos < line.size() && !bad) {
       const size_t column = bytes.size() + 1;
-      const auto cp = NextCodePoint(line, pos);
+      const auto cp = NextUtf8(line, pos);
       if (!cp) {
         fail(i + 1, "malformed UTF-8 at column " + std::to_string(column) + where);
         bad = true;

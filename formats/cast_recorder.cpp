@@ -1,8 +1,11 @@
 #include "formats/cast_recorder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstring>
+
+#include "formats/utf8.h"
 
 namespace vz {
 
@@ -10,39 +13,10 @@ namespace {
 constexpr std::size_t kFlushBytes = 256 * 1024;
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
-// The length of the UTF-8 sequence a lead byte opens; 0 for a byte that opens none.
-int SequenceLength(uint8_t lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-// Whether the `length` bytes at `s` are one well-formed character (no overlong forms, no
-// surrogates, nothing above U+10FFFF).
-bool WellFormed(std::string_view s, int length) {
-  const auto b = [&](int i) { return static_cast<uint8_t>(s[static_cast<std::size_t>(i)]); };
-  for (int i = 1; i < length; ++i)
-    if ((b(i) & 0xC0) != 0x80) return false;
-  if (length == 3) {
-    if (b(0) == 0xE0 && b(1) < 0xA0) return false;
-    if (b(0) == 0xED && b(1) >= 0xA0) return false;
-  }
-  if (length == 4) {
-    if (b(0) == 0xF0 && b(1) < 0x90) return false;
-    if (b(0) == 0xF4 && b(1) >= 0x90) return false;
-  }
-  return true;
-}
-
 // How many bytes at the end of `s` are the start of a character that is still to come.
 std::size_t UnfinishedTail(std::string_view s) {
-  for (std::size_t back = 1; back <= 3 && back <= s.size(); ++back) {
-    const auto byte = static_cast<uint8_t>(s[s.size() - back]);
-    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
-    const int length = SequenceLength(byte);
-    return length > static_cast<int>(back) ? back : 0;
+  for (std::size_t back = std::min<std::size_t>(3, s.size()); back > 0; --back) {
+    if (DecodeUtf8(s.substr(s.size() - back)).cut_off) return back;
   }
   return 0;
 }
@@ -73,15 +47,13 @@ std::string CastRecorder::JsonString(std::string_view utf8) {
       ++i;
       continue;
     }
-    const int length = SequenceLength(c);
-    if (length == 0 || i + static_cast<std::size_t>(length) > utf8.size() ||
-        !WellFormed(utf8.substr(i), length)) {
-      out += kReplacement;
-      ++i;
-      continue;
+    const Utf8Unit unit = DecodeUtf8(utf8.substr(i));
+    if (unit.code_point) {
+      out.append(utf8.substr(i, unit.length));
+    } else {
+      out += kReplacement;  // one for each bad unit, as Unicode advises
     }
-    out.append(utf8.substr(i, static_cast<std::size_t>(length)));
-    i += static_cast<std::size_t>(length);
+    i += unit.length;
   }
   out += '"';
   return out;

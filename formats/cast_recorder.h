@@ -30,7 +30,7 @@ class CastRecorder {
   // Writes the header line; called once, before the first event.
   void Start(const CastHeader& header);
   // One write of bytes to the terminal at `time_ns` after the start. Bytes that are not UTF-8
-  // become U+FFFD; a character split between two writes is kept whole.
+  // become U+FFFD, one for each bad unit; a character split between two writes is kept whole.
   void Output(int64_t time_ns, std::string_view bytes);
   // The terminal took a new size.
   void Resize(int64_t time_ns, int width, int height);

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "formats/utf8.h"
+
 namespace vz {
 
 namespace {
@@ -70,21 +72,9 @@ std::string Cp437ToUtf8(std::string_view bytes) {
 }
 
 std::optional<char32_t> NextUtf8(std::string_view text, std::size_t& at) {
-  const auto lead = static_cast<uint8_t>(text[at++]);
-  if (lead < 0x80) return lead;
-  const int extra = (lead & 0xE0) == 0xC0   ? 1
-                    : (lead & 0xF0) == 0xE0 ? 2
-                    : (lead & 0xF8) == 0xF0 ? 3
-                                            : -1;
-  if (extra < 0 || at + extra > text.size()) return std::nullopt;
-  char32_t cp = lead & (0x3F >> extra);
-  for (int i = 0; i < extra; ++i) {
-    const auto next = static_cast<uint8_t>(text[at + i]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    cp = cp << 6 | (next & 0x3F);
-  }
-  at += extra;
-  return cp;
+  const Utf8Unit unit = DecodeUtf8(text.substr(at));
+  at += unit.length;
+  return unit.code_point;
 }
 
 }  // namespace vz

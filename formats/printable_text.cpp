@@ -2,8 +2,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
-#include "formats/cp437.h"
+#include "formats/utf8.h"
 
 namespace vz {
 
@@ -20,20 +21,14 @@ void AppendEscapes(std::string& out, std::string_view bytes) {
 std::string PrintableText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const std::size_t start = at;
-    const auto code_point = NextUtf8(text, at);
-    const std::string_view bytes = text.substr(start, at - start);
-    // An overlong form could hide a control from a terminal that decodes it loosely.
-    const bool overlong = code_point && bytes.size() > 1 &&
-                          *code_point < (bytes.size() == 2   ? 0x80u
-                                         : bytes.size() == 3 ? 0x800u
-                                                             : 0x10000u);
-    const bool control = !code_point || overlong || *code_point < 0x20 ||
-                         (*code_point >= 0x7F && *code_point < 0xA0) || *code_point > 0x10FFFF ||
-                         (*code_point >= 0xD800 && *code_point < 0xE000);
-    if (control) {
+  for (std::size_t at = 0; at < text.size();) {
+    const Utf8Unit unit = DecodeUtf8(text.substr(at));
+    const std::string_view bytes = text.substr(at, unit.length);
+    at += unit.length;
+    // The decoder refuses overlong forms, which could hide a control from a terminal that
+    // decodes loosely.
+    const std::optional<char32_t> cp = unit.code_point;
+    if (!cp || *cp < 0x20 || (*cp >= 0x7F && *cp < 0xA0)) {
       AppendEscapes(out, bytes);
     } else {
       out.append(bytes);

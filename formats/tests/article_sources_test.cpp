@@ -35,6 +35,9 @@ constexpr BadSource kBadSources[] = {
     {"carriage return", "0001-a.txt", "@filler 1 1\nab\r\n", "character U+000D at column 3"},
     {"control glyph", "0001-a.txt", "@filler 1 1\n☺\n", "character U+263A at column 1"},
     {"broken UTF-8", "0001-a.txt", "@filler 1 1\na\xC3\n", "malformed UTF-8 at column 2"},
+    // An overlong 'A' and an encoded surrogate are no characters at all.
+    {"overlong form", "0001-a.txt", "@filler 1 1\na\xC1\x81\n", "malformed UTF-8 at column 2"},
+    {"surrogate", "0001-a.txt", "@filler 1 1\nab\xED\xA0\x80\n", "malformed UTF-8 at column 3"},
 };
 
 TEST(ParseArticleSource, ReportsEveryFaultWithFileAndLine) {

@@ -83,17 +83,19 @@ TEST_F(CastFile, BytesThatAreNotUtf8BecomeReplacementsAndSplitCharactersStayWhol
                 "\x88"
                 "b");
     cast.Output(3000, "\xFF\xC0\x80\xED\xA0\x80z");  // invalid, overlong, a surrogate
-    cast.Output(4000, "\xE2");                       // cut off by the end of the recording
+    cast.Output(4000, "\xE2\x96y");                  // a block broken off: one bad unit
+    cast.Output(5000, "\xE2");                       // cut off by the end of the recording
   }
   const std::vector<JsonValue> lines = Lines();
-  ASSERT_EQ(lines.size(), 5u);
+  ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[1].items[2].text, "a");
   EXPECT_EQ(lines[2].items[2].text,
             "\xE2\x96\x88"
             "b");
   const std::string r = "\xEF\xBF\xBD";
   EXPECT_EQ(lines[3].items[2].text, r + r + r + r + r + r + "z");
-  EXPECT_EQ(lines[4].items[2].text, r);
+  EXPECT_EQ(lines[4].items[2].text, r + "y");
+  EXPECT_EQ(lines[5].items[2].text, r);
 }
 
 TEST_F(CastFile, TimeNeverGoesBackAndResizesAreEvents) {
