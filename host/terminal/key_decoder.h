@@ -29,7 +29,7 @@ class KeyDecoder {
   // Called when nothing arrived: an escape sequence left unfinished for the timeout ends here.
   void Poll(int64_t now_ns, std::vector<TerminalKey>& out);
   // Whether bytes of an unfinished sequence are held.
-  bool Holding() const { return !held_.empty(); }
+  bool Holding() const { return state_ != State::kGround; }
   // Keeps the terminal's answers (cursor position reports ESC[n;mR, mode reports ESC[?n;m$y)
   // for TakeReports instead of dropping them; a position report is then not Shift-F3.
   void KeepReports(bool keep) { keep_reports_ = keep; }
@@ -37,14 +37,35 @@ class KeyDecoder {
   std::vector<std::string> TakeReports() { return std::exchange(reports_, {}); }
 
  private:
-  void DecodeByte(uint8_t byte, std::vector<TerminalKey>& out);
-  void DecodePlain(uint8_t byte, std::vector<TerminalKey>& out);
-  void FinishSequence(std::vector<TerminalKey>& out);
-  void GiveUpSequence(std::vector<TerminalKey>& out);
+  // Where the decoder stands between two bytes; what it holds in each is in `held_`.
+  enum class State {
+    kGround,            // nothing held
+    kEscape,            // ESC
+    kCsiEntry,          // ESC [ and nothing after it yet
+    kCsi,               // ESC [ and parameters (a terminal's answer is one of these too)
+    kSs3,               // ESC O and parameters
+    kLinuxFunctionKey,  // ESC [ [: the Linux console's F1-F5, its letter to come
+    kX10Mouse,          // ESC [ M: the report's three raw bytes to come, `mouse_bytes_left_`
+    kUtf8,              // the start of a typed UTF-8 character
+  };
 
-  bool IsReport(const std::string& seq) const;
+  void Take(uint8_t byte, std::vector<TerminalKey>& out);
+  void InGround(uint8_t byte, std::vector<TerminalKey>& out);
+  void AfterEscape(uint8_t byte, std::vector<TerminalKey>& out);
+  void InControlSequence(uint8_t byte, std::vector<TerminalKey>& out);
+  void InLinuxFunctionKey(uint8_t byte, std::vector<TerminalKey>& out);
+  void InMouseReport();
+  void InUtf8(uint8_t byte, std::vector<TerminalKey>& out);
 
-  std::string held_;  // ESC and what followed it so far, or the start of a UTF-8 character
+  void Hold(State state, uint8_t byte);
+  void Drop();
+  void FinishControlSequence(std::vector<TerminalKey>& out);
+  void GiveUp(std::vector<TerminalKey>& out);
+  bool IsReport(std::string_view seq) const;
+
+  State state_ = State::kGround;
+  std::string held_;  // the bytes of the sequence or character so far
+  int mouse_bytes_left_ = 0;
   int64_t held_since_ns_ = 0;
   bool keep_reports_ = false;
   std::vector<std::string> reports_;

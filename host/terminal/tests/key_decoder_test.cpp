@@ -20,12 +20,19 @@ const TerminalKey kBreak{TerminalKey::Kind::kCtrlBreak, {}};
 const TerminalKey kSuspend{TerminalKey::Kind::kSuspend, {}};
 const TerminalKey kEscape = K(PcKey{27, scan::kEscape});
 const TerminalKey kEnter = K(PcKey{13, scan::kEnter});
+const TerminalKey kQ = K(CharKey('q'));
 
-std::vector<TerminalKey> DecodeAll(const std::string& bytes) {
+// The bytes in one read, or one byte a read, and then the pause.
+std::vector<TerminalKey> DecodeAll(const std::string& bytes, bool one_by_one = false) {
   KeyDecoder d;
   std::vector<TerminalKey> out;
-  d.Feed(bytes, 0, out);
+  if (one_by_one) {
+    for (const char c : bytes) d.Feed(std::string(1, c), 0, out);
+  } else {
+    d.Feed(bytes, 0, out);
+  }
   d.Poll(KeyDecoder::kEscapeTimeoutNs, out);
+  EXPECT_FALSE(d.Holding());
   return out;
 }
 
@@ -41,8 +48,10 @@ TEST(KeyDecoderTest, DecodesTheFormsTerminalsSend) {
       {"CR is Enter", "\r", {kEnter}},
       {"LF is Enter", "\n", {kEnter}},
       {"DEL is Backspace", "\x7f", {K(PcKey{8, scan::kBackspace})}},
+      {"BS is Backspace", "\x08", {K(PcKey{8, scan::kBackspace})}},
       {"tab", "\t", {K(PcKey{9, scan::kTab})}},
       {"space", " ", {K(PcKey{' ', scan::kSpace})}},
+      {"Ctrl-Space is no key", std::string(1, '\0'), {}},
       {"Ctrl-C", "\x03", {kBreak}},
       {"Ctrl-Z", "\x1a", {kSuspend}},
       {"CSI arrows",
@@ -61,6 +70,7 @@ TEST(KeyDecoderTest, DecodesTheFormsTerminalsSend) {
       {"editing keys",
        "\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
        {X(scan::kIns), X(scan::kDel), X(scan::kPgUp), X(scan::kPgDn)}},
+      {"Shift-Tab", "\x1b[Z", {X(scan::kTab)}},
       {"xterm F1-F4", "\x1bOP\x1bOQ\x1bOR\x1bOS", {X(59), X(60), X(61), X(62)}},
       {"modified F1", "\x1b[1;2P", {X(59)}},
       {"F5-F10",
@@ -72,15 +82,21 @@ TEST(KeyDecoderTest, DecodesTheFormsTerminalsSend) {
       {"Linux console F1-F5",
        "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
        {X(59), X(60), X(61), X(62), X(63)}},
+      {"Linux console form of another letter dropped", "\x1b[[Fq", {kQ}},
+      {"Linux console form broken off by a digit", "\x1b[[1", {K(CharKey('1'))}},
       {"keypad Enter", "\x1bOM", {kEnter}},
-      {"unknown sequence dropped", "\x1b[99~\x1b[?1;2cq", {K(CharKey('q'))}},
-      {"SGR mouse reports dropped", "\x1b[<0;12;5M\x1b[<0;12;5mq", {K(CharKey('q'))}},
+      {"unknown sequence dropped", "\x1b[99~\x1b[?1;2cq", {kQ}},
+      {"sequence broken off by a control byte", "\x1b[1;\tq", {K(PcKey{9, scan::kTab}), kQ}},
+      {"sequence too long to be a key dropped",
+       "\x1b[" + std::string(32, '1') + "q",
+       {K(CharKey('1')), kQ}},
+      {"SGR mouse reports dropped", "\x1b[<0;12;5M\x1b[<0;12;5mq", {kQ}},
       // ESC [ M and three raw bytes: button and column, row (each plus 32, up to 255).
       {"X10 mouse press and release dropped",
        "\x1b[M !!\x1b[M#\xff\x80"
        "q",
-       {K(CharKey('q'))}},
-      {"X10 mouse report of control-looking bytes dropped", "\x1b[M`\x1b\x03q", {K(CharKey('q'))}},
+       {kQ}},
+      {"X10 mouse report of control-looking bytes dropped", "\x1b[M`\x1b\x03q", {kQ}},
       {"lone ESC at the end", "\x1b", {kEscape}},
       {"ESC then a letter", "\x1bx", {kEscape, K(CharKey('x'))}},
       {"two ESCs", "\x1b\x1b", {kEscape, kEscape}},
@@ -90,69 +106,115 @@ TEST(KeyDecoderTest, DecodesTheFormsTerminalsSend) {
        "\xe2\x82\xac"
        "a",
        {K(CharKey('a'))}},
+      {"UTF-8 of four bytes has no CP437 form", "\xf0\x9f\x8e\xb5q", {kQ}},
   };
   for (const Case& c : cases) EXPECT_EQ(DecodeAll(c.bytes), c.keys) << c.name;
 }
 
-TEST(KeyDecoderTest, SequencesSplitAcrossReadsStillDecode) {
-  const std::string all = "\x1b[1;5A\x1bOP\x1b[21~\x1b[M !!\xc3\xa9";
-  const std::vector<TerminalKey> want = {X(scan::kUp), X(59), X(68), K(CharKey(0x82))};
+// Typed bytes that are no UTF-8 character give no key; what follows them still does.
+TEST(KeyDecoderTest, MalformedUtf8GivesNoKey) {
+  const std::vector<Case> cases = {
+      {"stray continuation bytes", "\x80\xbfq", {kQ}},
+      {"overlong e acute", "\xe0\x83\xa9q", {kQ}},
+      {"overlong in two bytes", "\xc1\x81q", {kQ}},
+      {"surrogate", "\xed\xa0\x80q", {kQ}},
+      {"above U+10FFFF", "\xf4\x90\x80\x80q", {kQ}},
+      {"lead bytes that open nothing", "\xf5\xfe\xffq", {kQ}},
+      {"broken off by a letter", "\xe2\x96q", {kQ}},
+      {"broken off by another character", "\xe2\xc3\xa9", {K(CharKey(0x82))}},
+      {"broken off by ESC", "\xc3\x1b[A", {X(scan::kUp)}},
+      {"cut off at the end", "q\xe2\x96", {kQ}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DecodeAll(c.bytes), c.keys) << c.name;
+}
+
+TEST(KeyDecoderTest, OneByteAReadGivesTheSameKeys) {
+  const std::string all =
+      "\x1b[1;5A\x1bOP\x1b[21~\x1b[M !!\xc3\xa9\x1b[[B\xe2\x96\x91\xe2\x96q\x1b[1;2R\x1bOM";
+  EXPECT_EQ(DecodeAll(all, true), DecodeAll(all));
   for (std::size_t cut = 1; cut < all.size(); ++cut) {
     KeyDecoder d;
     std::vector<TerminalKey> out;
     d.Feed(all.substr(0, cut), 0, out);
     d.Feed(all.substr(cut), 10 * kMs, out);
     d.Poll(20 * kMs, out);
-    EXPECT_EQ(out, want) << "cut at " << cut;
+    EXPECT_EQ(out, DecodeAll(all)) << "cut at " << cut;
   }
 }
 
-TEST(KeyDecoderTest, LoneEscapeWaitsForThePause) {
-  KeyDecoder d;
-  std::vector<TerminalKey> out;
-  d.Feed("\x1b", 0, out);
-  d.Poll(49 * kMs, out);
-  EXPECT_TRUE(out.empty());
-  EXPECT_TRUE(d.Holding());
-  d.Poll(50 * kMs, out);
-  EXPECT_EQ(out, std::vector<TerminalKey>{kEscape});
-  EXPECT_FALSE(d.Holding());
-}
+// Reads at given times, then a poll: the keys, and whether bytes are still held.
+struct TimedCase {
+  const char* name;
+  std::vector<std::pair<std::string, int64_t>> reads;
+  int64_t poll_ms = 0;
+  std::vector<TerminalKey> keys;
+  bool holding = false;
+};
 
-TEST(KeyDecoderTest, BytesAfterThePauseAreANewKey) {
-  // Escape, then a moment later '[' and 'A' typed by hand: not the Up arrow.
-  KeyDecoder d;
-  std::vector<TerminalKey> out;
-  d.Feed("\x1b", 0, out);
-  d.Feed("[A", 80 * kMs, out);
-  EXPECT_EQ(out, (std::vector<TerminalKey>{kEscape, K(CharKey('[')), K(CharKey('A'))}));
-}
-
-TEST(KeyDecoderTest, UnfinishedSequenceGivesEscapeAndItsBytes) {
-  KeyDecoder d;
-  std::vector<TerminalKey> out;
-  d.Feed("\x1b[", 0, out);
-  d.Poll(60 * kMs, out);
-  EXPECT_EQ(out, (std::vector<TerminalKey>{kEscape, K(CharKey('['))}));
-  // A mouse report cut off is no key at all.
-  out.clear();
-  d.Feed("\x1b[M!", 100 * kMs, out);
-  d.Poll(200 * kMs, out);
-  EXPECT_TRUE(out.empty());
-  EXPECT_FALSE(d.Holding());
+TEST(KeyDecoderTest, TheEscapePause) {
+  const std::vector<TimedCase> cases = {
+      {"a lone ESC waits for the pause", {{"\x1b", 0}}, 49, {}, true},
+      {"a lone ESC is Escape after it", {{"\x1b", 0}}, 50, {kEscape}, false},
+      // Escape, then a moment later '[' and 'A' typed by hand: not the Up arrow.
+      {"bytes after the pause are a new key",
+       {{"\x1b", 0}, {"[A", 80 * kMs}},
+       80,
+       {kEscape, K(CharKey('[')), K(CharKey('A'))},
+       false},
+      {"an unfinished sequence is Escape and its bytes",
+       {{"\x1b[1;", 0}},
+       60,
+       {kEscape, K(CharKey('[')), K(CharKey('1')), K(CharKey(';'))},
+       false},
+      {"an unfinished SS3 sequence", {{"\x1bO", 0}}, 60, {kEscape, K(CharKey('O'))}, false},
+      {"a mouse report cut off is no key", {{"\x1b[M!", 0}}, 100, {}, false},
+      {"a cut-off UTF-8 character is no key", {{"\xe2\x96", 0}}, 100, {}, false},
+      {"a cut-off UTF-8 character waits", {{"\xe2\x96", 0}}, 49, {}, true},
+      {"the pause counts from the first byte held",
+       {{"\x1b[", 0}, {"1", 30 * kMs}},
+       50,
+       {kEscape, K(CharKey('[')), K(CharKey('1'))},
+       false},
+  };
+  for (const TimedCase& c : cases) {
+    KeyDecoder d;
+    std::vector<TerminalKey> out;
+    for (const auto& [bytes, at_ns] : c.reads) d.Feed(bytes, at_ns, out);
+    d.Poll(c.poll_ms * kMs, out);
+    EXPECT_EQ(out, c.keys) << c.name;
+    EXPECT_EQ(d.Holding(), c.holding) << c.name;
+  }
 }
 
 // A door asks the caller's terminal questions; the answers come in among the keys.
 TEST(KeyDecoderTest, KeptReportsAreTakenOutOfTheKeys) {
-  KeyDecoder d;
-  d.KeepReports(true);
-  std::vector<TerminalKey> out;
-  d.Feed("a\x1b[1;2Rb\x1b[?33;1$y\x1b[15~\x1b[80;1R", 0, out);
-  EXPECT_EQ(out, (std::vector<TerminalKey>{K(CharKey('a')), K(CharKey('b')), X(scan::kF1 + 4)}));
-  EXPECT_EQ(d.TakeReports(), (std::vector<std::string>{"\x1b[1;2R", "\x1b[?33;1$y", "\x1b[80;1R"}));
-  EXPECT_TRUE(d.TakeReports().empty());
-  // Not kept, a position report is what xterm sends for Shift-F3, and a mode report is dropped.
-  EXPECT_EQ(DecodeAll("\x1b[1;2R\x1b[?33;1$y"), (std::vector<TerminalKey>{X(scan::kF1 + 2)}));
+  struct ReportCase {
+    const char* name;
+    bool keep = false;
+    std::string bytes;
+    std::vector<TerminalKey> keys;
+    std::vector<std::string> reports;
+  };
+  const std::vector<ReportCase> cases = {
+      {"kept",
+       true,
+       "a\x1b[1;2Rb\x1b[?33;1$y\x1b[15~\x1b[80;1R",
+       {K(CharKey('a')), K(CharKey('b')), X(scan::kF1 + 4)},
+       {"\x1b[1;2R", "\x1b[?33;1$y", "\x1b[80;1R"}},
+      {"kept, a form with no ';' is still F3", true, "\x1b[R\x1b[1R", {X(61), X(61)}, {}},
+      // Not kept, a position report is what xterm sends for Shift-F3, and a mode report is
+      // dropped.
+      {"not kept", false, "\x1b[1;2R\x1b[?33;1$y", {X(scan::kF1 + 2)}, {}},
+  };
+  for (const ReportCase& c : cases) {
+    KeyDecoder d;
+    d.KeepReports(c.keep);
+    std::vector<TerminalKey> out;
+    d.Feed(c.bytes, 0, out);
+    EXPECT_EQ(out, c.keys) << c.name;
+    EXPECT_EQ(d.TakeReports(), c.reports) << c.name;
+    EXPECT_TRUE(d.TakeReports().empty()) << c.name;
+  }
 }
 
 }  // namespace
