@@ -189,7 +189,7 @@ void KeyDecoder::InGround(uint8_t byte, std::vector<TerminalKey>& out) {
   if (byte == kEsc) {
     Hold(State::kEscape, byte);
   } else if (const char lead = static_cast<char>(byte);
-             DecodeUtf8(std::string_view(&lead, 1)).cut_off) {
+             DecodeUtf8(std::string_view(&lead, 1)).cut_off) {  // it opens a character
     Hold(State::kUtf8, byte);
   } else {
     PlainKey(byte, out);
@@ -207,7 +207,8 @@ void KeyDecoder::AfterEscape(uint8_t byte, std::vector<TerminalKey>& out) {
 
 void KeyDecoder::InControlSequence(uint8_t byte, std::vector<TerminalKey>& out) {
   if (state_ == State::kCsiEntry && byte == 'M') {
-    Drop();  // the report's bytes are taken as they come, whatever they look like, and dropped
+    // The report's raw bytes are taken as they come, whatever they look like, and dropped.
+    Drop();
     state_ = State::kX10Mouse;
     mouse_bytes_left_ = kX10MouseReportBytes;
   } else if (state_ == State::kCsiEntry && byte == '[') {
