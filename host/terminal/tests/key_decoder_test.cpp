@@ -128,17 +128,21 @@ TEST(KeyDecoderTest, MalformedUtf8GivesNoKey) {
   for (const Case& c : cases) EXPECT_EQ(DecodeAll(c.bytes), c.keys) << c.name;
 }
 
-TEST(KeyDecoderTest, OneByteAReadGivesTheSameKeys) {
+TEST(KeyDecoderTest, SequencesSplitAcrossReadsStillDecode) {
   const std::string all =
       "\x1b[1;5A\x1bOP\x1b[21~\x1b[M !!\xc3\xa9\x1b[[B\xe2\x96\x91\xe2\x96q\x1b[1;2R\x1bOM";
-  EXPECT_EQ(DecodeAll(all, true), DecodeAll(all));
+  const std::vector<TerminalKey> want = {
+      X(scan::kUp),     X(59), X(68), K(CharKey(0x82)), X(60), K(CharKey(0xB0)), kQ,
+      X(scan::kF1 + 2), kEnter};
+  EXPECT_EQ(DecodeAll(all), want);
+  EXPECT_EQ(DecodeAll(all, true), want);
   for (std::size_t cut = 1; cut < all.size(); ++cut) {
     KeyDecoder d;
     std::vector<TerminalKey> out;
     d.Feed(all.substr(0, cut), 0, out);
     d.Feed(all.substr(cut), 10 * kMs, out);
     d.Poll(20 * kMs, out);
-    EXPECT_EQ(out, DecodeAll(all)) << "cut at " << cut;
+    EXPECT_EQ(out, want) << "cut at " << cut;
   }
 }
 
@@ -161,6 +165,7 @@ TEST(KeyDecoderTest, TheEscapePause) {
        80,
        {kEscape, K(CharKey('[')), K(CharKey('A'))},
        false},
+      {"ESC [ alone is Escape and '['", {{"\x1b[", 0}}, 60, {kEscape, K(CharKey('['))}, false},
       {"an unfinished sequence is Escape and its bytes",
        {{"\x1b[1;", 0}},
        60,
