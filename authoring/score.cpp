@@ -1,4 +1,4 @@
-#include "formats/score.h"
+#include "authoring/score.h"
 
 #include <algorithm>
 #include <cmath>
