@@ -1,5 +1,7 @@
 #include "authoring/picture_sources.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 
 #include "formats/cp437.h"
@@ -44,118 +46,181 @@ int DigitValue(char c) {
   return at == std::string_view::npos ? -1 : static_cast<int>(at);
 }
 
+// A source as it is read: its lines, the next one to read, and where its faults go.
+struct SourceReader {
+  std::string_view name;
+  std::vector<std::string_view> lines;
+  std::size_t at = 0;  // from 0; a fault names line at + 1
+  std::vector<std::string>* errors = nullptr;
+
+  bool AtEnd() const { return at >= lines.size(); }
+  void Fail(std::size_t line, const std::string& message) const {
+    errors->push_back(std::string(name) + ":" + std::to_string(line) + ": " + message);
+  }
+  void FailHere(const std::string& message) const { Fail(at + 1, message); }
+};
+
+// A SAUCE text field of the header, where it goes, and how many characters SAUCE keeps of it.
+struct TextField {
+  std::string_view key;
+  std::string* value = nullptr;
+  std::size_t most = 0;
+};
+
+std::array<TextField, 4> TextFields(PictureSource& source) {
+  return {{{"title", &source.title, 35},
+           {"author", &source.author, 20},
+           {"group", &source.group, 20},
+           {"date", &source.date, 8}}};
+}
+
+// One line of the header: a text field, or the rows (true in have_rows when they are 25 or
+// 50). False when it is neither.
+bool ReadHeaderLine(const SourceReader& reader, PictureSource& source, bool& have_rows) {
+  const std::string_view line = reader.lines[reader.at];
+  bool known = false;
+  for (const TextField& field : TextFields(source)) {
+    if (const auto value = Field(line, field.key)) {
+      known = true;
+      if (value->size() > field.most)
+        reader.FailHere(std::string(field.key) + " has " + std::to_string(value->size()) +
+                        " characters, at most " + std::to_string(field.most) + " fit SAUCE");
+      *field.value = std::string(*value);
+    }
+  }
+  if (const auto value = Field(line, "rows")) {
+    known = true;
+    const auto result = std::from_chars(value->data(), value->data() + value->size(), source.rows);
+    have_rows =
+        result.ptr == value->data() + value->size() && (source.rows == 25 || source.rows == 50);
+    if (!have_rows) reader.FailHere("rows must be 25 or 50");
+  }
+  return known;
+}
+
+// The header, up to the line "glyphs": the SAUCE fields and the rows. True when the rows were
+// given as 25 or 50 (the last "rows" line counts).
+bool ReadHeader(SourceReader& reader, PictureSource& source) {
+  bool have_rows = false;
+  for (; !reader.AtEnd() && reader.lines[reader.at] != "glyphs"; ++reader.at) {
+    if (IsFiller(reader.lines[reader.at])) continue;
+    if (!ReadHeaderLine(reader, source, have_rows))
+      reader.FailHere("expected title, author, group, date, rows or glyphs");
+  }
+  return have_rows;
+}
+
+// Every SAUCE field there and the date a date; false when the rows are not known, since the
+// layers cannot be read without them.
+bool CheckHeader(const SourceReader& reader, PictureSource& source, bool have_rows) {
+  for (const TextField& field : TextFields(source))
+    if (field.value->empty())
+      reader.Fail(reader.AtEnd() ? reader.lines.size() : reader.at + 1,
+                  "no " + std::string(field.key));
+  if (!source.date.empty() &&
+      (source.date.size() != 8 || source.date.find_first_not_of("0123456789") != std::string::npos))
+    reader.Fail(1, "the date is CCYYMMDD");
+  if (!have_rows) reader.Fail(1, "no rows 25 or rows 50");
+  return have_rows;
+}
+
+// A layer: the line naming it, then one line a row, each given to read_row with its row. False
+// when the naming line is not there or the text ends before the last row.
+template <typename RowReader>
+bool ReadLayer(SourceReader& reader, std::string_view layer, int rows, RowReader read_row) {
+  if (reader.AtEnd() || reader.lines[reader.at] != layer) {
+    reader.Fail(std::min(reader.at + 1, reader.lines.size()),
+                "expected the line \"" + std::string(layer) + "\"");
+    return false;
+  }
+  ++reader.at;
+  for (int row = 1; row <= rows; ++row, ++reader.at) {
+    if (reader.AtEnd()) {
+      reader.Fail(reader.lines.size(), "the " + std::string(layer) + " end after " +
+                                           std::to_string(row - 1) + " rows, not " +
+                                           std::to_string(rows));
+      return false;
+    }
+    read_row(reader.lines[reader.at], row);
+  }
+  return true;
+}
+
+// A row of glyphs: code page 437 characters as UTF-8, at most 80, the rest of the row spaces.
+void ReadGlyphRow(const SourceReader& reader, PictureSource& source, std::string_view line,
+                  int row) {
+  int column = 1;
+  for (std::size_t pos = 0; pos < line.size(); ++column) {
+    const std::optional<char32_t> cp = NextUtf8(line, pos);
+    const std::optional<uint8_t> byte = cp ? UnicodeToCp437(*cp) : std::nullopt;
+    if (!byte || *byte < 32) {
+      reader.FailHere("column " + std::to_string(column) +
+                      (cp ? " has no printable code page 437 glyph" : " is not UTF-8"));
+      break;
+    }
+    if (column > kPictureColumns) {
+      reader.FailHere("more than 80 glyphs");
+      break;
+    }
+    source.Char(column, row) = *byte;
+  }
+  for (; column <= kPictureColumns; ++column) source.Char(column, row) = ' ';
+}
+
+bool ReadGlyphLayer(SourceReader& reader, PictureSource& source) {
+  return ReadLayer(reader, "glyphs", source.rows, [&](std::string_view line, int row) {
+    ReadGlyphRow(reader, source, line, row);
+  });
+}
+
+// A row of colours: 80 hex digits, text colours 0-f in the foreground and 0-7 in the background
+// (the blink bit is never a picture's).
+void ReadColourRow(const SourceReader& reader, PictureSource& source, std::string_view layer,
+                   std::string_view line, int row) {
+  const bool fore = layer == "foreground";
+  if (line.size() != kPictureColumns) {
+    reader.FailHere(std::to_string(line.size()) + " digits, the " + std::string(layer) +
+                    " has 80 a row");
+    return;
+  }
+  for (int column = 1; column <= kPictureColumns; ++column) {
+    const int digit = DigitValue(line[static_cast<std::size_t>(column - 1)]);
+    if (digit < 0 || (!fore && digit > 7)) {
+      reader.FailHere("column " + std::to_string(column) +
+                      (fore ? " is not a colour 0-f" : " is not a background 0-7"));
+      break;
+    }
+    uint8_t& attr = source.Attr(column, row);
+    attr = static_cast<uint8_t>(fore ? (attr & 0x70) | digit : (attr & 0x0F) | digit << 4);
+  }
+}
+
+bool ReadColourLayer(SourceReader& reader, PictureSource& source, std::string_view layer) {
+  return ReadLayer(reader, layer, source.rows, [&](std::string_view line, int row) {
+    ReadColourRow(reader, source, layer, line, row);
+  });
+}
+
+// After the background layer only blank lines and comments.
+void CheckNothingAfterLayers(SourceReader& reader) {
+  for (; !reader.AtEnd(); ++reader.at)
+    if (!IsFiller(reader.lines[reader.at])) reader.FailHere("text after the background layer");
+}
+
 }  // namespace
 
 std::optional<PictureSource> ParsePictureSource(std::string_view name, std::string_view text,
                                                 std::vector<std::string>& errors) {
   const std::size_t errors_before = errors.size();
-  auto fail = [&](std::size_t line, const std::string& message) {
-    errors.push_back(std::string(name) + ":" + std::to_string(line) + ": " + message);
-  };
-  const std::vector<std::string_view> lines = Lines(text);
+  SourceReader reader{name, Lines(text), 0, &errors};
   PictureSource source;
-
-  // The header, up to "glyphs".
-  std::size_t at = 0;
-  bool have_rows = false;
-  struct Text {
-    std::string_view key;
-    std::string* value;
-    std::size_t most;
-  };
-  const Text texts[] = {{"title", &source.title, 35},
-                        {"author", &source.author, 20},
-                        {"group", &source.group, 20},
-                        {"date", &source.date, 8}};
-  for (; at < lines.size() && lines[at] != "glyphs"; ++at) {
-    const std::string_view line = lines[at];
-    if (IsFiller(line)) continue;
-    bool known = false;
-    for (const Text& t : texts) {
-      if (const auto value = Field(line, t.key)) {
-        known = true;
-        if (value->size() > t.most)
-          fail(at + 1, std::string(t.key) + " has " + std::to_string(value->size()) +
-                           " characters, at most " + std::to_string(t.most) + " fit SAUCE");
-        *t.value = std::string(*value);
-      }
-    }
-    if (const auto value = Field(line, "rows")) {
-      known = true;
-      const auto result =
-          std::from_chars(value->data(), value->data() + value->size(), source.rows);
-      have_rows =
-          result.ptr == value->data() + value->size() && (source.rows == 25 || source.rows == 50);
-      if (!have_rows) fail(at + 1, "rows must be 25 or 50");
-    }
-    if (!known) fail(at + 1, "expected title, author, group, date, rows or glyphs");
-  }
-  for (const Text& t : texts)
-    if (t.value->empty())
-      fail(at < lines.size() ? at + 1 : lines.size(), "no " + std::string(t.key));
-  if (!source.date.empty() &&
-      (source.date.size() != 8 || source.date.find_first_not_of("0123456789") != std::string::npos))
-    fail(1, "the date is CCYYMMDD");
-  if (!have_rows) {
-    fail(1, "no rows 25 or rows 50");
-    return std::nullopt;
-  }
+  const bool have_rows = ReadHeader(reader, source);
+  if (!CheckHeader(reader, source, have_rows)) return std::nullopt;
   source.cells.assign(static_cast<std::size_t>(source.rows * kPictureColumns * 2), 0);
-
-  // The three layers, each a header line and one line per row.
-  const std::string_view layers[] = {"glyphs", "foreground", "background"};
-  for (std::string_view layer : layers) {
-    if (at >= lines.size() || lines[at] != layer) {
-      fail(std::min(at + 1, lines.size()), "expected the line \"" + std::string(layer) + "\"");
-      return std::nullopt;
-    }
-    ++at;
-    for (int row = 1; row <= source.rows; ++row, ++at) {
-      if (at >= lines.size()) {
-        fail(lines.size(), "the " + std::string(layer) + " end after " + std::to_string(row - 1) +
-                               " rows, not " + std::to_string(source.rows));
-        return std::nullopt;
-      }
-      const std::string_view line = lines[at];
-      if (layer == "glyphs") {
-        int column = 1;
-        for (std::size_t pos = 0; pos < line.size(); ++column) {
-          const std::optional<char32_t> cp = NextUtf8(line, pos);
-          const std::optional<uint8_t> byte = cp ? UnicodeToCp437(*cp) : std::nullopt;
-          if (!byte || *byte < 32) {
-            fail(at + 1, "column " + std::to_string(column) +
-                             (cp ? " has no printable code page 437 glyph" : " is not UTF-8"));
-            break;
-          }
-          if (column > kPictureColumns) {
-            fail(at + 1, "more than 80 glyphs");
-            break;
-          }
-          source.Char(column, row) = *byte;
-        }
-        for (; column <= kPictureColumns; ++column) source.Char(column, row) = ' ';
-        continue;
-      }
-      const bool fore = layer == "foreground";
-      if (line.size() != kPictureColumns) {
-        fail(at + 1,
-             std::to_string(line.size()) + " digits, the " + std::string(layer) + " has 80 a row");
-        continue;
-      }
-      for (int column = 1; column <= kPictureColumns; ++column) {
-        const int digit = DigitValue(line[static_cast<std::size_t>(column - 1)]);
-        if (digit < 0 || (!fore && digit > 7)) {
-          fail(at + 1, "column " + std::to_string(column) +
-                           (fore ? " is not a colour 0-f" : " is not a background 0-7"));
-          break;
-        }
-        uint8_t& attr = source.Attr(column, row);
-        attr = static_cast<uint8_t>(fore ? (attr & 0x70) | digit : (attr & 0x0F) | digit << 4);
-      }
-    }
-  }
-  for (; at < lines.size(); ++at)
-    if (!IsFiller(lines[at])) fail(at + 1, "text after the background layer");
+  if (!ReadGlyphLayer(reader, source) || !ReadColourLayer(reader, source, "foreground") ||
+      !ReadColourLayer(reader, source, "background"))
+    return std::nullopt;
+  CheckNothingAfterLayers(reader);
   if (errors.size() != errors_before) return std::nullopt;
   return source;
 }
