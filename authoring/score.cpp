@@ -206,314 +206,503 @@ std::string Number(double v) {
   return out.str();
 }
 
-// The sample of a "sample" statement, of at most `bytes_left` bytes: its size is known from its
-// keys, and checked, before it is drawn.
-Sample MakeSample(const std::vector<std::string>& w, const std::string& data, int line,
-                  int bytes_left) {
-  if (w.size() < 4) Fail(line, "sample N NAME WAVE ...");
-  Sample s;
-  s.name = w[2];
-  std::replace(s.name.begin(), s.name.end(), '_', ' ');
-  const std::string kind = w[3];
-  std::map<std::string, double> opt;
+// The keys a "sample" statement gives, each within its range, and whether the sample loops.
+struct SampleKeys {
+  std::map<std::string, double> values;
   bool loop = false;
+
+  double Get(const std::string& key, double fallback) const {
+    const auto found = values.find(key);
+    return found == values.end() ? fallback : found->second;
+  }
+};
+
+const SampleKey& KnownKey(const std::string& key, int line) {
+  const auto known = std::find_if(std::begin(kSampleKeys), std::end(kSampleKeys),
+                                  [&](const SampleKey& k) { return k.name == key; });
+  if (known == std::end(kSampleKeys)) {
+    std::string keys;
+    for (const SampleKey& k : kSampleKeys) keys += (keys.empty() ? "" : ", ") + std::string(k.name);
+    Fail(line, "unknown key " + key + "; a sample takes " + keys + " and loop");
+  }
+  return *known;
+}
+
+// The words after "sample N NAME WAVE": "loop", and key=value (a key given twice keeps its last).
+SampleKeys ReadSampleKeys(const std::vector<std::string>& w, int line) {
+  SampleKeys keys;
   for (std::size_t i = 4; i < w.size(); ++i) {
     if (w[i] == "loop") {
-      loop = true;
+      keys.loop = true;
       continue;
     }
     const std::size_t eq = w[i].find('=');
     if (eq == std::string::npos) Fail(line, "expected key=value: " + w[i]);
     const std::string key = w[i].substr(0, eq);
-    const auto known = std::find_if(std::begin(kSampleKeys), std::end(kSampleKeys),
-                                    [&](const SampleKey& k) { return k.name == key; });
-    if (known == std::end(kSampleKeys)) {
-      std::string keys;
-      for (const SampleKey& k : kSampleKeys)
-        keys += (keys.empty() ? "" : ", ") + std::string(k.name);
-      Fail(line, "unknown key " + key + "; a sample takes " + keys + " and loop");
-    }
+    const SampleKey& known = KnownKey(key, line);
     const double v = ToDouble(w[i].substr(eq + 1), line);
-    if (!(v >= known->low && v <= known->high)) {
-      Fail(line, w[i] + " is out of range: " + key + " takes " + Number(known->low) + " to " +
-                     Number(known->high));
+    if (!(v >= known.low && v <= known.high)) {
+      Fail(line, w[i] + " is out of range: " + key + " takes " + Number(known.low) + " to " +
+                     Number(known.high));
     }
-    opt[key] = v;
+    keys.values[key] = v;
   }
-  auto get = [&](const char* key, double fallback) {
-    const auto f = opt.find(key);
-    return f == opt.end() ? fallback : f->second;
-  };
-  s.volume = static_cast<int>(get("volume", 64));
-  const double amp = get("amp", 0.95);
-  const double half_ms = get("half", 0);  // the amplitude halves every so many ms; 0: steady
-  auto envelope = [&](int i) {
-    return half_ms > 0 ? std::pow(0.5, i * 1000.0 / kBaseRateHz / half_ms) : 1.0;
-  };
-  // A sample's bytes, even (MOD counts them in words), checked against what the score has left.
-  auto fits = [&](int length) {
-    const int bytes = length + length % 2;
-    if (bytes > bytes_left) {
-      Fail(line, "the sample takes " + std::to_string(bytes) + " bytes, and the score's samples " +
-                     "hold at most " + std::to_string(kMaxScoreSampleBytes) + " in all (" +
-                     std::to_string(bytes_left) + " left)");
+  return keys;
+}
+
+// A sample's bytes, even (MOD counts them in words), checked against what the score has left.
+void CheckSampleFits(int length, int bytes_left, int line) {
+  const int bytes = length + length % 2;
+  if (bytes > bytes_left) {
+    Fail(line, "the sample takes " + std::to_string(bytes) + " bytes, and the score's samples " +
+                   "hold at most " + std::to_string(kMaxScoreSampleBytes) + " in all (" +
+                   std::to_string(bytes_left) + " left)");
+  }
+}
+
+// The amplitude at byte i of a sound that halves every `half_ms` ms; 0: steady.
+double Envelope(double half_ms, int i) {
+  return half_ms > 0 ? std::pow(0.5, i * 1000.0 / kBaseRateHz / half_ms) : 1.0;
+}
+
+// A sample's sound before it becomes bytes: values of about -1 to 1, and its loop in bytes.
+struct Sound {
+  std::vector<double> values;
+  int loop_start = 0;
+  int loop_length = 0;  // 0: no loop
+};
+
+bool IsPeriodic(const std::string& kind) {
+  return kind == "data" || kind == "sine" || kind == "square" || kind == "saw" ||
+         kind == "triangle" || kind == "pulse";
+}
+
+bool IsHit(const std::string& kind) {
+  return kind == "noise" || kind == "hat" || kind == "snare" || kind == "kick";
+}
+
+// The values after ':' of a data sample: one cycle of at most 1024 of them.
+void CheckDataValueCount(const std::vector<std::string>& values, bool drawn, int line) {
+  if (drawn && values.empty()) Fail(line, "a data sample needs values after ':'");
+  if (values.size() > static_cast<std::size_t>(kMaxCycleBytes)) {
+    Fail(line, "a data sample draws " + std::to_string(values.size()) +
+                   " values; a cycle has at most " + std::to_string(kMaxCycleBytes));
+  }
+}
+
+void CheckCycleBytes(int cycle, int cycles, int line) {
+  // Each at most 131070, so the product fits.
+  if (static_cast<long long>(cycle) * cycles > kMaxSampleBytes) {
+    Fail(line, "the sample would be " + std::to_string(cycle) + " x " + std::to_string(cycles) +
+                   " = " + std::to_string(static_cast<long long>(cycle) * cycles) +
+                   " bytes; a sample holds at most " + std::to_string(kMaxSampleBytes));
+  }
+}
+
+// The values after ':' as levels -1 to 1 (given -127 to 127).
+std::vector<double> ReadDataValues(const std::vector<std::string>& values, int line) {
+  std::vector<double> levels;
+  for (const auto& value : values) {
+    const int drawn_value = ToInt(value, line);
+    if (drawn_value < -127 || drawn_value > 127) {
+      Fail(line, "data value " + value + " is out of range: values run -127 to 127");
     }
+    levels.push_back(drawn_value / 127.0);
+  }
+  return levels;
+}
+
+// The wave of a periodic sample as a function of its phase (in cycles of `cycle` bytes): a
+// waveform or the data values, and a second voice running `beat` cycles faster over the whole
+// sound, so that the two beat against each other and the loop still joins up.
+struct PeriodicWave {
+  std::string kind;
+  bool from_data = false;      // drawn from the data values rather than from a waveform
+  std::vector<double> levels;  // a data sample's
+  int cycle = 0;
+  int cycles = 0;
+  double width = 0;  // of a pulse's high part, 0-1
+  double beat = 0;
+
+  double At(double phase) const {
+    if (!from_data) return Wave(kind, phase, width);
+    const double p = (phase - std::floor(phase)) * cycle;
+    return levels[static_cast<std::size_t>(p) % levels.size()];
+  }
+  double Point(double phase) const {
+    const double x = At(phase);
+    return beat != 0 ? 0.5 * (x + At(phase * (cycles + beat) / cycles)) : x;
+  }
+};
+
+// Each byte is the wave's average over its own span, so that an edge falls between two levels
+// instead of jumping (and aliasing less); `offset` slides the wave under the bytes.
+constexpr int kSteps = 32;
+
+double ByteValue(const PeriodicWave& wave, int i, double offset) {
+  double sum = 0;
+  for (int k = 0; k < kSteps; ++k)
+    sum += wave.Point((i + offset + (k + 0.5) / kSteps - 0.5) / wave.cycle);
+  return sum / kSteps;
+}
+
+// Where the wave rises through zero (less `mean`), so that a note starts without a click: the
+// offset, in bytes, of the 64 a byte across a cycle that comes nearest.
+double RisingZeroOffset(const PeriodicWave& wave, double mean) {
+  // Each offset tried is the average of 32 points of the wave; the points of neighbouring
+  // offsets fall on one grid of 1/64 byte (sums of small binary fractions, so exact). Each point
+  // is drawn once and kept, and every average is the one ByteValue makes.
+  std::vector<double> grid(static_cast<std::size_t>(64 * wave.cycle + 128));
+  std::vector<char> drawn_yet(grid.size(), 0);
+  auto searched_value = [&](int i, int step) {
+    double sum = 0;
+    for (int k = 0; k < kSteps; ++k) {
+      const std::size_t n = static_cast<std::size_t>(64 * i + step + 2 * k);
+      if (!drawn_yet[n]) {
+        grid[n] = wave.Point((i + step / 64.0 + (k + 0.5) / kSteps - 0.5) / wave.cycle);
+        drawn_yet[n] = 1;
+      }
+      sum += grid[n];
+    }
+    return sum / kSteps;
   };
-  std::vector<double> v;
-  Noise noise;
-  noise.state = static_cast<uint32_t>(get("seed", 1)) * 2654435761u + 1;
-  // A periodic sound: `cycles` cycles of `cycle` bytes each, drawn from a waveform or from the
-  // data values. A second voice may run `beat` cycles faster over the whole sound, so that the
-  // two beat against each other and the loop still joins up.
+  double start = 0, best = 2;
+  for (int step = 0; step < wave.cycle * 64; ++step) {
+    const double here = searched_value(0, step) - mean;
+    // The rise is looked at only where the wave is nearer zero than the best so far.
+    if (std::abs(here) < best && searched_value(1, step) - mean > here) {
+      best = std::abs(here);
+      start = step / 64.0;
+    }
+  }
+  return start;
+}
+
+// A periodic sound: `cycles` cycles of `cycle` bytes each, drawn from a waveform or from the
+// data values, centred, starting on a rise through zero, at full scale under its envelope.
+Sound DrawPeriodic(const std::string& kind, const SampleKeys& keys, const std::string& data,
+                   int line, int bytes_left) {
   const bool drawn = kind == "data";
-  if (drawn || kind == "sine" || kind == "square" || kind == "saw" || kind == "triangle" ||
-      kind == "pulse") {
-    const auto values = Words(data);
-    if (drawn && values.empty()) Fail(line, "a data sample needs values after ':'");
-    if (values.size() > static_cast<std::size_t>(kMaxCycleBytes)) {
-      Fail(line, "a data sample draws " + std::to_string(values.size()) +
-                     " values; a cycle has at most " + std::to_string(kMaxCycleBytes));
-    }
-    const int cycle = drawn ? static_cast<int>(values.size()) : static_cast<int>(get("cycle", 32));
-    const int cycles = static_cast<int>(get("cycles", 1));
-    // Each at most 131070, so the product fits.
-    if (static_cast<long long>(cycle) * cycles > kMaxSampleBytes) {
-      Fail(line, "the sample would be " + std::to_string(cycle) + " x " + std::to_string(cycles) +
-                     " = " + std::to_string(static_cast<long long>(cycle) * cycles) +
-                     " bytes; a sample holds at most " + std::to_string(kMaxSampleBytes));
-    }
-    const double width = get("width", 25) / 100.0;
-    const double beat = get("beat", 0);
-    std::vector<double> drawn_values;
-    for (const auto& value : values) {
-      const int drawn_value = ToInt(value, line);
-      if (drawn_value < -127 || drawn_value > 127) {
-        Fail(line, "data value " + value + " is out of range: values run -127 to 127");
-      }
-      drawn_values.push_back(drawn_value / 127.0);
-    }
-    auto at = [&](double phase) {
-      if (!drawn) return Wave(kind, phase, width);
-      const double p = (phase - std::floor(phase)) * cycle;
-      return drawn_values[static_cast<std::size_t>(p) % drawn_values.size()];
-    };
-    const int length = cycle * cycles;
-    fits(length);
-    auto point = [&](double phase) {
-      const double x = at(phase);
-      return beat != 0 ? 0.5 * (x + at(phase * (cycles + beat) / cycles)) : x;
-    };
-    // Each byte is the wave's average over its own span, so that an edge falls between two
-    // levels instead of jumping (and aliasing less); `offset` slides the wave under the bytes.
-    constexpr int kSteps = 32;
-    auto byte_value = [&](int i, double offset) {
-      double sum = 0;
-      for (int k = 0; k < kSteps; ++k)
-        sum += point((i + offset + (k + 0.5) / kSteps - 0.5) / cycle);
-      return sum / kSteps;
-    };
-    // The search below tries 64 offsets a byte across a cycle, each the average of 32 points of
-    // the wave; the points of neighbouring offsets fall on one grid of 1/64 byte (sums of small
-    // binary fractions, so exact). Each point is drawn once and kept, and every average is the
-    // one byte_value makes.
-    std::vector<double> grid(static_cast<std::size_t>(64 * cycle + 128));
-    std::vector<char> drawn_yet(grid.size(), 0);
-    auto searched_value = [&](int i, int step) {
-      double sum = 0;
-      for (int k = 0; k < kSteps; ++k) {
-        const std::size_t n = static_cast<std::size_t>(64 * i + step + 2 * k);
-        if (!drawn_yet[n]) {
-          grid[n] = point((i + step / 64.0 + (k + 0.5) / kSteps - 0.5) / cycle);
-          drawn_yet[n] = 1;
-        }
-        sum += grid[n];
-      }
-      return sum / kSteps;
-    };
-    // Centred: a pulse of 30% spends more time low than high, and that offset would thump
-    // with every note. The mean over the whole sound is the same wherever it starts.
-    double mean = 0;
-    for (int i = 0; i < length; ++i) mean += byte_value(i, 0);
-    mean /= length;
-    // It starts where it rises through zero, so that a note starts without a click.
-    double start = 0, best = 2;
-    for (int step = 0; step < cycle * 64; ++step) {
-      const double here = searched_value(0, step) - mean;
-      // The rise is looked at only where the wave is nearer zero than the best so far.
-      if (std::abs(here) < best && searched_value(1, step) - mean > here) {
-        best = std::abs(here);
-        start = step / 64.0;
-      }
-    }
-    double peak = 0;
-    std::vector<double> wave;
-    for (int i = 0; i < length; ++i) {
-      wave.push_back(byte_value(i, start) - mean);
-      peak = std::max(peak, std::abs(wave.back()));
-    }
-    for (int i = 0; i < length; ++i) v.push_back(wave[i] / std::max(peak, 1e-9) * envelope(i));
-    if (loop) {
-      // A steady sound loops whole; a decaying one holds its last cycle.
-      s.loop_start = half_ms == 0 ? 0 : static_cast<int>(v.size()) - cycle;
-      s.loop_length = static_cast<int>(v.size()) - s.loop_start;
-    }
-  } else if (kind == "noise" || kind == "hat" || kind == "snare" || kind == "kick") {
-    const int length = static_cast<int>(get("length", 2000));
-    fits(length);
-    const double start_hz = get("start", 160), end_hz = get("end", 45);
-    const double tone_hz = get("tone", 180);
-    const double smooth = get("smooth", kind == "noise" ? 0.5 : 0.0);  // a one-pole low-pass
-    double phase = 0, low = 0, previous = 0;
-    for (int i = 0; i < length; ++i) {
-      const double t = static_cast<double>(i) / length;
-      double x = 0;
-      if (kind == "kick") {
-        const double hz = end_hz + (start_hz - end_hz) * std::pow(1 - t, 3);
-        phase += hz / kBaseRateHz;
-        x = std::sin(2 * kPi * phase);
-      } else if (kind == "hat") {
-        const double n = noise.Next();
-        x = n - previous;  // only the high end
-        previous = n;
-      } else if (kind == "snare") {
-        phase += tone_hz * (1 - 0.3 * t) / kBaseRateHz;
-        x = 0.6 * noise.Next() + 0.5 * std::sin(2 * kPi * phase) * std::pow(1 - t, 4);
-      } else {
-        x = noise.Next();
-      }
-      low += (x - low) * (1 - smooth);
-      v.push_back(low * envelope(i));
-    }
-    // Centred as well, then faded in over 2 ms and out over the last 64 bytes, so that a hit
-    // starts and ends at zero.
-    double mean = 0;
-    for (double x : v) mean += x;
-    mean /= std::max<std::size_t>(1, v.size());
-    for (int i = 0; i < length; ++i) {
-      const double fade = std::min({1.0, i / 16.0, (length - i) / 64.0});
-      v[static_cast<std::size_t>(i)] = (v[static_cast<std::size_t>(i)] - mean) * fade;
-    }
-    if (loop) s.loop_length = length;
-  } else {
-    Fail(line, "unknown waveform " + kind);
+  const auto values = Words(data);
+  CheckDataValueCount(values, drawn, line);
+  PeriodicWave wave;
+  wave.kind = kind;
+  wave.from_data = drawn;
+  wave.cycle = drawn ? static_cast<int>(values.size()) : static_cast<int>(keys.Get("cycle", 32));
+  wave.cycles = static_cast<int>(keys.Get("cycles", 1));
+  CheckCycleBytes(wave.cycle, wave.cycles, line);
+  wave.width = keys.Get("width", 25) / 100.0;
+  wave.beat = keys.Get("beat", 0);
+  wave.levels = ReadDataValues(values, line);
+  const int length = wave.cycle * wave.cycles;
+  CheckSampleFits(length, bytes_left, line);
+  // Centred: a pulse of 30% spends more time low than high, and that offset would thump
+  // with every note. The mean over the whole sound is the same wherever it starts.
+  double mean = 0;
+  for (int i = 0; i < length; ++i) mean += ByteValue(wave, i, 0);
+  mean /= length;
+  const double start = RisingZeroOffset(wave, mean);
+  double peak = 0;
+  std::vector<double> centred;
+  for (int i = 0; i < length; ++i) {
+    centred.push_back(ByteValue(wave, i, start) - mean);
+    peak = std::max(peak, std::abs(centred.back()));
   }
+  const double half_ms = keys.Get("half", 0);
+  Sound sound;
+  for (int i = 0; i < length; ++i)
+    sound.values.push_back(centred[i] / std::max(peak, 1e-9) * Envelope(half_ms, i));
+  if (keys.loop) {
+    // A steady sound loops whole; a decaying one holds its last cycle.
+    const int size = static_cast<int>(sound.values.size());
+    sound.loop_start = half_ms == 0 ? 0 : size - wave.cycle;
+    sound.loop_length = size - sound.loop_start;
+  }
+  return sound;
+}
+
+// The voice of a hit, one byte after another: a kick's sine sweeping down from `start` to `end`
+// Hz, a hat's noise with only its high end, a snare's noise over a falling tone, or noise.
+struct HitVoice {
+  std::string kind;
+  double start_hz = 0;
+  double end_hz = 0;
+  double tone_hz = 0;
+  Noise noise;
+  double phase = 0;
+  double previous = 0;  // the hat's last noise
+
+  double Next(double t) {  // t: 0 to 1 through the sound
+    if (kind == "kick") {
+      const double hz = end_hz + (start_hz - end_hz) * std::pow(1 - t, 3);
+      phase += hz / kBaseRateHz;
+      return std::sin(2 * kPi * phase);
+    }
+    if (kind == "hat") {
+      const double n = noise.Next();
+      const double x = n - previous;
+      previous = n;
+      return x;
+    }
+    if (kind == "snare") {
+      phase += tone_hz * (1 - 0.3 * t) / kBaseRateHz;
+      return 0.6 * noise.Next() + 0.5 * std::sin(2 * kPi * phase) * std::pow(1 - t, 4);
+    }
+    return noise.Next();
+  }
+};
+
+// Centred as well, then faded in over 2 ms and out over the last 64 bytes, so that a hit starts
+// and ends at zero.
+void CentreAndFade(std::vector<double>& v) {
+  const int length = static_cast<int>(v.size());
+  double mean = 0;
+  for (double x : v) mean += x;
+  mean /= std::max<std::size_t>(1, v.size());
+  for (int i = 0; i < length; ++i) {
+    const double fade = std::min({1.0, i / 16.0, (length - i) / 64.0});
+    v[static_cast<std::size_t>(i)] = (v[static_cast<std::size_t>(i)] - mean) * fade;
+  }
+}
+
+// A hit of `length` bytes: its voice through a one-pole low-pass (`smooth`), under its envelope.
+Sound DrawHit(const std::string& kind, const SampleKeys& keys, int line, int bytes_left) {
+  const int length = static_cast<int>(keys.Get("length", 2000));
+  CheckSampleFits(length, bytes_left, line);
+  HitVoice voice;
+  voice.kind = kind;
+  voice.start_hz = keys.Get("start", 160);
+  voice.end_hz = keys.Get("end", 45);
+  voice.tone_hz = keys.Get("tone", 180);
+  voice.noise.state = static_cast<uint32_t>(keys.Get("seed", 1)) * 2654435761u + 1;
+  const double smooth = keys.Get("smooth", kind == "noise" ? 0.5 : 0.0);
+  const double half_ms = keys.Get("half", 0);
+  Sound sound;
+  double low = 0;
+  for (int i = 0; i < length; ++i) {
+    low += (voice.Next(static_cast<double>(i) / length) - low) * (1 - smooth);
+    sound.values.push_back(low * Envelope(half_ms, i));
+  }
+  CentreAndFade(sound.values);
+  if (keys.loop) sound.loop_length = length;
+  return sound;
+}
+
+// The sound as MOD keeps it: bytes scaled by `amp`, an even number of them, and a loop starting
+// and running an even number of bytes.
+void PutSound(Sound sound, double amp, int line, Sample& s) {
+  std::vector<double>& v = sound.values;
   if (v.size() % 2) v.push_back(v.empty() ? 0 : v.back());
   if (v.size() > static_cast<std::size_t>(kMaxSampleBytes)) Fail(line, "sample too long");
   for (double x : v) {
     s.data.push_back(static_cast<int8_t>(std::clamp(std::lround(x * amp * 127), -128L, 127L)));
   }
+  s.loop_start = sound.loop_start;
+  s.loop_length = sound.loop_length;
   if (s.loop_length % 2) --s.loop_length;
   if (s.loop_start % 2) ++s.loop_start, s.loop_length -= 1;
+}
+
+// The sample of a "sample" statement, of at most `bytes_left` bytes: its size is known from its
+// keys, and checked, before it is drawn.
+Sample MakeSample(const std::vector<std::string>& w, const std::string& data, int line,
+                  int bytes_left) {
+  if (w.size() < 4) Fail(line, "sample N NAME WAVE ...");
+  const std::string& kind = w[3];
+  const SampleKeys keys = ReadSampleKeys(w, line);
+  Sound sound;
+  if (IsPeriodic(kind)) {
+    sound = DrawPeriodic(kind, keys, data, line, bytes_left);
+  } else if (IsHit(kind)) {
+    sound = DrawHit(kind, keys, line, bytes_left);
+  } else {
+    Fail(line, "unknown waveform " + kind);
+  }
+  Sample s;
+  s.name = w[2];
+  std::replace(s.name.begin(), s.name.end(), '_', ' ');
+  s.volume = static_cast<int>(keys.Get("volume", 64));
+  PutSound(std::move(sound), keys.Get("amp", 0.95), line, s);
   return s;
 }
 
 // ---------------------------------------------------------------- reading the score
 
-Score ReadScore(std::istream& in) {
-  Score score;
-  // Joins continuation lines and drops comments.
-  std::vector<std::pair<int, std::string>> statements;
+// A statement of the score: its text, continuation lines joined on, and the line it starts on.
+struct Statement {
+  int line = 0;
+  std::string text;
+};
+
+// '#' after white space (or first on the line) starts a comment; in "C#2" it is a sharp.
+void DropComment(std::string& raw) {
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '#' && (i == 0 || raw[i - 1] == ' ' || raw[i - 1] == '\t')) {
+      raw.erase(i);
+      return;
+    }
+  }
+}
+
+// An indented line goes on with the statement above, unless it starts a channel's rows
+// ("2 = ...") or ends a pattern.
+bool GoesOnAbove(const std::string& raw, const std::vector<std::string>& words) {
+  const bool starts_rows = words.size() > 1 && words[1] == "=";
+  return (raw[0] == ' ' || raw[0] == '\t') && !starts_rows && words[0] != "end";
+}
+
+// The score's statements, comments dropped and continuation lines joined.
+std::vector<Statement> ReadStatements(std::istream& in) {
+  std::vector<Statement> statements;
   bool in_pattern_head = false;  // the last statement is "pattern N", which nothing continues
   std::string raw;
   for (int number = 1; std::getline(in, raw); ++number) {
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    // '#' after white space (or first on the line) starts a comment; in "C#2" it is a sharp.
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-      if (raw[i] == '#' && (i == 0 || raw[i - 1] == ' ' || raw[i - 1] == '\t')) {
-        raw.erase(i);
-        break;
-      }
-    }
+    DropComment(raw);
     // A line of white space of any kind (a form feed, a vertical tab) holds no statement.
     const std::vector<std::string> words = Words(raw);
     if (words.empty()) continue;
-    // An indented line goes on with the statement above, unless it starts a channel's rows
-    // ("2 = ...") or ends a pattern.
-    const bool starts_rows = words.size() > 1 && words[1] == "=";
-    if ((raw[0] == ' ' || raw[0] == '\t') && !statements.empty() && !starts_rows &&
-        words[0] != "end" && !in_pattern_head) {
-      statements.back().second += " " + raw;
+    if (!statements.empty() && !in_pattern_head && GoesOnAbove(raw, words)) {
+      statements.back().text += " " + raw;
     } else {
-      statements.emplace_back(number, raw);
+      statements.push_back({number, raw});
       in_pattern_head = words[0] == "pattern";
     }
   }
-  std::optional<int> pattern;
-  for (const auto& [line, text] : statements) {
-    const std::vector<std::string> w = Words(text);
-    const std::string& what = w[0];
-    if (pattern) {
-      if (what == "end") {
-        for (const auto& [channel, rows] : score.patterns[*pattern]) {
-          if (rows.size() != kRows) {
-            Fail(line, "pattern " + std::to_string(*pattern) + " channel " +
-                           std::to_string(channel) + " has " + std::to_string(rows.size()) +
-                           " rows, not 64");
-          }
-        }
-        pattern.reset();
-        continue;
-      }
-      if (w.size() < 2 || w[1] != "=") Fail(line, "expected: CHANNEL = TOKENS, or end");
-      const int channel = ToInt(what, line);
-      if (channel < 1 || channel > 8) Fail(line, "channel out of range");
-      AppendTokens(score, w, 2, line,
-                   "pattern " + std::to_string(*pattern) + " channel " + std::to_string(channel),
-                   score.patterns[*pattern][channel]);
-      continue;
-    }
-    if (what == "title") {
-      const std::size_t after = text.find("title") + 5;
-      score.title = after < text.size() ? text.substr(after + 1) : "";
-    } else if (what == "format" && w.size() == 2) {
-      score.format = w[1];
-    } else if (what == "sample") {
-      const std::size_t colon = text.find(" : ");
-      const std::string head = colon == std::string::npos ? text : text.substr(0, colon);
-      const std::string data = colon == std::string::npos ? "" : text.substr(colon + 3);
-      const auto hw = Words(head);
-      const int n = hw.size() > 1 ? ToInt(hw[1], line) : 0;
-      if (n < 1 || n > 31) Fail(line, "sample number out of range");
-      // Once each: a sample costs its drawing, and a score of one sample given over and over
-      // would cost it without end.
-      if (const auto given = score.sample_lines.find(n); given != score.sample_lines.end()) {
-        Fail(line, "sample " + std::to_string(n) + " is already given on line " +
-                       std::to_string(given->second));
-      }
-      score.sample_lines[n] = line;
-      int bytes_left = kMaxScoreSampleBytes;
-      for (const auto& [number, sample] : score.samples) {
-        bytes_left -= static_cast<int>(sample.data.size());
-      }
-      score.samples[n] = MakeSample(hw, data, line, bytes_left);
-    } else if (what == "phrase") {
-      if (w.size() < 3 || w[2] != "=") Fail(line, "expected: phrase NAME = TOKENS");
-      if (!score.phrases.count(w[1]) && score.phrases.size() >= kMaxScorePhrases) {
-        Fail(line, "phrase " + w[1] + " is one too many: a score holds at most " +
-                       std::to_string(kMaxScorePhrases) + " phrases");
-      }
-      std::vector<Cell> rows;
-      AppendTokens(score, w, 3, line, "phrase " + w[1], rows);
-      score.phrases[w[1]] = std::move(rows);
-    } else if (what == "pattern" && w.size() == 2) {
-      pattern = ToInt(w[1], line);
-      if (*pattern < 0 || *pattern > 63) Fail(line, "pattern number out of range");
-      score.patterns[*pattern];
-    } else if (what == "order") {
-      for (std::size_t i = 1; i < w.size(); ++i) {
-        if (score.order.size() == 128) Fail(line, "the order needs 1-128 entries");
-        score.order.push_back(ToInt(w[i], line));
-      }
-    } else {
-      Fail(line, "unknown statement: " + what);
+  return statements;
+}
+
+void ReadTitle(Score& score, const std::string& text) {
+  const std::size_t after = text.find("title") + 5;
+  score.title = after < text.size() ? text.substr(after + 1) : "";
+}
+
+// The bytes the score's samples have left, of kMaxScoreSampleBytes.
+int SampleBytesLeft(const Score& score) {
+  int bytes_left = kMaxScoreSampleBytes;
+  for (const auto& [number, sample] : score.samples) {
+    bytes_left -= static_cast<int>(sample.data.size());
+  }
+  return bytes_left;
+}
+
+// "sample N NAME WAVE [key=value ...] [loop] [: data ...]", drawn within the bytes left.
+void ReadSample(Score& score, const Statement& statement) {
+  const std::string& text = statement.text;
+  const int line = statement.line;
+  const std::size_t colon = text.find(" : ");
+  const std::string head = colon == std::string::npos ? text : text.substr(0, colon);
+  const std::string data = colon == std::string::npos ? "" : text.substr(colon + 3);
+  const auto hw = Words(head);
+  const int n = hw.size() > 1 ? ToInt(hw[1], line) : 0;
+  if (n < 1 || n > 31) Fail(line, "sample number out of range");
+  // Once each: a sample costs its drawing, and a score of one sample given over and over
+  // would cost it without end.
+  if (const auto given = score.sample_lines.find(n); given != score.sample_lines.end()) {
+    Fail(line, "sample " + std::to_string(n) + " is already given on line " +
+                   std::to_string(given->second));
+  }
+  score.sample_lines[n] = line;
+  score.samples[n] = MakeSample(hw, data, line, SampleBytesLeft(score));
+}
+
+// "phrase NAME = TOKENS": a phrase given again replaces the one before.
+void ReadPhrase(Score& score, const std::vector<std::string>& w, int line) {
+  if (w.size() < 3 || w[2] != "=") Fail(line, "expected: phrase NAME = TOKENS");
+  if (!score.phrases.count(w[1]) && score.phrases.size() >= kMaxScorePhrases) {
+    Fail(line, "phrase " + w[1] + " is one too many: a score holds at most " +
+                   std::to_string(kMaxScorePhrases) + " phrases");
+  }
+  std::vector<Cell> rows;
+  AppendTokens(score, w, 3, line, "phrase " + w[1], rows);
+  score.phrases[w[1]] = std::move(rows);
+}
+
+// "pattern N": the pattern whose channels the lines up to "end" give.
+int ReadPatternHead(Score& score, const std::vector<std::string>& w, int line) {
+  const int pattern = ToInt(w[1], line);
+  if (pattern < 0 || pattern > 63) Fail(line, "pattern number out of range");
+  score.patterns[pattern];
+  return pattern;
+}
+
+void ReadOrder(Score& score, const std::vector<std::string>& w, int line) {
+  for (std::size_t i = 1; i < w.size(); ++i) {
+    if (score.order.size() == 128) Fail(line, "the order needs 1-128 entries");
+    score.order.push_back(ToInt(w[i], line));
+  }
+}
+
+// A statement outside a pattern; the number of the pattern it opens, if it is "pattern N".
+std::optional<int> ReadStatement(Score& score, const Statement& statement) {
+  const std::vector<std::string> w = Words(statement.text);
+  const std::string& what = w[0];
+  const int line = statement.line;
+  if (what == "title") {
+    ReadTitle(score, statement.text);
+  } else if (what == "format" && w.size() == 2) {
+    score.format = w[1];
+  } else if (what == "sample") {
+    ReadSample(score, statement);
+  } else if (what == "phrase") {
+    ReadPhrase(score, w, line);
+  } else if (what == "pattern" && w.size() == 2) {
+    return ReadPatternHead(score, w, line);
+  } else if (what == "order") {
+    ReadOrder(score, w, line);
+  } else {
+    Fail(line, "unknown statement: " + what);
+  }
+  return std::nullopt;
+}
+
+// "CHANNEL = TOKENS" inside a pattern.
+void ReadChannel(Score& score, int pattern, const std::vector<std::string>& w, int line) {
+  if (w.size() < 2 || w[1] != "=") Fail(line, "expected: CHANNEL = TOKENS, or end");
+  const int channel = ToInt(w[0], line);
+  if (channel < 1 || channel > 8) Fail(line, "channel out of range");
+  AppendTokens(score, w, 2, line,
+               "pattern " + std::to_string(pattern) + " channel " + std::to_string(channel),
+               score.patterns[pattern][channel]);
+}
+
+// At a pattern's "end": each channel it gives holds all 64 rows.
+void CheckPatternRows(const Score& score, int pattern, int line) {
+  for (const auto& [channel, rows] : score.patterns.at(pattern)) {
+    if (rows.size() != kRows) {
+      Fail(line, "pattern " + std::to_string(pattern) + " channel " + std::to_string(channel) +
+                     " has " + std::to_string(rows.size()) + " rows, not 64");
     }
   }
-  if (pattern) Fail(0, "pattern " + std::to_string(*pattern) + " has no end");
+}
+
+// The whole score: every pattern ended, an order of 1-128 patterns that are all there.
+void CheckWholeScore(const Score& score, std::optional<int> open_pattern) {
+  if (open_pattern) Fail(0, "pattern " + std::to_string(*open_pattern) + " has no end");
   if (score.order.empty() || score.order.size() > 128) Fail(0, "the order needs 1-128 entries");
   for (int p : score.order) {
     if (!score.patterns.count(p))
       Fail(0, "the order names pattern " + std::to_string(p) + ", which is not there");
   }
+}
+
+Score ReadScore(std::istream& in) {
+  Score score;
+  std::optional<int> pattern;  // the pattern being given, from "pattern N" to its "end"
+  for (const Statement& statement : ReadStatements(in)) {
+    if (!pattern) {
+      pattern = ReadStatement(score, statement);
+      continue;
+    }
+    const std::vector<std::string> w = Words(statement.text);
+    if (w[0] == "end") {
+      CheckPatternRows(score, *pattern, statement.line);
+      pattern.reset();
+    } else {
+      ReadChannel(score, *pattern, w, statement.line);
+    }
+  }
+  CheckWholeScore(score, pattern);
   return score;
 }
 
