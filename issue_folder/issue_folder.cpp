@@ -9,12 +9,12 @@
 #include <map>
 #include <optional>
 
+#include "authoring/picture_sources.h"
+#include "authoring/score.h"
 #include "formats/article_sources.h"
 #include "formats/cp437.h"
-#include "formats/picture_sources.h"
 #include "formats/printable_text.h"
 #include "formats/sauce.h"
-#include "formats/score.h"
 #include "host/audio/player.h"
 #include "host/files/dos_files.h"
 #include "host/files/resolved_path.h"

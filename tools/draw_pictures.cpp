@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/picture_sources.h"
+#include "authoring/picture_sources.h"
 #include "tools/picture_canvas.h"
 
 namespace {

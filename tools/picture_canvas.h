@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/picture_sources.h"
+#include "authoring/picture_sources.h"
 
 namespace vz {
 

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "formats/picture_sources.h"
+#include "authoring/picture_sources.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "authoring/picture_sources.h"
 #include "display/screen_images.h"
-#include "formats/picture_sources.h"
 #include "formats/sauce.h"
 #include "testing/test_machine.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "formats/score.h"
+#include "authoring/score.h"
 #include "host/files/whole_file.h"
 #include "issue_folder/issue_folder.h"
 #include "issue_folder/tables_file.h"

@@ -1,4 +1,4 @@
-// mod_writer: turns a text score into a MOD module (the score format is in formats/score.h).
+// mod_writer: turns a text score into a MOD module (the score format is in authoring/score.h).
 //
 //   mod_writer SCORE OUT [--format mk|flt4|flt8|6chn|8chn|st15]
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "formats/score.h"
+#include "authoring/score.h"
 
 int main(int argc, char** argv) {
   if (argc != 3 && !(argc == 5 && std::string(argv[3]) == "--format")) {

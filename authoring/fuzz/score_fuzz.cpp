@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "formats/score.h"
+#include "authoring/score.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "formats/picture_sources.h"
+#include "authoring/picture_sources.h"
 
 #include <gtest/gtest.h>
 

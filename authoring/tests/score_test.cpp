@@ -1,6 +1,6 @@
 // The tune writer's bounds: hostile scores are refused on their line before they cost what
 // they ask for, and a score at every bound still builds, within the module's size limit.
-#include "formats/score.h"
+#include "authoring/score.h"
 
 #include <gtest/gtest.h>
 
