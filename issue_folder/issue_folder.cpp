@@ -1,6 +1,5 @@
 #include "issue_folder/issue_folder.h"
 
-#include <sys/stat.h>
 #include <toml++/toml.h>
 
 #include <algorithm>
@@ -15,14 +14,13 @@
 #include "formats/printable_text.h"
 #include "formats/sauce.h"
 #include "formats/score.h"
-#include "host/audio/player.h"
-#include "host/files/dos_files.h"
-#include "host/files/resolved_path.h"
-#include "host/files/whole_file.h"
 #include "issue_folder/menu_layout.h"
 #include "issue_folder/toml_limits.h"
 #include "output/pipe_writer.h"
 #include "reader/article_reader.h"
+#include "services/dos_files.h"
+#include "services/folder_files.h"
+#include "services/music_kit.h"
 
 namespace vz {
 
@@ -200,14 +198,24 @@ std::optional<std::string> Cp437Text(std::string_view utf8, int line, std::strin
   return out;
 }
 
-// What kind of file a mode is, for a fault that names a file of the wrong kind.
-const char* KindOf(mode_t mode) {
-  if (S_ISREG(mode)) return "a plain file";
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a named pipe";
-  if (S_ISSOCK(mode)) return "a socket";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
+// What kind of file it is, for a fault that names a file of the wrong kind.
+const char* KindOf(FileKind kind) {
+  switch (kind) {
+    case FileKind::kPlain:
+      return "a plain file";
+    case FileKind::kFolder:
+      return "a folder";
+    case FileKind::kNamedPipe:
+      return "a named pipe";
+    case FileKind::kSocket:
+      return "a socket";
+    case FileKind::kCharacterDevice:
+      return "a character device";
+    case FileKind::kBlockDevice:
+      return "a block device";
+    case FileKind::kUnknown:
+      break;
+  }
   return "a file of no known kind";
 }
 
@@ -227,7 +235,9 @@ int VisibleCells(std::string_view text) {
 // What reading the folder keeps between its parts.
 class FolderReader {
  public:
-  FolderReader(const fs::path& dir, IssueFolder& out) : dir_(dir), out_(out), faults_{out.faults} {}
+  FolderReader(const fs::path& dir, const FolderFiles& files, const ModuleCheck& modules,
+               IssueFolder& out)
+      : dir_(dir), files_(files), modules_(modules), out_(out), faults_{out.faults} {}
 
   void Read();
 
@@ -270,6 +280,8 @@ class FolderReader {
   void ReadCredits(Keys& keys);
 
   const fs::path& dir_;
+  const FolderFiles& files_;
+  const ModuleCheck& modules_;
   fs::path root_;  // the folder once its links are followed: every file stays under it
   IssueFolder& out_;
   Faults faults_;
@@ -299,7 +311,7 @@ std::optional<fs::path> FolderReader::Locate(const FileAt& at, bool folder) {
     faults_.Add(at.fault_file, at.line, message);
     return std::nullopt;
   };
-  const ResolvedPath place = ResolvePath(root_ / at.rel);
+  const ResolvedPath place = files_.ResolvePath(root_ / at.rel);
   if (place.error == ELOOP)
     return fault(at.subject + " cannot be followed: a loop of symbolic links");
   if (place.error) return fault(at.subject + " cannot be followed: " + std::strerror(place.error));
@@ -307,16 +319,16 @@ std::optional<fs::path> FolderReader::Locate(const FileAt& at, bool folder) {
     return fault(at.subject + " leads out of the issue folder (to " + place.path.string() +
                  ") through a symbolic link; an issue's files stay inside it");
   }
-  struct stat st {};
-  if (::lstat(place.path.c_str(), &st) != 0) {
-    if (errno != ENOENT && errno != ENOTDIR) {
-      return fault(at.subject + " cannot be read: " + std::strerror(errno));
+  const FileLook look = files_.LookAt(place.path);
+  if (look.error != 0) {
+    if (look.error != ENOENT && look.error != ENOTDIR) {
+      return fault(at.subject + " cannot be read: " + std::strerror(look.error));
     }
     return fault(std::string(folder ? "missing folder " : "missing file ") + at.rel + " (" +
                  at.what + ")");
   }
-  if (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) {
-    return fault(at.subject + " is " + KindOf(st.st_mode) + ", not " +
+  if (look.kind != (folder ? FileKind::kFolder : FileKind::kPlain)) {
+    return fault(at.subject + " is " + KindOf(look.kind) + ", not " +
                  (folder ? "a folder" : "a plain file") + " (" + at.what + ")");
   }
   return place.path;
@@ -338,13 +350,13 @@ std::optional<std::string> FolderReader::ReadFile(const FileAt& at) {
   out_.files_read.push_back(dir_ / at.rel);
   std::string bytes;
   std::string why;
-  if (ReadResolvedFile(path->string(), bytes, &why)) return bytes;
+  if (files_.ReadResolvedFile(path->string(), bytes, &why)) return bytes;
   faults_.Add(at.fault_file, at.line, at.subject + " cannot be read: " + why);
   return std::nullopt;
 }
 
 void FolderReader::Read() {
-  const ResolvedPath folder = ResolvePath(dir_);
+  const ResolvedPath folder = files_.ResolvePath(dir_);
   if (folder.error) {
     faults_.InToml(
         1, "the issue folder cannot be followed: " + std::string(std::strerror(folder.error)));
@@ -848,7 +860,7 @@ void FolderReader::ReadMusic(Keys& keys) {
         continue;
       }
     }
-    if (!IsPlayableModule(*bytes)) {
+    if (!modules_.IsPlayableModule(*bytes)) {
       faults_.Add(file, 1,
                   "not a module the player reads (MOD, S3M, XM, IT and the other kinds "
                   "libxmp plays), or its samples are mostly missing");
@@ -898,9 +910,10 @@ bool IsIssueFolder(const fs::path& dir) {
   return fs::is_regular_file(dir / kIssueToml, ec);
 }
 
-IssueFolder ReadIssueFolder(const fs::path& dir) {
+IssueFolder ReadIssueFolder(const fs::path& dir, const FolderFiles& files,
+                            const ModuleCheck& modules) {
   IssueFolder out;
-  FolderReader(dir, out).Read();
+  FolderReader(dir, files, modules, out).Read();
   return out;
 }
 

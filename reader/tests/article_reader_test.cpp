@@ -3,24 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "display/palette.h"
-#include "host/audio/null_audio_sink.h"
-#include "host/audio/player.h"
-#include "host/audio/tests/music_test_support.h"
-#include "host/files/dos_files.h"
 #include "machine/front_end.h"
 #include "machine/machine.h"
 #include "machine/program_end.h"
+#include "reader/dos_text_file.h"
+#include "testing/fake_dos_drive.h"
+#include "testing/fake_music_kit.h"
 
 namespace vz {
 namespace {
-
-using testing::TempDir;
 
 // Feeds keys one at a time while the viewer waits, and notes the status line each time.
 class ViewerFrontEnd : public FrontEnd {
@@ -43,20 +38,15 @@ class ViewerFrontEnd : public FrontEnd {
 
 struct ReaderRig {
   explicit ReaderRig(const std::string& file_text) {
-    std::ofstream(dir.File("VORTZINE.DAT"), std::ios::binary) << file_text;
-    before = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path());
+    drive.files["VORTZINE.DAT"] = {file_text, std::nullopt};
   }
-  ~ReaderRig() { std::filesystem::current_path(before); }
 
-  TempDir dir;
-  std::filesystem::path before;
+  testing::FakeDosDrive drive;
   ViewerFrontEnd front;
   Machine pc{front, MachineOptions{}};
-  NullAudioSink sink{pc};
-  Player player{pc, sink};
+  testing::FakeMusicKit player;
   Palette palette{pc, player};
-  ArticleReader reader{pc, player, palette};
+  ArticleReader reader{pc, player, palette, drive};
 };
 
 std::string Lines(int count) {
@@ -88,13 +78,13 @@ TEST(ArticleLoading, LineEndsLimitsAndRanges) {
   };
   for (const Case& c : cases) {
     ReaderRig rig(c.file);
-    // The file on disk, and the same bytes held in memory as an issue folder holds them.
+    // The file the drive opens, and the same bytes held in memory as an issue folder holds them.
     DataFiles held;
     held.Hold("VORTZINE.DAT", c.file);
     const DataFiles* const places[] = {nullptr, &held};
     for (const DataFiles* files : places) {
-      SCOPED_TRACE(files ? "held" : "on disk");
-      DosTextFile file;
+      SCOPED_TRACE(files ? "held" : "from the drive");
+      DosTextFile file(rig.drive);
       ASSERT_TRUE(file.Open("VORTZINE.DAT", files));
       rig.reader.LoadArticleLines(file, c.first, c.last);
       ASSERT_EQ(rig.reader.LineCount(), c.lines.size()) << c.name;
@@ -108,7 +98,7 @@ TEST(ArticleLoading, LineEndsLimitsAndRanges) {
 
 TEST(ArticleLoading, ARangeLongerThanTheBufferKeepsItsFirst200Lines) {
   ReaderRig rig(Lines(250));
-  DosTextFile file;
+  DosTextFile file(rig.drive);
   ASSERT_TRUE(file.Open("VORTZINE.DAT"));
   rig.reader.LoadArticleLines(file, 1, 250);
   EXPECT_EQ(rig.reader.LineCount(), 200);
@@ -191,7 +181,7 @@ TEST(Viewer, ShortArticlesShowZeroAndBlankRows) {
 
 TEST(Viewer, MissingFileEndsTheProgramWithItsMessage) {
   ReaderRig rig("x\r\n");
-  std::filesystem::remove(rig.dir.File("VORTZINE.DAT"));
+  rig.drive.files.clear();
   try {
     rig.reader.ReadArticle(21, 43);
     FAIL() << "the reader returned";
@@ -201,14 +191,25 @@ TEST(Viewer, MissingFileEndsTheProgramWithItsMessage) {
   std::string row;
   for (int c = 1; c <= 52; ++c) row += static_cast<char>(rig.pc.CharAt(c, 1));
   EXPECT_EQ(row, "Fatal Error: Vortzine.dat NOT FOUND! Cannot Continue");
-  EXPECT_FALSE(rig.player.Playing());
+  EXPECT_EQ(rig.player.calls, (std::vector<std::string>{"stop", "free"}));
 }
 
-TEST(Viewer, ADirectoryCannotBeOpened) {
-  ReaderRig rig("x\r\n");
-  std::filesystem::remove(rig.dir.File("VORTZINE.DAT"));
-  std::filesystem::create_directory(rig.dir.File("VORTZINE.DAT"));
-  EXPECT_THROW(rig.reader.ReadArticle(21, 43), ProgramEnd);
+// A read that fails once the file is open ends the program as the run-time library does.
+TEST(Viewer, AFailedReadEndsTheProgramWithRuntimeError100) {
+  ReaderRig rig(Lines(30));
+  rig.drive.files["VORTZINE.DAT"].fails_at = 20;
+  try {
+    rig.reader.ReadArticle(5, 10);
+    FAIL() << "the reader returned";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.exit_code, 100);
+  }
+  std::string screen;
+  for (int r = 1; r <= rig.pc.ConsoleRows(); ++r) {
+    for (int c = 1; c <= kColumns; ++c) screen += static_cast<char>(rig.pc.CharAt(c, r));
+  }
+  EXPECT_NE(screen.find("Runtime error 100 at 0001:02A7."), std::string::npos);
+  EXPECT_EQ(rig.player.calls, (std::vector<std::string>{"stop", "free"}));
 }
 
 }  // namespace
