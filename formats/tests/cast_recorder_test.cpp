@@ -5,15 +5,14 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "machine/machine.h"
+#include "testing/cast_lines.h"
 #include "testing/json_value.h"
 
 namespace vz {
 namespace {
 
-using testing::JsonReader;
 using testing::JsonValue;
 
 class CastFile : public ::testing::Test {
@@ -27,17 +26,7 @@ class CastFile : public ::testing::Test {
   void TearDown() override { std::filesystem::remove(path_); }
 
   // The header and the events, each parsed.
-  std::vector<JsonValue> Lines() const {
-    std::ifstream in(path_, std::ios::binary);
-    std::vector<JsonValue> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-      auto v = JsonReader::Parse(line);
-      EXPECT_TRUE(v) << line;
-      if (v) lines.push_back(std::move(*v));
-    }
-    return lines;
-  }
+  std::vector<JsonValue> Lines() const { return testing::CastLines(path_); }
 
   std::string path_;
 };

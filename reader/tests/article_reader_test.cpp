@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -179,37 +180,37 @@ TEST(Viewer, ShortArticlesShowZeroAndBlankRows) {
   EXPECT_EQ(Fields(rig.front.seen[0]), std::make_pair(std::string("0%  "), std::string(52, ' ')));
 }
 
-TEST(Viewer, MissingFileEndsTheProgramWithItsMessage) {
-  ReaderRig rig("x\r\n");
-  rig.drive.files.clear();
-  try {
-    rig.reader.ReadArticle(21, 43);
-    FAIL() << "the reader returned";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.exit_code, 0);
+// A missing file, and a read that fails once the file is open, end the program with their
+// messages (the second as the run-time library reports it), the music stopped and released.
+TEST(Viewer, AMissingFileOrAFailedReadEndsTheProgramWithItsMessage) {
+  struct Case {
+    const char* name;
+    bool missing;
+    std::optional<std::size_t> fails_at;
+    int exit_code;
+    std::string message;
+  } cases[] = {
+      {"missing", true, std::nullopt, 0, "Fatal Error: Vortzine.dat NOT FOUND! Cannot Continue"},
+      {"a failed read", false, 20, 100, "Runtime error 100 at 0001:02A7."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReaderRig rig(Lines(30));
+    if (c.missing) rig.drive.files.clear();
+    if (c.fails_at) rig.drive.files["VORTZINE.DAT"].fails_at = c.fails_at;
+    try {
+      rig.reader.ReadArticle(5, 10);
+      ADD_FAILURE() << "the reader returned";
+    } catch (const ProgramEnd& end) {
+      EXPECT_EQ(end.exit_code, c.exit_code);
+    }
+    std::string row;
+    for (int col = 1; col <= static_cast<int>(c.message.size()); ++col) {
+      row += static_cast<char>(rig.pc.CharAt(col, 1));
+    }
+    EXPECT_EQ(row, c.message);
+    EXPECT_EQ(rig.player.calls, (std::vector<std::string>{"stop", "free"}));
   }
-  std::string row;
-  for (int c = 1; c <= 52; ++c) row += static_cast<char>(rig.pc.CharAt(c, 1));
-  EXPECT_EQ(row, "Fatal Error: Vortzine.dat NOT FOUND! Cannot Continue");
-  EXPECT_EQ(rig.player.calls, (std::vector<std::string>{"stop", "free"}));
-}
-
-// A read that fails once the file is open ends the program as the run-time library does.
-TEST(Viewer, AFailedReadEndsTheProgramWithRuntimeError100) {
-  ReaderRig rig(Lines(30));
-  rig.drive.files["VORTZINE.DAT"].fails_at = 20;
-  try {
-    rig.reader.ReadArticle(5, 10);
-    FAIL() << "the reader returned";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.exit_code, 100);
-  }
-  std::string screen;
-  for (int r = 1; r <= rig.pc.ConsoleRows(); ++r) {
-    for (int c = 1; c <= kColumns; ++c) screen += static_cast<char>(rig.pc.CharAt(c, r));
-  }
-  EXPECT_NE(screen.find("Runtime error 100 at 0001:02A7."), std::string::npos);
-  EXPECT_EQ(rig.player.calls, (std::vector<std::string>{"stop", "free"}));
 }
 
 }  // namespace

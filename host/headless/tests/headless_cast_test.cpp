@@ -1,34 +1,20 @@
 // The headless front end records its frames on emulated time (--record).
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "formats/cast_recorder.h"
 #include "host/headless/headless.h"
 #include "machine/machine.h"
-#include "testing/json_value.h"
+#include "testing/cast_lines.h"
 #include "testing/test_files.h"
 
 namespace vz {
 namespace {
 
-using testing::JsonReader;
+using testing::CastLines;
 using testing::JsonValue;
-
-// The header and the events, each parsed.
-std::vector<JsonValue> CastLines(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<JsonValue> lines;
-  std::string line;
-  while (std::getline(in, line)) {
-    auto v = JsonReader::Parse(line);
-    EXPECT_TRUE(v) << line;
-    if (v) lines.push_back(std::move(*v));
-  }
-  return lines;
-}
 
 TEST(HeadlessCast, ARunRecordsItsFramesOnEmulatedTime) {
   const testing::TempDir dir;
