@@ -5,11 +5,11 @@
 
 #include "display/palette.h"
 #include "display/screen_images.h"
-#include "host/audio/player.h"
 #include "machine/beam.h"
 #include "machine/machine.h"
 #include "machine/text.h"
 #include "output/pipe_writer.h"
+#include "services/music_kit.h"
 
 namespace vz {
 
@@ -25,7 +25,7 @@ constexpr std::array<std::string_view, 5> kShimmerColours = {
 };
 }  // namespace
 
-Effects::Effects(Machine& pc, Player& player, Palette& palette, PipeWriter& writer,
+Effects::Effects(Machine& pc, MusicKit& player, Palette& palette, PipeWriter& writer,
                  const ScreenImage& intro)
     : pc_(pc), player_(player), palette_(palette), writer_(writer), intro_(intro) {}
 

@@ -12,12 +12,12 @@ namespace vz {
 class Machine;
 class Palette;
 class PipeWriter;
-class Player;
+class MusicKit;
 
 class Effects {
  public:
   // The raster bars glow over `intro`.
-  Effects(Machine& pc, Player& player, Palette& palette, PipeWriter& writer,
+  Effects(Machine& pc, MusicKit& player, Palette& palette, PipeWriter& writer,
           const ScreenImage& intro = IntroPicture());
 
   // Feeds the player until a key waits, then reads one byte of it (an extended key leaves its
@@ -45,7 +45,7 @@ class Effects {
   void RasterBarFrame(uint16_t top);
 
   Machine& pc_;
-  Player& player_;
+  MusicKit& player_;
   Palette& palette_;
   PipeWriter& writer_;
   const ScreenImage& intro_;

@@ -1,8 +1,8 @@
 #include "display/palette.h"
 
-#include "host/audio/player.h"
 #include "machine/beam.h"
 #include "machine/machine.h"
+#include "services/music_kit.h"
 
 namespace vz {
 
@@ -18,7 +18,7 @@ void Palette::RunSteps(Direction direction, Step step) {
   }
 }
 
-Palette::Palette(Machine& pc, Player& player) : pc_(pc), player_(player) {
+Palette::Palette(Machine& pc, MusicKit& player) : pc_(pc), player_(player) {
   SavePalette();
 }
 

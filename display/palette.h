@@ -9,7 +9,7 @@
 namespace vz {
 
 class Machine;
-class Player;
+class MusicKit;
 
 // The light grey every new picture flashes in from: the intro, the reader's frame, the slides
 // and the backdrop after a section.
@@ -29,7 +29,7 @@ constexpr uint8_t BlendedComponent(uint8_t target, uint8_t saved, int level) {
 class Palette {
  public:
   // The unit's start-up step is SavePalette.
-  Palette(Machine& pc, Player& player);
+  Palette(Machine& pc, MusicKit& player);
 
   // Reads all 256 entries in one run from entry 0.
   void SavePalette();
@@ -59,7 +59,7 @@ class Palette {
   void Scale(Direction direction, uint16_t delay_ms);
 
   Machine& pc_;
-  Player& player_;
+  MusicKit& player_;
   Dac saved_{};
   uint16_t fade_level_ = 0;
 };

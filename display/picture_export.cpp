@@ -5,7 +5,6 @@
 
 #include "formats/png.h"
 #include "formats/sauce.h"
-#include "host/files/whole_file.h"
 #include "machine/frame.h"
 #include "machine/raster.h"
 
@@ -43,32 +42,31 @@ std::string PictureAsBin(const ScreenImage& image, const PictureCredits& credits
          SauceTrailer(sauce);
 }
 
-bool ExportPictures(std::span<const ScreenImage* const> pictures,
-                    std::span<const PictureCredits> credits, const std::string& dir,
-                    std::string* error) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
+bool PictureExportFiles(std::span<const ScreenImage* const> pictures,
+                        std::span<const PictureCredits> credits, std::vector<ExportedFile>& files,
+                        std::string* error) {
+  files.clear();
   for (std::size_t i = 0; i < pictures.size(); ++i) {
-    const std::filesystem::path bin = std::filesystem::path(dir) / credits[i].file_name;
-    if (!WriteWholeFile(bin.string(), PictureAsBin(*pictures[i], credits[i]), error)) return false;
+    files.push_back({std::string(credits[i].file_name), PictureAsBin(*pictures[i], credits[i])});
   }
   // The pictures as the VGA showed them, once every .BIN is out.
   for (std::size_t i = 0; i < pictures.size(); ++i) {
-    std::filesystem::path png = std::filesystem::path(dir) / credits[i].file_name;
-    png.replace_extension(".PNG");
-    if (!WritePng(png.string(), RasteriseFrame(PictureFrame(*pictures[i])), error)) return false;
+    ExportedFile png{std::filesystem::path(credits[i].file_name).replace_extension(".PNG").string(),
+                     {}};
+    if (!PngBytes(RasteriseFrame(PictureFrame(*pictures[i])), png.bytes, error)) return false;
+    files.push_back(std::move(png));
   }
   return true;
 }
 
-bool ExportPictures(const std::string& dir, std::string* error) {
+bool PictureExportFiles(std::vector<ExportedFile>& files, std::string* error) {
   std::array<const ScreenImage*, kPictureNames.size()> pictures{};
   std::array<PictureCredits, kPictureNames.size()> credits{};
   for (std::size_t i = 0; i < kPictureNames.size(); ++i) {
     pictures[i] = PictureByName(kPictureNames[i]);
     credits[i] = CreditsOf(*pictures[i]);
   }
-  return ExportPictures(pictures, credits, dir, error);
+  return PictureExportFiles(pictures, credits, files, error);
 }
 
 }  // namespace vz

@@ -5,6 +5,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "display/screen_images.h"
 
@@ -16,13 +17,19 @@ std::string PictureAsBin(const ScreenImage& image, const PictureCredits& credits
 // A built-in picture, with its own credits.
 std::string PictureAsBin(const ScreenImage& image);
 
-// Writes the seven pictures (in the order of kPictureNames, with their credits) into `dir`
-// (made if missing) as NAME.BIN and NAME.PNG. False (with `error` set) at the first file that
-// cannot be written.
-bool ExportPictures(std::span<const ScreenImage* const> pictures,
-                    std::span<const PictureCredits> credits, const std::string& dir,
-                    std::string* error);
+// One file of the export: its name in the folder and its bytes.
+struct ExportedFile {
+  std::string name;
+  std::string bytes;
+};
+
+// The seven pictures (in the order of kPictureNames, with their credits) as NAME.BIN and
+// NAME.PNG, in the order they are written: every .BIN, then every .PNG. False (with `error`
+// set) when a picture cannot be made. Writing them is the host's (shell/screen_files.h).
+bool PictureExportFiles(std::span<const ScreenImage* const> pictures,
+                        std::span<const PictureCredits> credits, std::vector<ExportedFile>& files,
+                        std::string* error);
 // The seven built-in pictures.
-bool ExportPictures(const std::string& dir, std::string* error);
+bool PictureExportFiles(std::vector<ExportedFile>& files, std::string* error);
 
 }  // namespace vz

@@ -35,6 +35,21 @@ bool WritePng(const std::string& path, const RgbImage& image, std::string* error
   });
 }
 
+bool PngBytes(const RgbImage& image, std::string& out, std::string* error) {
+  return WritePngWith(
+      image, "the PNG", error, [&out](png_image* png, const void* pixels, int stride) {
+        // Asked once for the size, then written into a buffer of that size.
+        png_alloc_size_t size = 0;
+        if (!png_image_write_to_memory(png, nullptr, &size, 0, pixels, stride, nullptr))
+          return false;
+        out.resize(size);
+        if (!png_image_write_to_memory(png, out.data(), &size, 0, pixels, stride, nullptr))
+          return false;
+        out.resize(size);
+        return true;
+      });
+}
+
 bool WritePngTo(std::FILE* file, const RgbImage& image, std::string* error) {
   return WritePngWith(image, "the PNG", error,
                       [file](png_image* png, const void* pixels, int stride) {

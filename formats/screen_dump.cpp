@@ -2,7 +2,6 @@
 
 #include "formats/ansi_file.h"
 #include "formats/png.h"
-#include "host/files/whole_file.h"
 #include "machine/raster.h"
 
 namespace vz {
@@ -14,13 +13,21 @@ bool EndsWith(const std::string& s, const std::string& suffix) {
 }
 }  // namespace
 
-bool WriteScreenFile(const std::string& path, const Frame& frame, std::string* error) {
-  if (EndsWith(path, ".txt")) return WriteWholeFile(path, FrameAsText(frame), error);
-  if (EndsWith(path, ".bin")) return WriteWholeFile(path, FrameAsBin(frame), error);
-  if (EndsWith(path, ".png")) return WritePng(path, RasteriseFrame(frame), error);
-  if (EndsWith(path, ".ans")) return WriteWholeFile(path, FrameAsAnsi(frame), error);
-  if (error) *error = "unknown screen file type for " + path + " (use .txt, .bin, .png or .ans)";
-  return false;
+bool ScreenFileBytes(const std::string& path, const Frame& frame, std::string& bytes,
+                     std::string* error) {
+  if (EndsWith(path, ".txt")) {
+    bytes = FrameAsText(frame);
+  } else if (EndsWith(path, ".bin")) {
+    bytes = FrameAsBin(frame);
+  } else if (EndsWith(path, ".png")) {
+    return PngBytes(RasteriseFrame(frame), bytes, error);
+  } else if (EndsWith(path, ".ans")) {
+    bytes = FrameAsAnsi(frame);
+  } else {
+    if (error) *error = "unknown screen file type for " + path + " (use .txt, .bin, .png or .ans)";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace vz

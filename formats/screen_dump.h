@@ -1,4 +1,5 @@
-// Writing a frame out: rows of UTF-8 glyphs, raw cells, a VGA picture or an ANSI file.
+// A frame as a file's bytes: rows of UTF-8 glyphs, raw cells, a VGA picture or an ANSI file.
+// Writing them is the host's (shell/screen_files.h).
 #pragma once
 
 #include <string>
@@ -8,8 +9,9 @@
 
 namespace vz {
 
-// Writes the frame to `path` in the form its extension names (.txt, .bin, .png, .ans).
-// Returns false and sets `error` when the extension is unknown or the file cannot be written.
-bool WriteScreenFile(const std::string& path, const Frame& frame, std::string* error);
+// The frame in the form the extension of `path` names (.txt, .bin, .png, .ans), into `bytes`.
+// Returns false and sets `error` when the extension is unknown or the picture cannot be made.
+bool ScreenFileBytes(const std::string& path, const Frame& frame, std::string& bytes,
+                     std::string* error);
 
 }  // namespace vz

@@ -1,6 +1,5 @@
 #include "issue_folder/issue_folder.h"
 
-#include <sys/stat.h>
 #include <toml++/toml.h>
 
 #include <algorithm>
@@ -15,14 +14,13 @@
 #include "formats/cp437.h"
 #include "formats/printable_text.h"
 #include "formats/sauce.h"
-#include "host/audio/player.h"
-#include "host/files/dos_files.h"
-#include "host/files/resolved_path.h"
-#include "host/files/whole_file.h"
 #include "issue_folder/menu_layout.h"
 #include "issue_folder/toml_limits.h"
 #include "output/pipe_writer.h"
 #include "reader/article_reader.h"
+#include "services/dos_files.h"
+#include "services/folder_files.h"
+#include "services/music_kit.h"
 
 namespace vz {
 
@@ -200,14 +198,24 @@ std::optional<std::string> Cp437Text(std::string_view utf8, int line, std::strin
   return out;
 }
 
-// What kind of file a mode is, for a fault that names a file of the wrong kind.
-const char* KindOf(mode_t mode) {
-  if (S_ISREG(mode)) return "a plain file";
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a named pipe";
-  if (S_ISSOCK(mode)) return "a socket";
-  if (S_ISCHR(mode)) return "a character device";
-  if (S_ISBLK(mode)) return "a block device";
+// What kind of file it is, for a fault that names a file of the wrong kind.
+const char* KindOf(FileKind kind) {
+  switch (kind) {
+    case FileKind::kPlain:
+      return "a plain file";
+    case FileKind::kFolder:
+      return "a folder";
+    case FileKind::kNamedPipe:
+      return "a named pipe";
+    case FileKind::kSocket:
+      return "a socket";
+    case FileKind::kCharacterDevice:
+      return "a character device";
+    case FileKind::kBlockDevice:
+      return "a block device";
+    case FileKind::kUnknown:
+      break;
+  }
   return "a file of no known kind";
 }
 
@@ -224,10 +232,26 @@ int VisibleCells(std::string_view text) {
   return cells;
 }
 
+// A picture's size as a fault names it: "80x25 (4000 bytes of cells)".
+std::string PictureSize(int rows) {
+  return "80x" + std::to_string(rows) + " (" + std::to_string(160 * rows) + " bytes of cells)";
+}
+
+// The credits a picture source or a SAUCE record gives a picture.
+template <typename Credits>
+void TakeCredits(IssueData::Picture& picture, const Credits& from) {
+  picture.title = from.title;
+  picture.author = from.author;
+  picture.group = from.group;
+  picture.date = from.date;
+}
+
 // What reading the folder keeps between its parts.
 class FolderReader {
  public:
-  FolderReader(const fs::path& dir, IssueFolder& out) : dir_(dir), out_(out), faults_{out.faults} {}
+  FolderReader(const fs::path& dir, const FolderFiles& files, const ModuleCheck& modules,
+               IssueFolder& out)
+      : dir_(dir), files_(files), modules_(modules), out_(out), faults_{out.faults} {}
 
   void Read();
 
@@ -254,6 +278,8 @@ class FolderReader {
     std::string what;     // what the issue holds it for
   };
 
+  std::optional<std::string> ReadIssueToml();
+  std::optional<toml::table> ParseIssueToml(const std::string& text);
   std::optional<std::string> ReadNamed(std::string_view rel, int line, std::string_view what);
   std::optional<std::string> ReadFile(const FileAt& at);
   std::optional<fs::path> Locate(const FileAt& at, bool folder);
@@ -262,14 +288,31 @@ class FolderReader {
   void ReadMenuItem(Keys& keys, int n);
   void ReadEntries(const toml::array* entries, const Keys& section, int s,
                    std::optional<int> highlight);
+  void ReadSections(const toml::node* sections);
+  void ReadSection(const toml::table& table, int s);
+  void ReadExit(const toml::table* exit);
   void ReadEntry(const toml::table& table, int s, int n, std::optional<int> section_highlight);
+  std::string EntryTitle(const std::optional<std::string>& raw, int title_line);
+  bool TitleFits(const std::string& title, std::optional<int> column, std::optional<int> highlight,
+                 int title_line);
+  bool ReadEntryAction(const Keys& keys, const std::optional<std::string>& page,
+                       const std::optional<std::string>& article, IssueData::Entry& entry);
+  bool FindArticle(const std::string& article, int line, IssueData::Entry& entry);
   void PlaceBar();
   void ReadPictures(Keys& keys);
   void ReadPicture(int role, std::string_view rel, int line);
+  void ReadPictureSource(int role, const std::string& file, const std::string& bytes,
+                         IssueData::Picture& picture);
+  void ReadPictureBin(int role, const std::string& file, const std::string& bytes,
+                      IssueData::Picture& picture);
+  bool ArtHasRows(int role, const std::string& file, std::string_view art, int rows);
+  bool ArtIsDrawable(const std::string& file, std::string_view art);
   void ReadMusic(Keys& keys);
   void ReadCredits(Keys& keys);
 
   const fs::path& dir_;
+  const FolderFiles& files_;
+  const ModuleCheck& modules_;
   fs::path root_;  // the folder once its links are followed: every file stays under it
   IssueFolder& out_;
   Faults faults_;
@@ -299,7 +342,7 @@ std::optional<fs::path> FolderReader::Locate(const FileAt& at, bool folder) {
     faults_.Add(at.fault_file, at.line, message);
     return std::nullopt;
   };
-  const ResolvedPath place = ResolvePath(root_ / at.rel);
+  const ResolvedPath place = files_.ResolvePath(root_ / at.rel);
   if (place.error == ELOOP)
     return fault(at.subject + " cannot be followed: a loop of symbolic links");
   if (place.error) return fault(at.subject + " cannot be followed: " + std::strerror(place.error));
@@ -307,16 +350,16 @@ std::optional<fs::path> FolderReader::Locate(const FileAt& at, bool folder) {
     return fault(at.subject + " leads out of the issue folder (to " + place.path.string() +
                  ") through a symbolic link; an issue's files stay inside it");
   }
-  struct stat st {};
-  if (::lstat(place.path.c_str(), &st) != 0) {
-    if (errno != ENOENT && errno != ENOTDIR) {
-      return fault(at.subject + " cannot be read: " + std::strerror(errno));
+  const FileLook look = files_.LookAt(place.path);
+  if (look.error != 0) {
+    if (look.error != ENOENT && look.error != ENOTDIR) {
+      return fault(at.subject + " cannot be read: " + std::strerror(look.error));
     }
     return fault(std::string(folder ? "missing folder " : "missing file ") + at.rel + " (" +
                  at.what + ")");
   }
-  if (folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) {
-    return fault(at.subject + " is " + KindOf(st.st_mode) + ", not " +
+  if (look.kind != (folder ? FileKind::kFolder : FileKind::kPlain)) {
+    return fault(at.subject + " is " + KindOf(look.kind) + ", not " +
                  (folder ? "a folder" : "a plain file") + " (" + at.what + ")");
   }
   return place.path;
@@ -338,38 +381,46 @@ std::optional<std::string> FolderReader::ReadFile(const FileAt& at) {
   out_.files_read.push_back(dir_ / at.rel);
   std::string bytes;
   std::string why;
-  if (ReadResolvedFile(path->string(), bytes, &why)) return bytes;
+  if (files_.ReadResolvedFile(path->string(), bytes, &why)) return bytes;
   faults_.Add(at.fault_file, at.line, at.subject + " cannot be read: " + why);
   return std::nullopt;
 }
 
-void FolderReader::Read() {
-  const ResolvedPath folder = ResolvePath(dir_);
+// issue.toml's text, read from the folder once its links are followed.
+std::optional<std::string> FolderReader::ReadIssueToml() {
+  const ResolvedPath folder = files_.ResolvePath(dir_);
   if (folder.error) {
     faults_.InToml(
         1, "the issue folder cannot be followed: " + std::string(std::strerror(folder.error)));
-    return;
+    return std::nullopt;
   }
   root_ = folder.path;
   const std::string toml_name(kIssueToml);
-  const std::optional<std::string> read =
-      ReadFile({toml_name, toml_name, 1, toml_name, "an issue folder holds one"});
-  if (!read) return;
-  const std::string& text = *read;
+  return ReadFile({toml_name, toml_name, 1, toml_name, "an issue folder holds one"});
+}
+
+// issue.toml parsed by toml++, or its one fault.
+std::optional<toml::table> FolderReader::ParseIssueToml(const std::string& text) {
   // Measured first: a file nested deep enough runs the parser out of stack.
   if (const std::optional<TomlLimitFault> over = CheckTomlLimits(text)) {
     faults_.InToml(over->line, over->message);
-    return;
+    return std::nullopt;
   }
-  toml::table root;
   try {
-    root = toml::parse(std::string_view(text), std::string_view(kIssueToml));
+    return toml::parse(std::string_view(text), std::string_view(kIssueToml));
   } catch (const toml::parse_error& e) {
     faults_.InToml(std::max(1, static_cast<int>(e.source().begin.line)),
                    std::string(e.description()));
-    return;
+    return std::nullopt;
   }
-  Keys top(root, "issue.toml", faults_);
+}
+
+void FolderReader::Read() {
+  const std::optional<std::string> text = ReadIssueToml();
+  if (!text) return;
+  const std::optional<toml::table> root = ParseIssueToml(*text);
+  if (!root) return;
+  Keys top(*root, "issue.toml", faults_);
   if (auto name = top.String("name", false)) out_.name = *name;
 
   ReadArticles(top.Table("articles", true));
@@ -381,48 +432,8 @@ void FolderReader::Read() {
     Keys keys(*music, "[music]", faults_);
     ReadMusic(keys);
   }
-
-  const toml::node* sections = top.Get("section");
-  const toml::array* section_list = sections ? sections->as_array() : nullptr;
-  if (!sections) {
-    faults_.InToml(1,
-                   "issue.toml needs its four sections: [[section]] tables, one for each of "
-                   "the menu bar's first four items");
-    bar_complete_ = false;
-  } else if (!section_list || !section_list->is_array_of_tables()) {
-    faults_.InToml(LineOf(*sections),
-                   "section must be [[section]] tables, not " + std::string(TypeName(*sections)));
-    bar_complete_ = false;
-  } else {
-    int s = 0;
-    for (const toml::node& node : *section_list) {
-      ++s;
-      if (s > kSections) {
-        faults_.InToml(LineOf(node), "section " + std::to_string(s) +
-                                         " is one too many: the menu bar holds four sections "
-                                         "and Exit");
-        break;
-      }
-      Keys keys(*node.as_table(), "section " + std::to_string(s), faults_);
-      ReadMenuItem(keys, s);
-      // The section's own highlight width, for every title that gives none.
-      const std::optional<int> highlight = keys.Integer("highlight_cells", 1, kFormWidth);
-      ReadEntries(keys.Array("entry", false), keys, s, highlight);
-      keys.RejectOthers();
-    }
-    if (s < kSections) {
-      faults_.InToml(LineOf(*sections), "the issue has " + std::to_string(s) +
-                                            " sections; the menu bar holds four and Exit");
-      bar_complete_ = false;
-    }
-  }
-  if (const toml::table* exit = top.Table("exit", true)) {
-    Keys keys(*exit, "[exit]", faults_);
-    ReadMenuItem(keys, kMenuItems);
-    keys.RejectOthers();
-  } else {
-    bar_complete_ = false;
-  }
+  ReadSections(top.Get("section"));
+  ReadExit(top.Table("exit", true));
   if (const toml::table* credits = top.Table("credits", true)) {
     Keys keys(*credits, "[credits]", faults_);
     ReadCredits(keys);
@@ -430,6 +441,60 @@ void FolderReader::Read() {
   top.RejectOthers();
   if (bar_complete_) PlaceBar();
   if (out_.name.empty()) out_.name = fs::absolute(dir_).lexically_normal().filename().string();
+}
+
+// The four [[section]] tables, each a menu item and its entries.
+void FolderReader::ReadSections(const toml::node* sections) {
+  const toml::array* section_list = sections ? sections->as_array() : nullptr;
+  if (!sections) {
+    faults_.InToml(1,
+                   "issue.toml needs its four sections: [[section]] tables, one for each of "
+                   "the menu bar's first four items");
+    bar_complete_ = false;
+    return;
+  }
+  if (!section_list || !section_list->is_array_of_tables()) {
+    faults_.InToml(LineOf(*sections),
+                   "section must be [[section]] tables, not " + std::string(TypeName(*sections)));
+    bar_complete_ = false;
+    return;
+  }
+  int s = 0;
+  for (const toml::node& node : *section_list) {
+    ++s;
+    if (s > kSections) {
+      faults_.InToml(LineOf(node), "section " + std::to_string(s) +
+                                       " is one too many: the menu bar holds four sections "
+                                       "and Exit");
+      break;
+    }
+    ReadSection(*node.as_table(), s);
+  }
+  if (s < kSections) {
+    faults_.InToml(LineOf(*sections), "the issue has " + std::to_string(s) +
+                                          " sections; the menu bar holds four and Exit");
+    bar_complete_ = false;
+  }
+}
+
+void FolderReader::ReadSection(const toml::table& table, int s) {
+  Keys keys(table, "section " + std::to_string(s), faults_);
+  ReadMenuItem(keys, s);
+  // The section's own highlight width, for every title that gives none.
+  const std::optional<int> highlight = keys.Integer("highlight_cells", 1, kFormWidth);
+  ReadEntries(keys.Array("entry", false), keys, s, highlight);
+  keys.RejectOthers();
+}
+
+// [exit]: the menu bar's last item; without it the bar is not laid out.
+void FolderReader::ReadExit(const toml::table* exit) {
+  if (!exit) {
+    bar_complete_ = false;
+    return;
+  }
+  Keys keys(*exit, "[exit]", faults_);
+  ReadMenuItem(keys, kMenuItems);
+  keys.RejectOthers();
 }
 
 // ---------------------------------------------------------------- articles
@@ -638,11 +703,23 @@ void FolderReader::ReadEntry(const toml::table& table, int s, int n,
   const std::optional<std::string> page = keys.String("page", false);
   keys.RejectOthers();
 
-  IssueData::Entry entry;
-  bool ok = true;
-  // The title in code page 437; empty when it is missing or has a fault of its own.
-  std::string title;
+  // Every fault of the entry is found: what Enter opens is checked whatever the title's.
   const int title_line = keys.LineOf("title");
+  const std::string title = EntryTitle(raw, title_line);
+  bool ok = !title.empty() && TitleFits(title, column, highlight, title_line);
+  IssueData::Entry entry;
+  ok = ReadEntryAction(keys, page, article, entry) && ok;
+  if (!ok) return;
+  IssueData::Entry laid = LayOutTitle(n, title, column.value_or(0), highlight.value_or(0));
+  laid.action = entry.action;
+  laid.first_line = entry.first_line;
+  laid.last_line = entry.last_line;
+  out_.data.sections[static_cast<std::size_t>(s - 1)].push_back(std::move(laid));
+}
+
+// The title in code page 437; empty when it is missing or has a fault of its own.
+std::string FolderReader::EntryTitle(const std::optional<std::string>& raw, int title_line) {
+  std::string title;
   if (raw) title = Cp437Text(*raw, title_line, "the title", faults_).value_or("");
   if (title.find('|') != std::string::npos) {
     faults_.InToml(title_line, "the title holds a |, which the writer takes for a colour code");
@@ -650,83 +727,86 @@ void FolderReader::ReadEntry(const toml::table& table, int s, int n,
   } else if (raw && raw->empty()) {
     faults_.InToml(title_line, "the title is empty");
   }
-  if (!title.empty()) {
-    const int length = static_cast<int>(title.size());
-    const int start = column.value_or(RuleTitleColumn(length));
-    const int end = start + length - 1;
-    const int lit_end = kFormColumn + highlight.value_or(kHighlightCells) - 1;
-    if (!column && !highlight && length > kMaxTitleLength) {
-      faults_.InToml(title_line,
-                     "the title has " + std::to_string(length) + " characters; the box allows " +
-                         std::to_string(kMaxTitleLength) +
-                         " (centred, it must end under the highlight, columns 12 to 70)");
-      ok = false;
-    } else if (end > kFormColumn + kFormWidth - 1) {
-      faults_.InToml(title_line, "the title runs from column " + std::to_string(start) + " to " +
-                                     std::to_string(end) +
-                                     "; the box allows titles in columns 12 to 72");
-      ok = false;
-    } else if (end > lit_end) {
-      faults_.InToml(title_line, "the title ends at column " + std::to_string(end) +
-                                     ", past the highlight's last column " +
-                                     std::to_string(lit_end) + " (highlight_cells " +
-                                     std::to_string(highlight.value_or(kHighlightCells)) + ")");
-      ok = false;
-    }
-  } else {
-    ok = false;
-  }
+  return title;
+}
 
-  // What Enter opens.
-  const int page_line = keys.LineOf("page");
-  if (page && *page != "slideshow" && *page != "info") {
-    faults_.InToml(page_line, "page " + Quoted(*page) +
-                                  " is none of the pages: \"slideshow\" or "
-                                  "\"info\" (the info picture, then its article)");
-    ok = false;
-  } else if (page && *page == "slideshow") {
-    entry.action = ItemAction::kSlideshow;
-    if (article) {
-      faults_.InToml(keys.LineOf("article"), "the slideshow opens no article; leave article out");
-      ok = false;
-    }
-  } else {
-    entry.action = page ? ItemAction::kInfoPage : ItemAction::kReadArticle;
-    if (!article) {
-      faults_.InToml(keys.Line(), keys.where() + " needs article (the article file Enter opens)" +
-                                      (page ? "" : ", or page = \"slideshow\""));
-      ok = false;
-    } else if (const auto inside = InsideFolder(*article, keys.LineOf("article"))) {
-      const auto found = articles_.find(*inside);
-      if (found == articles_.end()) {
-        // Locate says why when the file is missing, out of the folder or of another kind.
-        const int line = keys.LineOf("article");
-        if (Locate(
-                {*inside, std::string(kIssueToml), line, *inside, "the article this title opens"},
-                false)) {
-          faults_.InToml(line, *inside +
-                                   " is not one of the issue's articles (the .txt files of "
-                                   "the articles folder)");
-        }
-        ok = false;
-      } else if (found->second.filler) {
-        faults_.InToml(keys.LineOf("article"),
-                       *inside + " is a @filler, not an article; make it @range to open it");
-        ok = false;
-      } else {
-        entry.first_line = static_cast<int16_t>(found->second.first);
-        entry.last_line = static_cast<int16_t>(found->second.last);
-      }
-    } else {
-      ok = false;
-    }
+// Whether the title fits the box and its highlight, where it is placed (or centred by the rule).
+bool FolderReader::TitleFits(const std::string& title, std::optional<int> column,
+                             std::optional<int> highlight, int title_line) {
+  const int length = static_cast<int>(title.size());
+  const int start = column.value_or(RuleTitleColumn(length));
+  const int end = start + length - 1;
+  const int lit_end = kFormColumn + highlight.value_or(kHighlightCells) - 1;
+  if (!column && !highlight && length > kMaxTitleLength) {
+    faults_.InToml(title_line, "the title has " + std::to_string(length) +
+                                   " characters; the box allows " +
+                                   std::to_string(kMaxTitleLength) +
+                                   " (centred, it must end under the highlight, columns 12 to 70)");
+    return false;
   }
-  if (!ok) return;
-  IssueData::Entry laid = LayOutTitle(n, title, column.value_or(0), highlight.value_or(0));
-  laid.action = entry.action;
-  laid.first_line = entry.first_line;
-  laid.last_line = entry.last_line;
-  out_.data.sections[static_cast<std::size_t>(s - 1)].push_back(std::move(laid));
+  if (end > kFormColumn + kFormWidth - 1) {
+    faults_.InToml(title_line, "the title runs from column " + std::to_string(start) + " to " +
+                                   std::to_string(end) +
+                                   "; the box allows titles in columns 12 to 72");
+    return false;
+  }
+  if (end > lit_end) {
+    faults_.InToml(title_line, "the title ends at column " + std::to_string(end) +
+                                   ", past the highlight's last column " + std::to_string(lit_end) +
+                                   " (highlight_cells " +
+                                   std::to_string(highlight.value_or(kHighlightCells)) + ")");
+    return false;
+  }
+  return true;
+}
+
+// What Enter opens: the slideshow, the info page or an article, into `entry`; false on a fault.
+bool FolderReader::ReadEntryAction(const Keys& keys, const std::optional<std::string>& page,
+                                   const std::optional<std::string>& article,
+                                   IssueData::Entry& entry) {
+  if (page && *page != "slideshow" && *page != "info") {
+    faults_.InToml(keys.LineOf("page"), "page " + Quoted(*page) +
+                                            " is none of the pages: \"slideshow\" or "
+                                            "\"info\" (the info picture, then its article)");
+    return false;
+  }
+  if (page && *page == "slideshow") {
+    entry.action = ItemAction::kSlideshow;
+    if (!article) return true;
+    faults_.InToml(keys.LineOf("article"), "the slideshow opens no article; leave article out");
+    return false;
+  }
+  entry.action = page ? ItemAction::kInfoPage : ItemAction::kReadArticle;
+  if (!article) {
+    faults_.InToml(keys.Line(), keys.where() + " needs article (the article file Enter opens)" +
+                                    (page ? "" : ", or page = \"slideshow\""));
+    return false;
+  }
+  return FindArticle(*article, keys.LineOf("article"), entry);
+}
+
+// The lines of the article a title opens, into `entry`; false when it is none of the issue's.
+bool FolderReader::FindArticle(const std::string& article, int line, IssueData::Entry& entry) {
+  const std::optional<std::string> inside = InsideFolder(article, line);
+  if (!inside) return false;
+  const auto found = articles_.find(*inside);
+  if (found == articles_.end()) {
+    // Locate says why when the file is missing, out of the folder or of another kind.
+    if (Locate({*inside, std::string(kIssueToml), line, *inside, "the article this title opens"},
+               false)) {
+      faults_.InToml(line, *inside +
+                               " is not one of the issue's articles (the .txt files of "
+                               "the articles folder)");
+    }
+    return false;
+  }
+  if (found->second.filler) {
+    faults_.InToml(line, *inside + " is a @filler, not an article; make it @range to open it");
+    return false;
+  }
+  entry.first_line = static_cast<int16_t>(found->second.first);
+  entry.last_line = static_cast<int16_t>(found->second.last);
+  return true;
 }
 
 // ---------------------------------------------------------------- pictures, music, credits
@@ -746,33 +826,39 @@ void FolderReader::ReadPicture(int role, std::string_view rel, int line) {
   const std::optional<std::string> bytes = ReadNamed(rel, line, kPictureWhat[r]);
   if (!bytes) return;
   const std::string file = *InsideFolder(rel, line);
-  const int rows = kPictureRows[r];
-  const std::string size =
-      "80x" + std::to_string(rows) + " (" + std::to_string(160 * rows) + " bytes of cells)";
   IssueData::Picture& picture = out_.data.pictures[r];
-  picture.rows = static_cast<uint16_t>(rows);
+  picture.rows = static_cast<uint16_t>(kPictureRows[r]);
   std::string extension = fs::path(file).extension().string();
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (extension == ".txt") {
-    // The picture's text source, as issue 1 keeps its own.
-    std::vector<std::string> errors;
-    std::optional<PictureSource> source = ParsePictureSource(file, *bytes, errors);
-    for (std::string& e : errors) out_.faults.push_back(std::move(e));
-    if (!source) return;
-    if (source->rows != rows) {
-      faults_.Add(file, 1,
-                  "the picture has " + std::to_string(source->rows) + " rows; " +
-                      std::string(kPictureNames[r]) + " is " + size);
-      return;
-    }
-    picture.cells = std::move(source->cells);
-    picture.title = source->title;
-    picture.author = source->author;
-    picture.group = source->group;
-    picture.date = source->date;
+    ReadPictureSource(role, file, *bytes, picture);
+  } else {
+    ReadPictureBin(role, file, *bytes, picture);
+  }
+}
+
+// The picture's text source, as issue 1 keeps its own.
+void FolderReader::ReadPictureSource(int role, const std::string& file, const std::string& bytes,
+                                     IssueData::Picture& picture) {
+  std::vector<std::string> errors;
+  std::optional<PictureSource> source = ParsePictureSource(file, bytes, errors);
+  for (std::string& e : errors) out_.faults.push_back(std::move(e));
+  if (!source) return;
+  if (source->rows != picture.rows) {
+    faults_.Add(file, 1,
+                "the picture has " + std::to_string(source->rows) + " rows; " +
+                    std::string(kPictureNames[static_cast<std::size_t>(role)]) + " is " +
+                    PictureSize(picture.rows));
     return;
   }
-  const std::optional<SauceRecord> sauce = ParseSauce(*bytes);
+  picture.cells = std::move(source->cells);
+  TakeCredits(picture, *source);
+}
+
+// A BinaryText file with its SAUCE record: 80 columns, the role's rows, only drawable cells.
+void FolderReader::ReadPictureBin(int role, const std::string& file, const std::string& bytes,
+                                  IssueData::Picture& picture) {
+  const std::optional<SauceRecord> sauce = ParseSauce(bytes);
   if (!sauce) {
     faults_.Add(file, 1,
                 "no SAUCE record: a picture is a BinaryText file (.BIN) saved with its "
@@ -785,21 +871,31 @@ void FolderReader::ReadPicture(int role, std::string_view rel, int line) {
                     " columns; pictures are 80 columns wide");
     return;
   }
-  const std::string_view art = SauceArt(*bytes);
-  if (art.size() != static_cast<std::size_t>(160 * rows)) {
-    faults_.Add(file, 1,
-                art.size() % 160 == 0
-                    ? "the picture is 80x" + std::to_string(art.size() / 160) + " (" +
-                          std::to_string(art.size()) + " bytes of cells); " +
-                          std::string(kPictureNames[r]) + " is " + size
-                    : std::to_string(art.size()) +
-                          " bytes of cells are no whole number of "
-                          "80-column rows; " +
-                          std::string(kPictureNames[r]) + " is " + size);
-    return;
-  }
-  // Codes below 32 are control codes the screen would show as the smileys and arrows of
-  // code page 437 only by accident of the copy; the blink bit would make the art flash.
+  const std::string_view art = SauceArt(bytes);
+  if (!ArtHasRows(role, file, art, picture.rows) || !ArtIsDrawable(file, art)) return;
+  picture.cells.assign(art.begin(), art.end());
+  TakeCredits(picture, *sauce);
+}
+
+// Whether the cells make the role's rows of 80 columns.
+bool FolderReader::ArtHasRows(int role, const std::string& file, std::string_view art, int rows) {
+  if (art.size() == static_cast<std::size_t>(160 * rows)) return true;
+  const std::string name(kPictureNames[static_cast<std::size_t>(role)]);
+  faults_.Add(file, 1,
+              art.size() % 160 == 0 ? "the picture is 80x" + std::to_string(art.size() / 160) +
+                                          " (" + std::to_string(art.size()) + " bytes of cells); " +
+                                          name + " is " + PictureSize(rows)
+                                    : std::to_string(art.size()) +
+                                          " bytes of cells are no whole number of "
+                                          "80-column rows; " +
+                                          name + " is " + PictureSize(rows));
+  return false;
+}
+
+// Codes below 32 are control codes the screen would show as the smileys and arrows of code page
+// 437 only by accident of the copy; the blink bit would make the art flash. Either is a fault at
+// its first cell.
+bool FolderReader::ArtIsDrawable(const std::string& file, std::string_view art) {
   int control = 0, blink = 0;
   std::size_t first_control = 0, first_blink = 0;
   for (std::size_t k = 0; k < art.size(); k += 2) {
@@ -820,12 +916,7 @@ void FolderReader::ReadPicture(int role, std::string_view rel, int line) {
                 "the cell in column " + std::to_string(first_blink % 80 + 1) +
                     " has the blink bit set; no picture blinks" + in_all(blink));
   }
-  if (control || blink) return;
-  picture.cells.assign(art.begin(), art.end());
-  picture.title = sauce->title;
-  picture.author = sauce->author;
-  picture.group = sauce->group;
-  picture.date = sauce->date;
+  return !control && !blink;
 }
 
 void FolderReader::ReadMusic(Keys& keys) {
@@ -848,7 +939,7 @@ void FolderReader::ReadMusic(Keys& keys) {
         continue;
       }
     }
-    if (!IsPlayableModule(*bytes)) {
+    if (!modules_.IsPlayableModule(*bytes)) {
       faults_.Add(file, 1,
                   "not a module the player reads (MOD, S3M, XM, IT and the other kinds "
                   "libxmp plays), or its samples are mostly missing");
@@ -898,9 +989,10 @@ bool IsIssueFolder(const fs::path& dir) {
   return fs::is_regular_file(dir / kIssueToml, ec);
 }
 
-IssueFolder ReadIssueFolder(const fs::path& dir) {
+IssueFolder ReadIssueFolder(const fs::path& dir, const FolderFiles& files,
+                            const ModuleCheck& modules) {
   IssueFolder out;
-  FolderReader(dir, out).Read();
+  FolderReader(dir, files, modules, out).Read();
   return out;
 }
 

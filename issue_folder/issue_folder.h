@@ -14,6 +14,9 @@
 
 namespace vz {
 
+class FolderFiles;
+class ModuleCheck;
+
 inline constexpr std::string_view kIssueToml = "issue.toml";
 inline constexpr std::string_view kArticleFileName = "VORTZINE.DAT";
 inline constexpr std::array<std::string_view, 2> kModuleFileNames = {"MAGMUSIC.0", "MAGMUSIC.1"};
@@ -34,8 +37,10 @@ struct IssueFolder {
 // Whether `dir` holds an issue.toml.
 bool IsIssueFolder(const std::filesystem::path& dir);
 
-// Reads and checks the whole folder; every fault is found, not only the first.
-IssueFolder ReadIssueFolder(const std::filesystem::path& dir);
+// Reads and checks the whole folder through `files`, its modules checked by `modules`; every
+// fault is found, not only the first.
+IssueFolder ReadIssueFolder(const std::filesystem::path& dir, const FolderFiles& files,
+                            const ModuleCheck& modules);
 
 // One line on what a folder without faults holds.
 std::string IssueSummary(const IssueFolder& folder);

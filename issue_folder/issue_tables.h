@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "display/screen_images.h"
-#include "host/files/dos_files.h"
 #include "machine/text.h"
+#include "services/dos_files.h"
 
 namespace vz {
 

@@ -1,17 +1,14 @@
 #include "issue_folder/tables_file.h"
 
-#include <sys/stat.h>
-
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
 
-#include "host/files/dos_files.h"
-#include "host/files/resolved_path.h"
-#include "host/files/whole_file.h"
 #include "issue_folder/issue_folder.h"
 #include "issue_folder/menu_layout.h"
+#include "services/dos_files.h"
+#include "services/folder_files.h"
 
 namespace vz {
 
@@ -190,17 +187,17 @@ std::optional<IssueData> ReadTablesFile(std::string_view bytes, std::string* err
   return data;
 }
 
-std::unique_ptr<HeldIssue> LoadTablesFile(const std::filesystem::path& dir, std::string* error) {
+std::unique_ptr<HeldIssue> LoadTablesFile(const std::filesystem::path& dir, const FolderFiles& host,
+                                          std::string* error) {
   const std::string tables_name(kTablesFileName);
   // Anything of that name makes a built issue, a dangling link or a loop too: it is refused
   // below, not taken for issue 1's files.
-  struct stat st {};
-  if (::lstat((dir / kTablesFileName).c_str(), &st) != 0) return nullptr;
+  if (host.LookAt(dir / kTablesFileName).error != 0) return nullptr;
   const auto fail = [&](std::string_view file, const std::string& what) {
     if (error) *error = std::string(file) + ":1: " + what;
     return nullptr;
   };
-  const ResolvedPath root = ResolvePath(dir);
+  const ResolvedPath root = host.ResolvePath(dir);
   if (root.error) {
     return fail(tables_name,
                 "the issue folder cannot be followed: " + std::string(std::strerror(root.error)));
@@ -213,7 +210,7 @@ std::unique_ptr<HeldIssue> LoadTablesFile(const std::filesystem::path& dir, std:
                                                  kModuleFileNames[0], kModuleFileNames[1]};
   for (const std::string_view name : names) {
     const std::string shown(name);
-    const ResolvedPath place = ResolvePath(root.path / name);
+    const ResolvedPath place = host.ResolvePath(root.path / name);
     if (place.error == ELOOP) {
       return fail(name, shown + " cannot be followed: a loop of symbolic links");
     }
@@ -232,7 +229,7 @@ std::unique_ptr<HeldIssue> LoadTablesFile(const std::filesystem::path& dir, std:
   }
   std::string bytes;
   std::string why;
-  if (!ReadResolvedFile(tables_at, bytes, &why)) {
+  if (!host.ReadResolvedFile(tables_at, bytes, &why)) {
     return fail(tables_name, tables_name + " cannot be read: " + why);
   }
   std::optional<IssueData> data = ReadTablesFile(bytes, &why);

@@ -17,6 +17,8 @@
 
 namespace vz {
 
+class FolderFiles;
+
 inline constexpr std::string_view kTablesFileName = "VORTZINE.TAB";
 
 // What is wrong with tables, or nothing: every text within the writer's 255 characters, every
@@ -30,11 +32,13 @@ std::string TablesFileBytes(const IssueData& data);
 // another version, is cut short or holds tables WhatIsWrongWith refuses.
 std::optional<IssueData> ReadTablesFile(std::string_view bytes, std::string* error);
 
-// The built issue in `dir` (the current directory, where its data files are opened by name):
+// The built issue in `dir` (the current directory, where its data files are opened by name),
+// read through `host`:
 // its tables file, held, and its data files placed where they lead inside `dir`. Nothing when
 // there is no tables file; nothing with `error` set to one line, FILE:1: what (FILE in `dir`),
 // when it cannot be read or is damaged, or when any of its files leads out of `dir` or into a
 // loop of symbolic links.
-std::unique_ptr<HeldIssue> LoadTablesFile(const std::filesystem::path& dir, std::string* error);
+std::unique_ptr<HeldIssue> LoadTablesFile(const std::filesystem::path& dir, const FolderFiles& host,
+                                          std::string* error);
 
 }  // namespace vz

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "host/audio/player.h"
 #include "machine/machine.h"
 #include "machine/text.h"
 #include "output/pipe_writer.h"
+#include "services/music_kit.h"
 
 namespace vz {
 
@@ -52,7 +52,7 @@ void ShadowRow(PipeWriter& writer, const BoxPlace& box) {
 }
 }  // namespace
 
-void DrawBox(Machine& pc, PipeWriter& writer, Player& player, const BoxPlace& box) {
+void DrawBox(Machine& pc, PipeWriter& writer, MusicKit& player, const BoxPlace& box) {
   const int x = box.x;
   const int y = box.y;
   pc.MoveCursor(x, y);

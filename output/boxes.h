@@ -10,7 +10,7 @@ namespace vz {
 
 class Machine;
 class PipeWriter;
-class Player;
+class MusicKit;
 
 // Eight schemes of four pipe-code letters, brightest first.
 inline constexpr std::array<std::array<char, 4>, 8> kColourSchemes = {{
@@ -36,7 +36,7 @@ struct BoxPlace {
 };
 
 // A raised block panel lit from the top left; feeds the music while it draws.
-void DrawBox(Machine& pc, PipeWriter& writer, Player& player, const BoxPlace& box);
+void DrawBox(Machine& pc, PipeWriter& writer, MusicKit& player, const BoxPlace& box);
 // A single-line frame whose top and bottom edges run through the scheme's colours.
 void DrawFrame(Machine& pc, PipeWriter& writer, const BoxPlace& box);
 // The text written four times at (x, y), darkest colour first, waiting delay_ms after each.

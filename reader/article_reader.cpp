@@ -5,10 +5,10 @@
 
 #include "display/palette.h"
 #include "display/screen_images.h"
-#include "host/audio/player.h"
-#include "host/files/dos_files.h"
 #include "machine/machine.h"
 #include "machine/program_end.h"
+#include "reader/dos_text_file.h"
+#include "services/music_kit.h"
 
 namespace vz {
 
@@ -40,9 +40,9 @@ int16_t ReaderBarCells(uint16_t percent) {
   return static_cast<int16_t>(static_cast<int16_t>(percent * 28) / 53);
 }
 
-ArticleReader::ArticleReader(Machine& pc, Player& player, Palette& palette,
+ArticleReader::ArticleReader(Machine& pc, MusicKit& player, Palette& palette, DosDrive& drive,
                              const ScreenImage& frame, const DataFiles* files)
-    : pc_(pc), player_(player), palette_(palette), frame_(frame), files_(files) {}
+    : pc_(pc), player_(player), palette_(palette), drive_(drive), frame_(frame), files_(files) {}
 
 void ArticleReader::ShowReaderFrame() {
   ShowImage(pc_, frame_);
@@ -155,7 +155,7 @@ void ArticleReader::ReadArticle(int16_t first, int16_t last) {
   palette_.FadeOut(10);
   pc_.ClearScreen();
   ShowReaderFrame();
-  DosTextFile file;
+  DosTextFile file(drive_);
   if (!file.Open(kArticleFile, files_)) {
     pc_.ClearScreen();
     pc_.ConsoleWriteLine("Fatal Error: Vortzine.dat NOT FOUND! Cannot Continue");

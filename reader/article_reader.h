@@ -10,9 +10,10 @@
 namespace vz {
 
 class Machine;
-class Player;
+class MusicKit;
 class Palette;
 class DataFiles;
+class DosDrive;
 class DosTextFile;
 
 inline constexpr int kArticleCapacity = 200;  // lines one range can hold
@@ -28,8 +29,8 @@ int16_t ReaderBarCells(uint16_t percent);
 class ArticleReader {
  public:
   // Shows the articles in `frame`; VORTZINE.DAT is read from `files` when it holds it, else
-  // from the current directory.
-  ArticleReader(Machine& pc, Player& player, Palette& palette,
+  // the drive opens it (from the current directory).
+  ArticleReader(Machine& pc, MusicKit& player, Palette& palette, DosDrive& drive,
                 const ScreenImage& frame = ReaderFrame(), const DataFiles* files = nullptr);
 
   // Fades the current screen out, shows the viewer and returns after Escape, with the screen
@@ -51,8 +52,9 @@ class ArticleReader {
   [[noreturn]] void ReadFailed(int error);
 
   Machine& pc_;
-  Player& player_;
+  MusicKit& player_;
   Palette& palette_;
+  DosDrive& drive_;
   const ScreenImage& frame_;
   const DataFiles* files_ = nullptr;
   std::array<Text, kArticleCapacity + 1> article_lines_{};  // entries 1-200

@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "formats/printable_text.h"
+#include "host/audio/player.h"
+#include "host/files/host_folder_files.h"
 #include "host/files/whole_file.h"
 #include "issue_folder/issue_folder.h"
 #include "issue_folder/tables_file.h"
@@ -17,7 +19,7 @@ const Issue& ChosenIssue::issue() const {
 
 bool ChooseIssue(std::string_view shown, ChosenIssue& out, std::vector<std::string>& faults) {
   if (IsIssueFolder(".")) {
-    IssueFolder folder = ReadIssueFolder(".");
+    IssueFolder folder = ReadIssueFolder(".", HostFolderFiles{}, XmpModuleCheck{});
     if (!folder.faults.empty()) {
       faults = FaultLines(shown, folder.faults);
       return false;
@@ -26,7 +28,7 @@ bool ChooseIssue(std::string_view shown, ChosenIssue& out, std::vector<std::stri
     return true;
   }
   std::string error;
-  out.held = LoadTablesFile(".", &error);
+  out.held = LoadTablesFile(".", HostFolderFiles{}, &error);
   if (!error.empty()) {
     faults.push_back(FaultShown(shown, error));
     return false;
@@ -35,7 +37,7 @@ bool ChooseIssue(std::string_view shown, ChosenIssue& out, std::vector<std::stri
 }
 
 int CheckIssue(const std::string& dir) {
-  const IssueFolder folder = ReadIssueFolder(dir);
+  const IssueFolder folder = ReadIssueFolder(dir, HostFolderFiles{}, XmpModuleCheck{});
   for (const std::string& line : FaultLines(dir, folder.faults)) {
     std::fprintf(stderr, "%s\n", line.c_str());
   }

@@ -5,10 +5,8 @@
 #include <memory>
 #include <optional>
 
-#include "display/picture_export.h"
 #include "display/screen_images.h"
 #include "formats/cast_recorder.h"
-#include "formats/screen_dump.h"
 #include "host/audio/null_audio_sink.h"
 #include "host/files/whole_file.h"
 #include "host/headless/headless.h"
@@ -23,6 +21,7 @@
 #include "shell/run_door.h"
 #include "shell/run_terminal.h"
 #include "shell/run_window.h"
+#include "shell/screen_files.h"
 #include "shell/viewer.h"
 
 namespace {

@@ -15,7 +15,7 @@ Program::Program(Machine& pc, AudioSink& sink, const Issue& issue, RemoteLineDri
       player_(pc, sink, issue.files),
       slots_(pc),
       palette_(pc, player_),
-      reader_(pc, player_, palette_, issue.Picture(PictureRole::kReader), issue.files),
+      reader_(pc, player_, palette_, drive_, issue.Picture(PictureRole::kReader), issue.files),
       adapter_(pc),
       remote_(pc, line),
       ansi_(pc, remote_),

@@ -7,6 +7,7 @@
 #include "display/line_modes.h"
 #include "display/palette.h"
 #include "host/audio/player.h"
+#include "host/files/dos_files.h"
 #include "machine/machine.h"
 #include "machine/pc_key.h"
 #include "machine/text.h"
@@ -94,6 +95,7 @@ class Program {
   const Issue& issue_;
   // The units, declared in the order the program initialises them.
   Player player_;
+  HostDosDrive drive_;  // where the reader opens VORTZINE.DAT
   ScreenSlotKit slots_;
   Palette palette_;         // saves the palette the fades return to
   ArticleReader reader_;    // nothing to do at start

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "host/audio/null_audio_sink.h"
+#include "host/files/host_folder_files.h"
 #include "host/headless/headless.h"
 #include "host/headless/key_feeder.h"
 #include "host/web/page.h"
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
   }
   // A damaged tables file never starts, as in every edition.
   std::unique_ptr<vz::HeldIssue> held;
-  if (cl) held = vz::LoadTablesFile(".", &error);
+  if (cl) held = vz::LoadTablesFile(".", vz::HostFolderFiles{}, &error);
   if (!cl || !error.empty()) {
     std::fprintf(stderr, "vortzine: %s\n", error.c_str());
     vz::page::ShowRunState("refused", 2, 0, 0);

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "host/audio/player.h"
+#include "host/files/host_folder_files.h"
 #include "host/files/whole_file.h"
 #include "issue_folder/issue_folder.h"
 #include "issue_folder/tables_file.h"
@@ -162,7 +164,7 @@ int main(int argc, char** argv) {
   const bool publish = args.size() == 4 && args[0] == "publish";
   if (!tables && !publish) return Usage();
   const fs::path dir = args[1];
-  vz::IssueFolder folder = vz::ReadIssueFolder(dir);
+  vz::IssueFolder folder = vz::ReadIssueFolder(dir, vz::HostFolderFiles{}, vz::XmpModuleCheck{});
   if (!folder.faults.empty()) {
     for (const std::string& line : vz::FaultLines(dir.string(), folder.faults)) {
       std::fprintf(stderr, "%s\n", line.c_str());

@@ -9,12 +9,11 @@
 
 #include "display/effects.h"
 #include "display/palette.h"
-#include "host/audio/null_audio_sink.h"
-#include "host/audio/player.h"
 #include "machine/beam.h"
 #include "output/ansi_terminal.h"
 #include "output/pipe_writer.h"
 #include "output/remote_link.h"
+#include "testing/fake_music_kit.h"
 #include "testing/test_machine.h"
 
 namespace vz::testing {
@@ -60,8 +59,7 @@ struct DisplayPc {
 
   RecordingFrontEnd front;
   Machine pc;
-  NullAudioSink sink{pc};
-  Player player{pc, sink};
+  FakeMusicKit player;
   Palette palette{pc, player};
   RemoteLink remote{pc};
   AnsiTerminal ansi{pc, remote};

@@ -13,6 +13,7 @@
 #include "issue_folder/menu_layout.h"
 #include "output/pipe_writer.h"
 #include "shell/tests/session.h"
+#include "testing/host_folder.h"
 #include "testing/json_value.h"
 
 namespace vz {
@@ -25,7 +26,8 @@ const std::string kFolder = std::string(VZ_SOURCE_DIR) + "/examples/issue0";
 
 const Issue& IssueZero() {
   static const std::unique_ptr<HeldIssue> held = [] {
-    IssueFolder folder = ReadIssueFolder(kFolder);
+    const testing::HostFolder host;
+    IssueFolder folder = ReadIssueFolder(kFolder, host.files, host.modules);
     EXPECT_TRUE(folder.faults.empty()) << folder.faults.front();
     return HoldIssue(std::move(folder));
   }();

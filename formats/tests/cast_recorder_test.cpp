@@ -1,21 +1,18 @@
-// The asciicast recorder: what it writes parses as JSON and gives back the bytes it was sent;
-// the headless front end records its frames on emulated time.
+// The asciicast recorder: what it writes parses as JSON and gives back the bytes it was sent.
 #include "formats/cast_recorder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 
-#include "host/headless/headless.h"
 #include "machine/machine.h"
+#include "testing/cast_lines.h"
 #include "testing/json_value.h"
 
 namespace vz {
 namespace {
 
-using testing::JsonReader;
 using testing::JsonValue;
 
 class CastFile : public ::testing::Test {
@@ -29,17 +26,7 @@ class CastFile : public ::testing::Test {
   void TearDown() override { std::filesystem::remove(path_); }
 
   // The header and the events, each parsed.
-  std::vector<JsonValue> Lines() const {
-    std::ifstream in(path_, std::ios::binary);
-    std::vector<JsonValue> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-      auto v = JsonReader::Parse(line);
-      EXPECT_TRUE(v) << line;
-      if (v) lines.push_back(std::move(*v));
-    }
-    return lines;
-  }
+  std::vector<JsonValue> Lines() const { return testing::CastLines(path_); }
 
   std::string path_;
 };
@@ -115,45 +102,6 @@ TEST_F(CastFile, TimeNeverGoesBackAndResizesAreEvents) {
   EXPECT_EQ(lines[3].items[0].number, 3.25);
   EXPECT_EQ(lines[3].items[1].text, "r");
   EXPECT_EQ(lines[3].items[2].text, "100x30");
-}
-
-TEST_F(CastFile, AHeadlessRunRecordsItsFramesOnEmulatedTime) {
-  CastRecorder cast;
-  ASSERT_TRUE(cast.Create(path_, nullptr));
-  HeadlessOptions options;
-  options.cast = &cast;
-  HeadlessFrontEnd front(options);
-  Machine pc(front, MachineOptions{ClockKind::kVirtual, true});
-  pc.DelayMs(100);
-  pc.ConsoleWrite("25 lines");
-  pc.DelayMs(100);
-  pc.SetTextMode(3 + 256);  // the slideshow's 50 lines
-  pc.MoveCursor(1, 50);
-  pc.ConsoleWrite("row 50");
-  pc.DelayMs(100);
-  pc.SetTextMode(3);
-  pc.ConsoleWrite("the end");  // after the last retrace: only the end of the run shows it
-  front.FinishCast(pc.SnapshotFrame());
-  cast.Close();
-
-  const std::vector<JsonValue> lines = Lines();
-  ASSERT_GE(lines.size(), 4u);
-  EXPECT_EQ(lines[0].Member("height")->number, 50);  // the most rows the run showed
-  std::string all;
-  double last = 0;
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    EXPECT_GE(lines[i].items[0].number, last);
-    last = lines[i].items[0].number;
-    all += lines[i].items[2].text;
-  }
-  EXPECT_LT(lines[1].items[0].number, 0.02);  // the first frame, at the first retrace
-  EXPECT_NEAR(last, 0.3, 0.001);
-  EXPECT_NE(all.find("25 lines"), std::string::npos);
-  const std::size_t row_50 = all.find("\x1b[50H");
-  ASSERT_NE(row_50, std::string::npos);
-  EXPECT_NE(all.find("row 50", row_50), std::string::npos);
-  EXPECT_NE(all.find("the end"), std::string::npos);
-  EXPECT_NE(all.find("\x1b[38;2;"), std::string::npos);  // 24-bit colour
 }
 
 TEST(CastRecorder, ReportsAFileThatCannotBeWritten) {

@@ -4,12 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 namespace vz {
 
 namespace {
-constexpr int kEndOfText = 26;
-constexpr int kDiskReadError = 100;
-
 bool IsPlainFile(int fd) {
   struct stat st {};
   return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
@@ -30,40 +29,6 @@ int OpenDataFile(const char* name, const DataFiles* files) {
   return fd;
 }
 
-void DataFiles::Hold(std::string name, std::string bytes) {
-  for (auto& [held, contents] : held_) {
-    if (held == name) {
-      contents = std::move(bytes);
-      return;
-    }
-  }
-  held_.emplace_back(std::move(name), std::move(bytes));
-}
-
-void DataFiles::Place(std::string name, std::string path) {
-  for (auto& [placed, at] : placed_) {
-    if (placed == name) {
-      at = std::move(path);
-      return;
-    }
-  }
-  placed_.emplace_back(std::move(name), std::move(path));
-}
-
-const std::string* DataFiles::Held(std::string_view name) const {
-  for (const auto& [held, contents] : held_) {
-    if (held == name) return &contents;
-  }
-  return nullptr;
-}
-
-const std::string* DataFiles::Placed(std::string_view name) const {
-  for (const auto& [placed, at] : placed_) {
-    if (placed == name) return &at;
-  }
-  return nullptr;
-}
-
 bool CanOpenForReading(const char* name, const DataFiles* files) {
   if (files && files->Held(name)) return true;
   const int fd = OpenDataFile(name, files);
@@ -72,66 +37,31 @@ bool CanOpenForReading(const char* name, const DataFiles* files) {
   return true;
 }
 
-bool DosTextFile::Open(const char* name, const DataFiles* files) {
-  Close();
-  error_ = 0;
-  if (files) held_ = files->Held(name);
-  held_at_ = 0;
-  if (held_) return true;
+namespace {
+class StdioFile final : public DosFile {
+ public:
+  explicit StdioFile(std::FILE* file) : file_(file) {}
+  ~StdioFile() override { std::fclose(file_); }
+  StdioFile(const StdioFile&) = delete;
+  StdioFile& operator=(const StdioFile&) = delete;
+
+  int ReadByte() override { return std::fgetc(file_); }
+  bool Failed() const override { return std::ferror(file_) != 0; }
+
+ private:
+  std::FILE* file_ = nullptr;
+};
+}  // namespace
+
+std::unique_ptr<DosFile> HostDosDrive::OpenForReading(const char* name, const DataFiles* files) {
   const int fd = OpenDataFile(name, files);
-  if (fd < 0) return false;
-  file_ = ::fdopen(fd, "rb");
-  if (!file_) ::close(fd);
-  return file_ != nullptr;
-}
-
-void DosTextFile::Close() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
-  held_ = nullptr;
-}
-
-int DosTextFile::Peek() {
-  if (held_) return held_at_ < held_->size() ? static_cast<uint8_t>((*held_)[held_at_]) : EOF;
-  if (!file_ || error_) return EOF;
-  const int c = std::fgetc(file_);
-  if (c == EOF) {
-    if (std::ferror(file_)) error_ = kDiskReadError;
-    return EOF;
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, "rb");
+  if (!file) {
+    ::close(fd);
+    return nullptr;
   }
-  std::ungetc(c, file_);
-  return c;
-}
-
-int DosTextFile::Next() {
-  const int c = Peek();
-  if (c != EOF && c != kEndOfText) {
-    if (held_) {
-      ++held_at_;
-    } else {
-      std::fgetc(file_);
-    }
-  }
-  return c;
-}
-
-bool DosTextFile::Eof() {
-  const int c = Peek();
-  return c == EOF || c == kEndOfText;
-}
-
-std::string DosTextFile::ReadLine(std::size_t keep) {
-  std::string line;
-  for (;;) {
-    const int c = Next();
-    if (c == EOF || c == kEndOfText) break;
-    if (c == '\r') {
-      if (Peek() == '\n') Next();
-      break;
-    }
-    if (line.size() < keep) line += static_cast<char>(c);
-  }
-  return line;
+  return std::make_unique<StdioFile>(file);
 }
 
 }  // namespace vz

@@ -68,14 +68,4 @@ ResolvedPath ResolvePath(const fs::path& path) {
   return {done, 0};
 }
 
-bool PathWithin(const fs::path& outer, const fs::path& inner) {
-  auto in = inner.begin();
-  for (const fs::path& part : outer) {
-    if (part.empty()) continue;  // a trailing slash names no component
-    if (in == inner.end() || *in != part) return false;
-    ++in;
-  }
-  return true;
-}
-
 }  // namespace vz

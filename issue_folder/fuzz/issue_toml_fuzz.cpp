@@ -11,12 +11,11 @@
 #include <string>
 #include <string_view>
 
-#include "authoring/score.h"
-#include "host/files/whole_file.h"
 #include "issue_folder/issue_folder.h"
 #include "issue_folder/tables_file.h"
 #include "issue_folder/toml_limits.h"
 #include "testing/fuzz_scratch.h"
+#include "testing/host_folder.h"
 
 namespace {
 
@@ -38,7 +37,8 @@ bool IsFaultLine(std::string_view fault) {
 }
 
 void ReadTheFolder(std::string_view text) {
-  vz::IssueFolder folder = vz::ReadIssueFolder(".");
+  const vz::testing::HostFolder host;
+  vz::IssueFolder folder = vz::ReadIssueFolder(".", host.files, host.modules);
   for (const std::string& fault : folder.faults) Check(IsFaultLine(fault));
   Check(vz::FaultLines(".", folder.faults).size() <=
         std::min(folder.faults.size(), vz::kFaultsShown + 1));

@@ -12,13 +12,16 @@
 #include "issue_folder/menu_layout.h"
 #include "issue_folder/tests/issue_one_by_hand.h"
 #include "shell/menu_texts.h"
+#include "testing/host_folder.h"
 #include "testing/test_files.h"
 
 namespace vz {
 namespace {
 
 const IssueFolder& IssueOne() {
-  static const IssueFolder folder = ReadIssueFolder(std::string(VZ_SOURCE_DIR) + "/issue");
+  static const testing::HostFolder host;
+  static const IssueFolder folder =
+      ReadIssueFolder(std::string(VZ_SOURCE_DIR) + "/issue", host.files, host.modules);
   return folder;
 }
 
@@ -142,8 +145,9 @@ TEST(IssueOne, BuiltInTablesAndBuiltFilesAreTheFolders) {
 
 // Held, the folder's issue shows the same tables and holds its three data files.
 TEST(IssueOne, HeldIssueShowsItsTablesAndHoldsItsFiles) {
+  const testing::HostFolder host;
   std::unique_ptr<HeldIssue> held =
-      HoldIssue(ReadIssueFolder(std::string(VZ_SOURCE_DIR) + "/issue"));
+      HoldIssue(ReadIssueFolder(std::string(VZ_SOURCE_DIR) + "/issue", host.files, host.modules));
   const Issue& issue = held->issue();
   for (int n = 1; n <= 10; ++n) EXPECT_EQ(issue.menu_texts[n], by_hand::kMenuTexts[n]);
   EXPECT_EQ(issue.sections[2].size(), 6u);

@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "host/audio/null_audio_sink.h"
-#include "host/audio/player.h"
 #include "output/tests/output_rig.h"
+#include "testing/fake_music_kit.h"
 
 namespace vz {
 namespace {
@@ -15,8 +14,7 @@ namespace {
 using testing::OutputRig;
 
 struct BoxRig : OutputRig {
-  NullAudioSink sink{t.pc};
-  Player player{t.pc, sink};
+  testing::FakeMusicKit player;
 };
 
 // Joins pieces left to right (GCC 12 warns wrongly about "literal" + std::string).
@@ -106,7 +104,6 @@ TEST(Boxes, Layouts) {
   for (const LayoutCase& c : kLayouts) {
     SCOPED_TRACE(c.name);
     BoxRig rig;
-    rig.t.pc.DisableInterrupts();  // only PlayerPoll enables them again
     if (c.frame) {
       DrawFrame(rig.t.pc, rig.writer, c.box);
     } else {
@@ -124,7 +121,7 @@ TEST(Boxes, Layouts) {
     }
     EXPECT_EQ(rig.t.pc.CursorColumn(), c.end_column);
     EXPECT_EQ(rig.t.pc.CursorRow(), c.end_row);
-    EXPECT_EQ(rig.t.pc.InterruptsEnabled(), !c.frame) << "the box feeds the music, the frame not";
+    EXPECT_EQ(rig.player.polls > 0, !c.frame) << "the box feeds the music, the frame not";
   }
 }
 

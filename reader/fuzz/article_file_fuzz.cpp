@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "display/palette.h"
-#include "host/audio/null_audio_sink.h"
-#include "host/audio/player.h"
-#include "host/files/dos_files.h"
 #include "reader/article_reader.h"
-#include "testing/fuzz_scratch.h"
+#include "reader/dos_text_file.h"
+#include "testing/fake_dos_drive.h"
+#include "testing/fake_music_kit.h"
 #include "testing/test_machine.h"
 
 namespace {
@@ -30,16 +30,17 @@ void CheckLoad(const vz::ArticleReader& reader, int16_t first, int16_t last) {
   }
 }
 
-void ReadTheArticle(bool with_viewer) {
+void ReadTheArticle(std::string bytes, bool with_viewer) {
   vz::testing::TestPc t;
-  vz::NullAudioSink sink(t.pc);
-  vz::Player player(t.pc, sink);
+  vz::testing::FakeDosDrive drive;
+  drive.files["VORTZINE.DAT"] = {std::move(bytes), std::nullopt};
+  vz::testing::FakeMusicKit player;
   vz::Palette palette(t.pc, player);
-  vz::ArticleReader reader(t.pc, player, palette);
+  vz::ArticleReader reader(t.pc, player, palette, drive);
   // An article, a range longer than the buffer and a range given backwards.
   const int16_t ranges[][2] = {{21, 43}, {1, 250}, {5, 2}};
   for (const auto& range : ranges) {
-    vz::DosTextFile file;
+    vz::DosTextFile file(drive);
     Check(file.Open("VORTZINE.DAT"));
     reader.LoadArticleLines(file, range[0], range[1]);
     Check(file.error() == 0);
@@ -61,11 +62,10 @@ void ReadTheArticle(bool with_viewer) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static const vz::fuzz::ScratchFolder folder;
   // The viewer's fades take most of the time: it runs on every eighth input, and on the first,
   // so that a single input given again always reaches it.
   static int inputs = 0;
   const bool with_viewer = inputs++ % 8 == 0;
-  folder.Run("VORTZINE.DAT", data, size, [&] { ReadTheArticle(with_viewer); });
+  ReadTheArticle(std::string(reinterpret_cast<const char*>(data), size), with_viewer);
   return 0;
 }

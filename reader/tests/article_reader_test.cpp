@@ -3,24 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <filesystem>
-#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "display/palette.h"
-#include "host/audio/null_audio_sink.h"
-#include "host/audio/player.h"
-#include "host/audio/tests/music_test_support.h"
-#include "host/files/dos_files.h"
 #include "machine/front_end.h"
 #include "machine/machine.h"
 #include "machine/program_end.h"
+#include "reader/dos_text_file.h"
+#include "testing/fake_dos_drive.h"
+#include "testing/fake_music_kit.h"
 
 namespace vz {
 namespace {
-
-using testing::TempDir;
 
 // Feeds keys one at a time while the viewer waits, and notes the status line each time.
 class ViewerFrontEnd : public FrontEnd {
@@ -43,20 +39,15 @@ class ViewerFrontEnd : public FrontEnd {
 
 struct ReaderRig {
   explicit ReaderRig(const std::string& file_text) {
-    std::ofstream(dir.File("VORTZINE.DAT"), std::ios::binary) << file_text;
-    before = std::filesystem::current_path();
-    std::filesystem::current_path(dir.path());
+    drive.files["VORTZINE.DAT"] = {file_text, std::nullopt};
   }
-  ~ReaderRig() { std::filesystem::current_path(before); }
 
-  TempDir dir;
-  std::filesystem::path before;
+  testing::FakeDosDrive drive;
   ViewerFrontEnd front;
   Machine pc{front, MachineOptions{}};
-  NullAudioSink sink{pc};
-  Player player{pc, sink};
+  testing::FakeMusicKit player;
   Palette palette{pc, player};
-  ArticleReader reader{pc, player, palette};
+  ArticleReader reader{pc, player, palette, drive};
 };
 
 std::string Lines(int count) {
@@ -88,13 +79,13 @@ TEST(ArticleLoading, LineEndsLimitsAndRanges) {
   };
   for (const Case& c : cases) {
     ReaderRig rig(c.file);
-    // The file on disk, and the same bytes held in memory as an issue folder holds them.
+    // The file the drive opens, and the same bytes held in memory as an issue folder holds them.
     DataFiles held;
     held.Hold("VORTZINE.DAT", c.file);
     const DataFiles* const places[] = {nullptr, &held};
     for (const DataFiles* files : places) {
-      SCOPED_TRACE(files ? "held" : "on disk");
-      DosTextFile file;
+      SCOPED_TRACE(files ? "held" : "from the drive");
+      DosTextFile file(rig.drive);
       ASSERT_TRUE(file.Open("VORTZINE.DAT", files));
       rig.reader.LoadArticleLines(file, c.first, c.last);
       ASSERT_EQ(rig.reader.LineCount(), c.lines.size()) << c.name;
@@ -108,7 +99,7 @@ TEST(ArticleLoading, LineEndsLimitsAndRanges) {
 
 TEST(ArticleLoading, ARangeLongerThanTheBufferKeepsItsFirst200Lines) {
   ReaderRig rig(Lines(250));
-  DosTextFile file;
+  DosTextFile file(rig.drive);
   ASSERT_TRUE(file.Open("VORTZINE.DAT"));
   rig.reader.LoadArticleLines(file, 1, 250);
   EXPECT_EQ(rig.reader.LineCount(), 200);
@@ -189,26 +180,37 @@ TEST(Viewer, ShortArticlesShowZeroAndBlankRows) {
   EXPECT_EQ(Fields(rig.front.seen[0]), std::make_pair(std::string("0%  "), std::string(52, ' ')));
 }
 
-TEST(Viewer, MissingFileEndsTheProgramWithItsMessage) {
-  ReaderRig rig("x\r\n");
-  std::filesystem::remove(rig.dir.File("VORTZINE.DAT"));
-  try {
-    rig.reader.ReadArticle(21, 43);
-    FAIL() << "the reader returned";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.exit_code, 0);
+// A missing file, and a read that fails once the file is open, end the program with their
+// messages (the second as the run-time library reports it), the music stopped and released.
+TEST(Viewer, AMissingFileOrAFailedReadEndsTheProgramWithItsMessage) {
+  struct Case {
+    const char* name;
+    bool missing;
+    std::optional<std::size_t> fails_at;
+    int exit_code;
+    std::string message;
+  } cases[] = {
+      {"missing", true, std::nullopt, 0, "Fatal Error: Vortzine.dat NOT FOUND! Cannot Continue"},
+      {"a failed read", false, 20, 100, "Runtime error 100 at 0001:02A7."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReaderRig rig(Lines(30));
+    if (c.missing) rig.drive.files.clear();
+    if (c.fails_at) rig.drive.files["VORTZINE.DAT"].fails_at = c.fails_at;
+    try {
+      rig.reader.ReadArticle(5, 10);
+      ADD_FAILURE() << "the reader returned";
+    } catch (const ProgramEnd& end) {
+      EXPECT_EQ(end.exit_code, c.exit_code);
+    }
+    std::string row;
+    for (int col = 1; col <= static_cast<int>(c.message.size()); ++col) {
+      row += static_cast<char>(rig.pc.CharAt(col, 1));
+    }
+    EXPECT_EQ(row, c.message);
+    EXPECT_EQ(rig.player.calls, (std::vector<std::string>{"stop", "free"}));
   }
-  std::string row;
-  for (int c = 1; c <= 52; ++c) row += static_cast<char>(rig.pc.CharAt(c, 1));
-  EXPECT_EQ(row, "Fatal Error: Vortzine.dat NOT FOUND! Cannot Continue");
-  EXPECT_FALSE(rig.player.Playing());
-}
-
-TEST(Viewer, ADirectoryCannotBeOpened) {
-  ReaderRig rig("x\r\n");
-  std::filesystem::remove(rig.dir.File("VORTZINE.DAT"));
-  std::filesystem::create_directory(rig.dir.File("VORTZINE.DAT"));
-  EXPECT_THROW(rig.reader.ReadArticle(21, 43), ProgramEnd);
 }
 
 }  // namespace

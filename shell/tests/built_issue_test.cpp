@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/files/host_folder_files.h"
 #include "issue_folder/tables_file.h"
 #include "shell/tests/session.h"
 #include "testing/child_process.h"
@@ -197,7 +198,7 @@ TEST(BuiltIssue, ALinkPutInAFilesPlaceOnceItRunsIsNotFollowed) {
     for (int n = 1; n <= 60; ++n) secret << "secret line " << n << "\r\n";
   }
   std::string error;
-  const std::unique_ptr<HeldIssue> held = LoadTablesFile(issue.dir(), &error);
+  const std::unique_ptr<HeldIssue> held = LoadTablesFile(issue.dir(), HostFolderFiles{}, &error);
   ASSERT_TRUE(held) << error;
   SessionFiles files;
   files.music = false;  // the issue's own, where its folder placed them

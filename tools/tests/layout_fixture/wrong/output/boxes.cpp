@@ -1,0 +1,3 @@
+// The magazine's side reaching into the host: refused.
+#include "host/audio/player.h"
+#include "services/music_kit.h"
