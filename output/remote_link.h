@@ -40,7 +40,7 @@ class RemoteLink {
 
  private:
   Machine& pc_;
-  std::unique_ptr<RemoteLineDriver> own_driver_;  // a line the link opened itself
+  std::unique_ptr<RemoteLineDriver> own_driver_;  // a line the link owns (tests)
   RemoteLineDriver* driver_ = nullptr;
   bool remote_mode_ = false;
 };
