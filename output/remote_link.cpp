@@ -1,19 +1,19 @@
 #include "output/remote_link.h"
 
+#include "machine/exit_status.h"
 #include "machine/machine.h"
 #include "output/fatal_box.h"
 
 namespace vz {
 
-RemoteLink::RemoteLink(Machine& pc, RemoteLineDriver* line) : pc_(pc), driver_(line) {
-  if (remote_mode_ && !driver_) {
-    own_driver_ = OpenRemoteLine(RemoteLineSetting(remote_port_));
-    driver_ = own_driver_.get();
-  }
-}
+RemoteLink::RemoteLink(Machine& pc, RemoteLineDriver* line)
+    : pc_(pc), driver_(line), remote_mode_(line != nullptr) {}
 
 RemoteLink::RemoteLink(Machine& pc, std::unique_ptr<RemoteLineDriver> driver)
-    : pc_(pc), own_driver_(std::move(driver)), driver_(own_driver_.get()) {}
+    : pc_(pc),
+      own_driver_(std::move(driver)),
+      driver_(own_driver_.get()),
+      remote_mode_(driver_ != nullptr) {}
 
 RemoteLink::~RemoteLink() = default;
 
@@ -43,7 +43,8 @@ void RemoteLink::RemoteClose() {
 bool RemoteLink::LineCheck(PipeWriter& writer) {
   if (CarrierDetect()) return true;
   RemoteClose();
-  FatalBox(pc_, writer, *this, "User Dropped Carrier", "Returning to LanternBBS", "", 5, 50);
+  FatalBox(pc_, writer, *this, "User Dropped Carrier", "Returning to LanternBBS", "",
+           kExitCarrierLost, 50);
 }
 
 }  // namespace vz

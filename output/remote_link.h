@@ -1,34 +1,25 @@
-// The remote link: mirrors the writer's output to a BBS caller when the door build's remote
-// mode is on, and ends the program with the fatal message box when the caller drops carrier.
+// The remote link: mirrors the writer's output to a BBS caller when remote mode is on (the
+// program was given a line), and ends the program with the fatal message box when the caller
+// drops carrier.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string_view>
 
-#include "host/line/remote_line.h"
+#include "services/serial_line.h"
 
 namespace vz {
 
 class Machine;
 class PipeWriter;
 
-// Off in the magazine; the CMake option VORTZINE_REMOTE_MODE turns it on.
-#ifdef VORTZINE_REMOTE_MODE
-inline constexpr bool kRemoteModeBuild = true;
-#else
-inline constexpr bool kRemoteModeBuild = false;
-#endif
-
-// The FOSSIL port the link uses: the first serial port, and nothing in the program sets another.
-inline constexpr uint8_t kRemotePort = 0;
-
 class RemoteLink {
  public:
-  // With remote mode built in: over `line`, the line the program took at its start (which
-  // outlives the link), or without one, the line RemoteLineSetting names for port 0, opened now.
+  // Remote mode is on over `line`, the line the program took at its start (which outlives the
+  // link), and off without one.
   explicit RemoteLink(Machine& pc, RemoteLineDriver* line = nullptr);
-  // Over a given driver (tests); the build's remote mode still decides whether it is used.
+  // Over a driver of its own (tests); on with one, off without.
   RemoteLink(Machine& pc, std::unique_ptr<RemoteLineDriver> driver);
   ~RemoteLink();
   RemoteLink(const RemoteLink&) = delete;
@@ -49,10 +40,9 @@ class RemoteLink {
 
  private:
   Machine& pc_;
-  std::unique_ptr<RemoteLineDriver> own_driver_;  // a line the link opened itself
+  std::unique_ptr<RemoteLineDriver> own_driver_;  // a line the link owns (tests)
   RemoteLineDriver* driver_ = nullptr;
-  bool remote_mode_ = kRemoteModeBuild;
-  uint8_t remote_port_ = kRemotePort;
+  bool remote_mode_ = false;
 };
 
 }  // namespace vz

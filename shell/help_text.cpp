@@ -45,7 +45,7 @@ std::string HelpText() {
          " 2    a bad command line, a terminal that cannot place the cursor, an unreadable\n"
          "      file, a faulty issue, or a drop file or caller's line the door cannot use\n"
          " 5    carrier lost: the door's caller hung up or took nothing for 60 seconds (also\n"
-         "      the door build's)\n"
+         "      remote mode's)\n"
          " 129  hangup (SIGHUP) in the terminal or the door\n"
          " 143  terminated (SIGTERM) in the terminal or the door\n"
          " 255  Ctrl-Break (Ctrl-C)\n"

@@ -23,7 +23,7 @@ struct MachineRun {
   const Show* show = nullptr;
   const KeyScript* script = nullptr;
   std::string wav_path;              // with --wav, what is heard also goes to this file
-  RemoteLineDriver* line = nullptr;  // the door build's line, taken at the start
+  RemoteLineDriver* line = nullptr;  // remote mode's line, taken at the start
   const Issue* issue = nullptr;      // null: issue 1 as built in
 };
 

@@ -11,6 +11,7 @@
 #include "host/files/whole_file.h"
 #include "host/headless/headless.h"
 #include "host/headless/report.h"
+#include "host/line/remote_line.h"
 #include "machine/machine.h"
 #include "machine/program_end.h"
 #include "shell/command_line.h"
@@ -143,12 +144,12 @@ int Run(int argc, char** argv) {
     door = vz::TakeCallersLine(*cl, &error);
     if (!door) return Failed(error);
   }
-  // The door build's line is taken before the program opens anything of its own, so that fd:N
+  // Remote mode's line is taken before the program opens anything of its own, so that fd:N
   // can only be a descriptor it was given; it goes last, after the terminal has been given back.
   std::unique_ptr<vz::RemoteLineDriver> line;
-  if (vz::kRemoteModeBuild) {
+  if (const auto setting = vz::RemoteLineSetting()) {
     line = vz::OpenRemoteLine(
-        vz::RemoteLineSetting(vz::kRemotePort),
+        *setting,
         vz::LineOptions{vz::kStuckCallerMs, cl->front_end == vz::FrontEndKind::kTerminal});
   }
   if (!vz::EnterIssueDirectory(*cl, &error) || !vz::OutputsApart(*cl, &error)) return Failed(error);

@@ -43,9 +43,9 @@ struct ScreenSlotKit {
 
 class Program {
  public:
-  // Issue 1 as built in, its files in the current directory. `line`: in the door build, the
-  // line the program took at its start (it outlives the program); without one the link opens
-  // the line itself.
+  // Issue 1 as built in, its files in the current directory. `line`: remote mode's line, the
+  // line the program took at its start (it outlives the program); without one remote mode is
+  // off.
   Program(Machine& pc, AudioSink& sink, RemoteLineDriver* line = nullptr);
   // Any issue; it outlives the program.
   Program(Machine& pc, AudioSink& sink, const Issue& issue, RemoteLineDriver* line = nullptr);
@@ -100,7 +100,7 @@ class Program {
   Palette palette_;         // saves the palette the fades return to
   ArticleReader reader_;    // nothing to do at start
   DisplayAdapter adapter_;  // must exist before any line-mode switch
-  RemoteLink remote_;       // the line the emulator and the writer mirror to (door build only)
+  RemoteLink remote_;       // the line the emulator and the writer mirror to (remote mode only)
   AnsiTerminal ansi_;       // its construction is the emulator's reset
   PipeWriter writer_;
 

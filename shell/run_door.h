@@ -26,7 +26,7 @@ struct CallersLine {
 std::optional<CallersLine> TakeCallersLine(const CommandLine& cl, std::string* error);
 
 // Greets the caller (or turns an ASCII caller away) and runs the magazine of `issue` for them;
-// returns the exit code. `line`: the door build's own line, or null.
+// returns the exit code. `line`: remote mode's line, or null.
 int RunDoor(const CallersLine& caller, const Issue& issue, RemoteLineDriver* line);
 
 // The magazine of `issue` for the caller on `door`, already greeted, on `clock`: a caller's (the

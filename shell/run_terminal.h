@@ -12,7 +12,7 @@ struct Issue;
 
 // Runs the magazine in the terminal on standard input and output and returns its exit code.
 // A key script, when it has keys, plays the magazine hands-free; the reader's keys still work.
-// `line`: the door build's line, or null.
+// `line`: remote mode's line, or null.
 int RunTerminal(const CommandLine& cl, const Show& show, const KeyScript& script,
                 const Issue& issue, RemoteLineDriver* line);
 

@@ -12,7 +12,7 @@ struct Issue;
 
 // Opens the window, runs the program on a real clock with the host's sound, and returns its
 // exit code; says so in one line on stderr and returns 1 when there is no display. `line`: the
-// door build's line, or null.
+// remote mode's line, or null.
 int RunWindow(const CommandLine& cl, const Show& show, const KeyScript& script, const Issue& issue,
               RemoteLineDriver* line);
 

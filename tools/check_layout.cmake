@@ -45,12 +45,6 @@ foreach(folder machine services formats authoring output display reader issue_fo
   endforeach()
 endforeach()
 
-# Arrows that stand until the remote link takes its line through services/ (a change of its
-# own): each is "FILE -> FOLDER". They are printed, never refused.
-set(known_until_moved
-  "output/remote_link.h -> host"
-  "output/tests/remote_mode_test.cpp -> host")
-
 set(host_only_std filesystem fstream iostream cstdio csignal)
 set(source_pattern "\\.(h|hpp|c|cc|cpp|inc)(\\.in)?$")
 
@@ -73,8 +67,6 @@ list(FILTER files EXCLUDE REGEX "(^|/)layout_fixture/")
 list(SORT files)
 
 set(faults "")
-set(kept "")
-set(seen_known "")
 set(count 0)
 foreach(rel ${files})
   if(NOT EXISTS "${ROOT}/${rel}" OR IS_DIRECTORY "${ROOT}/${rel}")
@@ -113,14 +105,7 @@ foreach(rel ${files})
         continue()
       endif()
       if(NOT target IN_LIST "allowed_${group}")
-        set(arrow "${rel} -> ${target}")
-        if(arrow IN_LIST known_until_moved)
-          list(APPEND kept "${rel}:${line_number}: ${group} -> ${target}")
-          list(APPEND seen_known "${arrow}")
-        else()
-          list(APPEND faults
-               "${rel}:${line_number}: ${group} -> ${target} is no arrow of the layout")
-        endif()
+        list(APPEND faults "${rel}:${line_number}: ${group} -> ${target} is no arrow of the layout")
       endif()
     elseif(machine_own AND line MATCHES "\"([^\"]+)\"")
       list(APPEND faults "${rel}:${line_number}: includes \"${CMAKE_MATCH_1}\", which is not the "
@@ -139,15 +124,6 @@ endforeach()
 if(count EQUAL 0)
   message(FATAL_ERROR "check_layout: no sources under ${ROOT}")
 endif()
-foreach(arrow ${kept})
-  message(STATUS "layout: kept until moved: ${arrow}")
-endforeach()
-foreach(arrow IN LISTS known_until_moved)
-  string(REGEX REPLACE " -> .*" "" known_file "${arrow}")
-  if(NOT arrow IN_LIST seen_known AND EXISTS "${ROOT}/${known_file}")
-    message(STATUS "layout: no longer needed in known_until_moved: ${arrow}")
-  endif()
-endforeach()
 if(faults)
   list(JOIN faults "\n  " text)
   message(FATAL_ERROR "Includes against the layout:\n  ${text}")

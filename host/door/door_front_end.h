@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "host/door/caller_terminal.h"
-#include "host/door/door_line.h"
 #include "host/door/telnet_session.h"
 #include "host/line/caller_wait.h"
+#include "host/line/descriptor_line.h"
 #include "host/terminal/cell_writer.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/screen_fit.h"
@@ -139,7 +139,7 @@ class DoorFrontEnd : public FrontEnd {
   void Lose();
 
   DoorOptions options_;
-  DoorLine line_;
+  DescriptorLine line_;
   std::unique_ptr<TelnetSession> telnet_;
   int signal_fd_ = -1;
   sigset_t saved_mask_{};

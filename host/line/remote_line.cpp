@@ -1,87 +1,65 @@
 #include "host/line/remote_line.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
 #include <csignal>
 #include <cstdlib>
+
+#include "host/line/descriptor_line.h"
 
 namespace vz {
 
 namespace {
 
-// Whether poll reports the far end gone, without reading anything.
-bool HungUp(int fd, short extra_events) {
-  pollfd p{fd, extra_events, 0};
-  if (poll(&p, 1, 0) < 0) return false;
-  return (p.revents & (POLLHUP | POLLERR | POLLNVAL | extra_events)) != 0;
-}
-
-// A line over a descriptor: a serial device, pseudo-terminal, pipe or file, or a connected
-// socket. Carrier detect comes from the modem lines where the device has them; otherwise the
-// carrier lasts until the far end hangs up or closes, or takes nothing for the stuck time.
-class DescriptorLine : public RemoteLineDriver {
+// The driver over a descriptor line. Carrier detect comes from the modem lines where the device
+// has them; otherwise the carrier lasts until the far end hangs up or closes, or takes nothing
+// for the stuck time.
+class RemoteLine : public RemoteLineDriver {
  public:
-  DescriptorLine(int fd, const LineOptions& options) : fd_(fd), watch_(options.stuck_caller_ms) {
-    struct stat st {};
-    int lines = 0;
-    const bool known = fd_ >= 0 && fstat(fd_, &st) == 0;
-    if (known && S_ISSOCK(st.st_mode)) {
-      kind_ = Kind::kSocket;
-    } else if (known && S_ISFIFO(st.st_mode)) {
-      // A pipe whose reader went away must end the door with its fatal box, not kill it.
-      std::signal(SIGPIPE, SIG_IGN);
-    } else if (fd_ >= 0 && ioctl(fd_, TIOCMGET, &lines) == 0) {
-      kind_ = Kind::kModemLines;
-    }
-    // Writes never block: a caller that takes nothing is waited for with the program's signals
-    // in view. A socket is asked so on each send; anything else gets non-blocking flags, put
-    // back at the end, as the description may be shared with whoever handed it over.
-    const int flags = fd_ >= 0 && kind_ != Kind::kSocket ? fcntl(fd_, F_GETFL) : -1;
-    if (flags >= 0 && (flags & O_NONBLOCK) == 0 && fcntl(fd_, F_SETFL, flags | O_NONBLOCK) == 0) {
-      saved_flags_ = flags;
-    }
-  }
-  ~DescriptorLine() override {
+  RemoteLine(int fd, const LineOptions& options) : fd_(fd), watch_(options.stuck_caller_ms) {
     if (fd_ < 0) return;
-    if (saved_flags_ >= 0) fcntl(fd_, F_SETFL, saved_flags_);
-    close(fd_);
+    const LineKind kind = LineKindOf(fd_, nullptr).value_or(LineKind::kOther);
+    // A pipe whose reader went away must end the program with its fatal box, not kill it.
+    if (kind == LineKind::kPipe) std::signal(SIGPIPE, SIG_IGN);
+    int lines = 0;
+    modem_lines_ = kind == LineKind::kTerminal && ioctl(fd_, TIOCMGET, &lines) == 0;
+    // The BBS sets the line up; it is used as it was left.
+    line_.emplace(fd_, fd_, kind, TerminalModes::kAsTheyAre);
+  }
+  ~RemoteLine() override {
+    line_.reset();  // gives the descriptor's flags back before it is closed
+    if (fd_ >= 0) close(fd_);
   }
 
   Transmitted Transmit(uint8_t byte, int wake_fd) override {
-    if (fd_ < 0 || lost_ || let_go_) return Transmitted::kLost;
+    if (!line_ || lost_ || let_go_) return Transmitted::kLost;
+    const char c = static_cast<char>(byte);
     for (;;) {
-      const ssize_t n = kind_ == Kind::kSocket ? send(fd_, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT)
-                                               : write(fd_, &byte, 1);
-      if (n == 1) {
+      if (line_->Write(std::string_view(&c, 1)) == 1) {
         watch_.Took();
         return Transmitted::kTaken;
       }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        const LineWait wait = watch_.WaitWritable(fd_, wake_fd);
-        if (wait == LineWait::kWritable) continue;
-        if (wait == LineWait::kWoken) return Transmitted::kWoken;
-      }
-      lost_ = true;  // EIO after a hang-up, EPIPE from a closed peer, a caller stuck for good
-      return Transmitted::kLost;
+      if (line_->hung_up()) break;  // EIO after a hang-up, EPIPE from a closed peer
+      const LineWait wait = watch_.WaitWritable(line_->write_fd(), wake_fd);
+      if (wait == LineWait::kWritable) continue;
+      if (wait == LineWait::kWoken) return Transmitted::kWoken;
+      break;  // a caller stuck for good, or gone
     }
+    lost_ = true;
+    return Transmitted::kLost;
   }
   uint8_t RequestStatus() override {
-    if (fd_ < 0 || lost_) return 0;
-    if (kind_ == Kind::kModemLines) {
+    if (!line_ || lost_) return 0;
+    if (modem_lines_) {
       int lines = 0;
       if (ioctl(fd_, TIOCMGET, &lines) != 0) return 0;
       return (lines & TIOCM_CD) != 0 ? kCarrierDetectBit : 0;
     }
-    // A socket's peer that closed shows as POLLRDHUP; a hung-up terminal as POLLHUP.
-    if (HungUp(fd_, kind_ == Kind::kSocket ? POLLRDHUP : 0)) lost_ = true;
+    line_->LookForHangUp();
+    if (line_->hung_up()) lost_ = true;
     return lost_ ? 0 : kCarrierDetectBit;
   }
   // Nothing more goes out; the descriptor stays the line's until the driver goes, after the
@@ -89,25 +67,24 @@ class DescriptorLine : public RemoteLineDriver {
   void Deinitialise() override { let_go_ = true; }
 
  private:
-  enum class Kind { kHangUp, kModemLines, kSocket };
   int fd_ = -1;
-  Kind kind_ = Kind::kHangUp;
-  int saved_flags_ = -1;  // the file flags to put back, when we made the line non-blocking
+  bool modem_lines_ = false;
   bool lost_ = false;
   bool let_go_ = false;
   StuckCallerWatch watch_;
+  std::optional<DescriptorLine> line_;  // none without a descriptor
 };
 
 }  // namespace
 
-std::string RemoteLineSetting(uint8_t port) {
+std::optional<std::string> RemoteLineSetting() {
   const char* line = std::getenv("VORTZINE_REMOTE_LINE");
-  if (line != nullptr && *line != '\0') return line;
-  return "/dev/ttyS" + std::to_string(port);
+  if (line == nullptr || *line == '\0') return std::nullopt;
+  return line;
 }
 
 std::unique_ptr<RemoteLineDriver> RemoteLineFromDescriptor(int fd, LineOptions options) {
-  return std::make_unique<DescriptorLine>(fd, options);
+  return std::make_unique<RemoteLine>(fd, options);
 }
 
 std::unique_ptr<RemoteLineDriver> OpenRemoteLine(const std::string& setting, LineOptions options) {

@@ -9,6 +9,7 @@ namespace vz {
 namespace {
 
 using testing::OutputRig;
+using testing::WithoutLine;
 
 // Fills the 25 rows with dots in attribute 7 so that erasing shows.
 void FillDots(Machine& pc) {
@@ -319,19 +320,24 @@ TEST(AnsiTerminal, ASequenceInPiecesActsAtItsFinalByte) {
   EXPECT_EQ(rig.t.pc.CursorRow(), 12);
 }
 
-// Column first, then row; sent to the remote side only, and only in the door build.
+// Column first, then row; sent to the remote side only, and only in remote mode.
 TEST(AnsiTerminal, CursorPositionReport) {
   const struct {
     int column, row;
     std::string report;
   } cases[] = {{7, 12, "\x1b[7;12R"}, {80, 25, "\x1b[80;25R"}, {1, 1, "\x1b[1;1R"}};
-  for (const auto& c : cases) {
-    OutputRig rig;
-    rig.t.pc.MoveCursor(c.column, c.row);
+  const auto answers = [](OutputRig& rig, int column, int row) {
+    rig.t.pc.MoveCursor(column, row);
     rig.Feed("\x1b[6n");
-    EXPECT_EQ(rig.sent, kRemoteModeBuild ? c.report : "");
-    EXPECT_EQ(rig.t.pc.CursorColumn(), c.column);
-    EXPECT_EQ(rig.t.pc.CharAt(c.column, c.row), ' ');
+    EXPECT_EQ(rig.t.pc.CursorColumn(), column);
+    EXPECT_EQ(rig.t.pc.CharAt(column, row), ' ');
+    return rig.sent;
+  };
+  for (const auto& c : cases) {
+    OutputRig remote;
+    EXPECT_EQ(answers(remote, c.column, c.row), c.report);
+    OutputRig local{WithoutLine{}};
+    EXPECT_EQ(answers(local, c.column, c.row), "");
   }
 }
 

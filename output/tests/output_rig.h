@@ -24,11 +24,15 @@ struct RecordingLine : RemoteLineDriver {
   std::string& sent;
 };
 
+// Asks a rig for remote mode off: no line at all.
+struct WithoutLine {};
+
 struct OutputRig {
   OutputRig() : OutputRig(nullptr) {}
   // Over the given line; without one, over a RecordingLine filling `sent`.
   explicit OutputRig(std::unique_ptr<RemoteLineDriver> driver)
       : link(t.pc, driver ? std::move(driver) : std::make_unique<RecordingLine>(sent)) {}
+  explicit OutputRig(WithoutLine) : link(t.pc) {}
 
   void Feed(std::string_view bytes) {
     for (char c : bytes) ansi.AnsiPut(static_cast<uint8_t>(c));

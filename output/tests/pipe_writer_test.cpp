@@ -9,6 +9,7 @@ namespace vz {
 namespace {
 
 using testing::OutputRig;
+using testing::WithoutLine;
 
 const std::string E = "\x1b";
 
@@ -67,7 +68,7 @@ struct WriterCase {
   bool line = false;               // WritePipeLine instead of WritePipe
   std::vector<Shows> shows = {};
   int end_column = 1, end_row = 1;
-  std::string sent = {};  // what the remote side receives in the door build
+  std::string sent = {};  // what the remote side receives in remote mode
 };
 
 const std::string k255(255, 'x');
@@ -131,10 +132,9 @@ const WriterCase kCases[] = {
     {"texts are cut at 255", {std::string(300, 'y')}, false, {}, 16, 4, std::string(255, 'y')},
 };
 
+// The screen is the same in remote mode and without it; only remote mode sends.
 TEST(PipeWriter, Cases) {
-  for (const WriterCase& c : kCases) {
-    SCOPED_TRACE(c.name);
-    OutputRig rig;
+  const auto write = [](const WriterCase& c, OutputRig& rig) {
     for (const std::string& text : c.texts) {
       c.line ? rig.writer.WritePipeLine(text) : rig.writer.WritePipe(text);
     }
@@ -146,8 +146,15 @@ TEST(PipeWriter, Cases) {
     }
     EXPECT_EQ(rig.t.pc.CursorColumn(), c.end_column);
     EXPECT_EQ(rig.t.pc.CursorRow(), c.end_row);
+    return rig.sent;
+  };
+  for (const WriterCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    OutputRig remote;
+    EXPECT_EQ(write(c, remote), c.sent);
     // With remote mode off nothing is sent and the line always counts as up.
-    EXPECT_EQ(rig.sent, kRemoteModeBuild ? c.sent : "");
+    OutputRig local{WithoutLine{}};
+    EXPECT_EQ(write(c, local), "");
   }
 }
 

@@ -122,11 +122,10 @@ TEST(Viewer, ABellInABrokenSequenceBeepsAndIsCounted) {
   EXPECT_NE(ReadFile(report_path).find("\"bells\": 2"), std::string::npos) << ReadFile(report_path);
 }
 
-#ifdef VORTZINE_REMOTE_MODE
-// The door build on a line that cannot be opened: no carrier, so the first character written
+// Remote mode on a line that cannot be opened: no carrier, so the first character written
 // brings up the fatal message box (2782 ms of waits and 372 ms of drawing its frames and
 // banners) and exit code 5.
-TEST(Viewer, DoorBuildWithoutALine) {
+TEST(Viewer, RemoteModeWithoutALine) {
   const std::string file = Temp("door.txt");
   WriteFile(file, "|WHello\r");
   const std::string screen_path = Temp("door.txt.out.txt");
@@ -141,7 +140,7 @@ TEST(Viewer, DoorBuildWithoutALine) {
 
 // fd:N names a descriptor the BBS handed over, never one the program opens itself; without a
 // terminal, standard input may be the line (as inetd hands a socket over).
-TEST(Viewer, DoorBuildLineDescriptors) {
+TEST(Viewer, RemoteModeLineDescriptors) {
   const std::string file = Temp("door-fd.txt");
   WriteFile(file, "|WHello\r");
   const struct Case {
@@ -168,7 +167,6 @@ TEST(Viewer, DoorBuildLineDescriptors) {
   const std::string cast = ReadFile(Temp("door-fd.cast"));
   EXPECT_EQ(cast.rfind("{\"version\": 2", 0), 0u) << cast.substr(0, 80);
 }
-#endif
 
 TEST(Viewer, MissingFile) {
   const std::string command =

@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 
 #include "output/tests/caller_end.h"
@@ -94,12 +95,22 @@ TEST(RemoteLine, LinesThatCannotBeOpenedHaveNoCarrier) {
   }
 }
 
-TEST(RemoteLine, SettingDefaultsToThePort) {
-  unsetenv("VORTZINE_REMOTE_LINE");
-  EXPECT_EQ(RemoteLineSetting(0), "/dev/ttyS0");
-  EXPECT_EQ(RemoteLineSetting(2), "/dev/ttyS2");
-  setenv("VORTZINE_REMOTE_LINE", "fd:3", 1);
-  EXPECT_EQ(RemoteLineSetting(0), "fd:3");
+// Remote mode is on when the environment names a line, and off without one.
+TEST(RemoteLine, TheEnvironmentNamesTheLine) {
+  const struct {
+    const char* value;  // or null for unset
+    std::optional<std::string> setting;
+  } cases[] = {
+      {nullptr, std::nullopt}, {"", std::nullopt}, {"fd:3", "fd:3"}, {"/dev/ttyS1", "/dev/ttyS1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "unset");
+    if (c.value) {
+      setenv("VORTZINE_REMOTE_LINE", c.value, 1);
+    } else {
+      unsetenv("VORTZINE_REMOTE_LINE");
+    }
+    EXPECT_EQ(RemoteLineSetting(), c.setting);
+  }
   unsetenv("VORTZINE_REMOTE_LINE");
 }
 

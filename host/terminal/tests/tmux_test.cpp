@@ -75,10 +75,6 @@ class TmuxPane {
     Tmux("new-session -d -x 100 -y 30 -c " + Quote(dir.string()) +
          " 'env -i PATH=/usr/bin:/bin HOME=/tmp TERM=screen LANG=C.UTF-8 bash --norc --noprofile'");
     Type("PS1='$ '");
-    // The door build's tests give the program a line that never drops carrier; so does the pane.
-    if (const char* line = std::getenv("VORTZINE_REMOTE_LINE")) {
-      Type("export VORTZINE_REMOTE_LINE=" + Quote(line));
-    }
   }
   ~TmuxPane() { Tmux("kill-server"); }
 
@@ -340,13 +336,12 @@ TEST_F(TerminalInTmuxTest, AnOutputThatCannotBeWrittenIsToldAfterTheExitPrint) {
   }
 }
 
-#ifdef VORTZINE_REMOTE_MODE
-// The door build's line, set for the pane.
+// Remote mode's line, set for the pane.
 void UseLine(TmuxPane& pane, const std::string& line) {
   pane.Type("export VORTZINE_REMOTE_LINE=" + Quote(line));
 }
 
-TEST_F(TerminalInTmuxTest, DoorDescriptorsThatAreNotTheLinesAreNoLine) {
+TEST_F(TerminalInTmuxTest, RemoteModeDescriptorsThatAreNotTheLinesAreNoLine) {
   std::ofstream(dir_ / "hello.txt") << "|WHello, caller\r";
   const struct Case {
     const char* what;
@@ -386,18 +381,18 @@ TEST_F(TerminalInTmuxTest, DoorDescriptorsThatAreNotTheLinesAreNoLine) {
   }
 }
 
-TEST_F(TerminalInTmuxTest, DoorCallerThatTakesNothingDoesNotHoldTheSignals) {
+TEST_F(TerminalInTmuxTest, RemoteCallerThatTakesNothingDoesNotHoldTheSignals) {
   // A caller on a pseudo-terminal of the test's own, who never reads.
-  int caller = -1, door = -1;
+  int caller = -1, ours = -1;
   termios raw{};
   cfmakeraw(&raw);
-  ASSERT_EQ(::openpty(&caller, &door, nullptr, &raw, nullptr), 0);
-  const std::string door_path = ::ttyname(door);
+  ASSERT_EQ(::openpty(&caller, &ours, nullptr, &raw, nullptr), 0);
+  const std::string line_path = ::ttyname(ours);
   std::ofstream text(dir_ / "long.txt", std::ios::binary);
   for (int line = 0; line < 2000; ++line) text << "|Y" << std::string(70, 'x') << "\r";
   text.close();
   TmuxPane pane(dir_);
-  UseLine(pane, door_path);
+  UseLine(pane, line_path);
   pane.StartVortzine("--colors=truecolor --pipe long.txt");
   ASSERT_TRUE(pane.WaitForStart());
   std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the line fills up meanwhile
@@ -409,9 +404,8 @@ TEST_F(TerminalInTmuxTest, DoorCallerThatTakesNothingDoesNotHoldTheSignals) {
   EXPECT_FALSE(pane.AlternateScreen());
   EXPECT_TRUE(pane.SettingsKept());
   ::close(caller);
-  ::close(door);
+  ::close(ours);
 }
-#endif
 
 TEST_F(TerminalInTmuxTest, CtrlZSuspendsAndFgResumes) {
   WithMusicFile();

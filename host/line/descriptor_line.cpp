@@ -1,4 +1,4 @@
-#include "host/door/door_line.h"
+#include "host/line/descriptor_line.h"
 
 #include <fcntl.h>
 #include <linux/sockios.h>
@@ -28,17 +28,17 @@ std::optional<LineKind> LineKindOf(int fd, std::string* error) {
   return fail("a device that is not a terminal");
 }
 
-DoorLine::DoorLine(int in_fd, int out_fd, LineKind kind)
+DescriptorLine::DescriptorLine(int in_fd, int out_fd, LineKind kind, TerminalModes modes)
     : in_fd_(in_fd), out_fd_(out_fd), kind_(kind), read_fd_(in_fd), write_fd_(out_fd) {
   switch (kind_) {
     case LineKind::kSocket:
       break;  // every call says it does not wait: the description stays as it was
     case LineKind::kTerminal: {
-      termios modes{};
-      if (::tcgetattr(in_fd_, &modes) == 0) {
-        saved_modes_ = std::make_unique<termios>(modes);
-        ::cfmakeraw(&modes);
-        ::tcsetattr(in_fd_, TCSANOW, &modes);
+      termios now{};
+      if (modes == TerminalModes::kRaw && ::tcgetattr(in_fd_, &now) == 0) {
+        saved_modes_ = std::make_unique<termios>(now);
+        ::cfmakeraw(&now);
+        ::tcsetattr(in_fd_, TCSANOW, &now);
       }
       // Our own opens of the terminal, so that not waiting leaves the shared description alone.
       if (const char* name = ::ttyname(in_fd_)) {
@@ -52,6 +52,7 @@ DoorLine::DoorLine(int in_fd, int out_fd, LineKind kind)
       [[fallthrough]];
     }
     case LineKind::kPipe:
+    case LineKind::kOther:
       saved_in_flags_ = ::fcntl(in_fd_, F_GETFL);
       if (saved_in_flags_ >= 0) ::fcntl(in_fd_, F_SETFL, saved_in_flags_ | O_NONBLOCK);
       if (out_fd_ != in_fd_) {
@@ -62,18 +63,18 @@ DoorLine::DoorLine(int in_fd, int out_fd, LineKind kind)
   }
 }
 
-DoorLine::~DoorLine() {
+DescriptorLine::~DescriptorLine() {
   if (own_fds_) ::close(read_fd_);
   if (saved_in_flags_ >= 0) ::fcntl(in_fd_, F_SETFL, saved_in_flags_);
   if (saved_out_flags_ >= 0) ::fcntl(out_fd_, F_SETFL, saved_out_flags_);
   if (saved_modes_) ::tcsetattr(in_fd_, TCSANOW, saved_modes_.get());
 }
 
-void DoorLine::Broken(int error) {
+void DescriptorLine::Broken(int error) {
   if (error != EAGAIN && error != EWOULDBLOCK && error != EINTR) hung_up_ = true;
 }
 
-std::size_t DoorLine::Read(char* buffer, std::size_t size) {
+std::size_t DescriptorLine::Read(char* buffer, std::size_t size) {
   if (hung_up_) return 0;
   const ssize_t n = kind_ == LineKind::kSocket ? ::recv(read_fd_, buffer, size, MSG_DONTWAIT)
                                                : ::read(read_fd_, buffer, size);
@@ -86,7 +87,7 @@ std::size_t DoorLine::Read(char* buffer, std::size_t size) {
   return 0;
 }
 
-std::size_t DoorLine::Write(std::string_view bytes) {
+std::size_t DescriptorLine::Write(std::string_view bytes) {
   if (hung_up_ || bytes.empty()) return 0;
   const ssize_t n = kind_ == LineKind::kSocket
                         ? ::send(write_fd_, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL)
@@ -96,7 +97,7 @@ std::size_t DoorLine::Write(std::string_view bytes) {
   return 0;
 }
 
-void DoorLine::LookForHangUp() {
+void DescriptorLine::LookForHangUp() {
   if (hung_up_) return;
   pollfd p{read_fd_, POLLIN | POLLRDHUP, 0};
   if (::poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0) {
@@ -104,8 +105,8 @@ void DoorLine::LookForHangUp() {
   }
 }
 
-std::optional<std::size_t> DoorLine::Unsent() const {
-  if (kind_ == LineKind::kPipe) return std::nullopt;
+std::optional<std::size_t> DescriptorLine::Unsent() const {
+  if (kind_ == LineKind::kPipe || kind_ == LineKind::kOther) return std::nullopt;
   int unsent = 0;
   if (::ioctl(write_fd_, kind_ == LineKind::kSocket ? SIOCOUTQ : TIOCOUTQ, &unsent) != 0 ||
       unsent < 0) {
@@ -114,7 +115,7 @@ std::optional<std::size_t> DoorLine::Unsent() const {
   return static_cast<std::size_t>(unsent);
 }
 
-std::optional<std::pair<int, int>> DoorLine::TerminalSize() const {
+std::optional<std::pair<int, int>> DescriptorLine::TerminalSize() const {
   if (kind_ != LineKind::kTerminal) return std::nullopt;
   winsize ws{};
   if (::ioctl(in_fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) {

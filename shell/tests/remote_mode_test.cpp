@@ -1,4 +1,4 @@
-// The door build: the writer's output reaches a caller on a pseudo-terminal, a hang-up in the
+// Remote mode: the writer's output reaches a caller on a pseudo-terminal, a hang-up in the
 // middle of a text ends the program with the fatal message box, and a caller that takes nothing
 // holds neither the program's signals nor the program for long.
 #include <fcntl.h>
@@ -14,7 +14,9 @@
 #include <string>
 #include <thread>
 
+#include "host/line/remote_line.h"
 #include "host/terminal/terminal_front_end.h"
+#include "machine/exit_status.h"
 #include "machine/program_end.h"
 #include "output/tests/caller_end.h"
 #include "output/tests/output_rig.h"
@@ -22,19 +24,17 @@
 namespace vz {
 namespace {
 
-static_assert(kRemoteModeBuild, "built only with VORTZINE_REMOTE_MODE");
-
 using testing::OutputRig;
 using testing::Receive;
 
 TEST(RemoteMode, CallerOnAPseudoTerminal) {
   int caller_fd = -1;      // the caller's end, hung up by the bell hook
   std::string last_heard;  // what the caller heard before hanging up
-  int door_fd = -1;
+  int line_fd = -1;
   termios raw{};
   cfmakeraw(&raw);  // the BBS leaves the line raw
-  ASSERT_EQ(openpty(&caller_fd, &door_fd, nullptr, &raw, nullptr), 0);
-  OutputRig rig(OpenRemoteLine("fd:" + std::to_string(door_fd)));
+  ASSERT_EQ(openpty(&caller_fd, &line_fd, nullptr, &raw, nullptr), 0);
+  OutputRig rig(OpenRemoteLine("fd:" + std::to_string(line_fd)));
   ASSERT_TRUE(rig.link.RemoteMode());
 
   rig.writer.WritePipeLine("|RHi");
@@ -61,7 +61,7 @@ TEST(RemoteMode, CallerOnAPseudoTerminal) {
   } catch (const ProgramEnd& end) {
     exit_code = end.exit_code;
   }
-  EXPECT_EQ(exit_code, 5);
+  EXPECT_EQ(exit_code, kExitCarrierLost);
   EXPECT_EQ(last_heard, "ab");
   EXPECT_FALSE(rig.link.RemoteMode());
   EXPECT_EQ(rig.Chars(31, 7, 20), "User Dropped Carrier");
@@ -88,13 +88,13 @@ struct StuckCaller {
 };
 
 // The magazine's output units in a terminal (a pseudo-terminal nobody looks at), over a line.
-struct DoorInATerminal {
-  explicit DoorInATerminal(std::unique_ptr<RemoteLineDriver> line)
+struct RemoteInATerminal {
+  explicit RemoteInATerminal(std::unique_ptr<RemoteLineDriver> line)
       : terminal(Terminal()),
         front(TerminalOptions{terminal, terminal, ColourChoice::kTrueColour}),
         pc(front, MachineOptions{ClockKind::kVirtual, false}),
         link(pc, std::move(line)) {}
-  ~DoorInATerminal() {
+  ~RemoteInATerminal() {
     ::close(terminal);
     ::close(far_end);
   }
@@ -125,15 +125,15 @@ TEST(RemoteMode, ACallerThatTakesNothingHoldsTheProgramNeitherAgainstSignalsNorF
     int64_t stuck_caller_ms;
     int exit_code;
   } cases[] = {
-      {"SIGTERM ends it", SIGTERM, kStuckCallerMs, 143},
-      {"SIGHUP ends it", SIGHUP, kStuckCallerMs, 129},
-      {"SIGINT is Ctrl-Break", SIGINT, kStuckCallerMs, 255},
-      {"a caller that took nothing for the stuck time dropped carrier", 0, 300, 5},
+      {"SIGTERM ends it", SIGTERM, kStuckCallerMs, kExitTerminated},
+      {"SIGHUP ends it", SIGHUP, kStuckCallerMs, kExitHangUp},
+      {"SIGINT is Ctrl-Break", SIGINT, kStuckCallerMs, kExitCtrlBreak},
+      {"a caller that took nothing for the stuck time dropped carrier", 0, 300, kExitCarrierLost},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     StuckCaller caller;
-    DoorInATerminal door(RemoteLineFromDescriptor(caller.ours, LineOptions{c.stuck_caller_ms}));
+    RemoteInATerminal remote(RemoteLineFromDescriptor(caller.ours, LineOptions{c.stuck_caller_ms}));
     std::atomic<bool> ended{false};
     std::thread outside([&] {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -150,16 +150,16 @@ TEST(RemoteMode, ACallerThatTakesNothingHoldsTheProgramNeitherAgainstSignalsNorF
     });
     int exit_code = -1;
     try {
-      for (int i = 0; i < 1000; ++i) door.writer.WritePipe(std::string(200, 'x'));
+      for (int i = 0; i < 1000; ++i) remote.writer.WritePipe(std::string(200, 'x'));
     } catch (const ProgramEnd& end) {
       exit_code = end.exit_code;
     }
     ended = true;
     outside.join();
     EXPECT_EQ(exit_code, c.exit_code);
-    if (c.exit_code == 5) {
-      EXPECT_FALSE(door.link.RemoteMode());
-      EXPECT_EQ(door.Chars(31, 7, 20), "User Dropped Carrier");
+    if (c.exit_code == kExitCarrierLost) {
+      EXPECT_FALSE(remote.link.RemoteMode());
+      EXPECT_EQ(remote.Chars(31, 7, 20), "User Dropped Carrier");
     }
   }
 }

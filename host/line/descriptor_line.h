@@ -1,7 +1,7 @@
-// The caller's line, as a door is handed it: a socket (inetd, systemd, a BBS's telnet
-// handle), a terminal (a pty from sshd, a serial line) or a pipe (a BBS that runs doors on
-// standard input and output). Read and written without ever waiting; a terminal is raw while
-// the door runs; whatever was changed is given back.
+// A caller's line on descriptors, as the door and the remote link are handed it: a socket
+// (inetd, systemd, a BBS's telnet handle), a terminal (a pty from sshd, a serial line) or a pipe
+// (a BBS that runs doors on standard input and output); the remote link also takes any other
+// open file. Read and written without ever waiting; whatever was changed is given back.
 #pragma once
 
 #include <sys/types.h>
@@ -15,20 +15,29 @@ struct termios;
 
 namespace vz {
 
-enum class LineKind { kSocket, kTerminal, kPipe };
+enum class LineKind {
+  kSocket,
+  kTerminal,
+  kPipe,
+  kOther,  // a file or a device that is not a terminal (/dev/null): written as a pipe is
+};
 
-// What the descriptor is, when it is open and one of the three; otherwise nothing, and
-// `error` says why in a few words ("not open", "a regular file").
+// What the descriptor is, when it is open and a socket, a terminal or a pipe; otherwise
+// nothing, and `error` says why in a few words ("not open", "a regular file").
 std::optional<LineKind> LineKindOf(int fd, std::string* error);
 
-class DoorLine {
+// Whether a terminal line is made raw while the line is ours (the door's) or used as whoever
+// handed it over left it (the remote link's: the BBS sets it up).
+enum class TerminalModes { kRaw, kAsTheyAre };
+
+class DescriptorLine {
  public:
   // `in_fd` and `out_fd` may be one descriptor (a socket, a serial line). Both must be of
   // `kind`. They stay open: they belong to whoever handed them over.
-  DoorLine(int in_fd, int out_fd, LineKind kind);
-  ~DoorLine();
-  DoorLine(const DoorLine&) = delete;
-  DoorLine& operator=(const DoorLine&) = delete;
+  DescriptorLine(int in_fd, int out_fd, LineKind kind, TerminalModes modes = TerminalModes::kRaw);
+  ~DescriptorLine();
+  DescriptorLine(const DescriptorLine&) = delete;
+  DescriptorLine& operator=(const DescriptorLine&) = delete;
 
   // What has arrived, without waiting; empty when nothing has. A caller who hung up (end of
   // file, a reset, a broken line) makes hung_up() true.
@@ -41,7 +50,7 @@ class DoorLine {
   void LookForHangUp();
   // What the kernel holds that the caller has not taken yet: on a socket the bytes the far end
   // has not acknowledged (SIOCOUTQ), on a terminal those not yet gone down the line (TIOCOUTQ; a
-  // pty always says none). Nothing on a pipe, which cannot tell.
+  // pty always says none). Nothing on a pipe or another file, which cannot tell.
   std::optional<std::size_t> Unsent() const;
 
   LineKind kind() const { return kind_; }

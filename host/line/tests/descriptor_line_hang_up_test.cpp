@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "host/door/door_line.h"
+#include "host/line/descriptor_line.h"
 
 namespace vz {
 namespace {
@@ -23,7 +23,7 @@ struct TestLine {
   std::function<void()> hang_up;
 };
 
-TEST(DoorLineHangUpTest, AHangUpBehindQueuedInputIsSeenWithoutReadingIt) {
+TEST(DescriptorLineHangUpTest, AHangUpBehindQueuedInputIsSeenWithoutReadingIt) {
   int pair[2] = {-1, -1}, shut[2] = {-1, -1}, to_door[2] = {-1, -1}, from_door[2] = {-1, -1};
   int master = -1, slave = -1;
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
@@ -45,7 +45,7 @@ TEST(DoorLineHangUpTest, AHangUpBehindQueuedInputIsSeenWithoutReadingIt) {
        {LineKind::kTerminal, slave, slave, master, [&] { ::close(master); }}},
   };
   for (const auto& c : cases) {
-    DoorLine line(c.line.door_in, c.line.door_out, c.line.kind);
+    DescriptorLine line(c.line.door_in, c.line.door_out, c.line.kind);
     const std::string paste(1000, 'x');
     ASSERT_EQ(::write(c.line.caller_in, paste.data(), paste.size()),
               static_cast<ssize_t>(paste.size()))
@@ -61,7 +61,7 @@ TEST(DoorLineHangUpTest, AHangUpBehindQueuedInputIsSeenWithoutReadingIt) {
   }
 }
 
-TEST(DoorLineHangUpTest, TheKernelSaysWhatItHoldsForTheCallerOnASocketAndATerminal) {
+TEST(DescriptorLineHangUpTest, TheKernelSaysWhatItHoldsForTheCallerOnASocketAndATerminal) {
   int pair[2] = {-1, -1}, in[2] = {-1, -1}, out[2] = {-1, -1};
   int master = -1, slave = -1;
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
@@ -69,7 +69,7 @@ TEST(DoorLineHangUpTest, TheKernelSaysWhatItHoldsForTheCallerOnASocketAndATermin
   ASSERT_EQ(::pipe(out), 0);
   ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
   {
-    DoorLine socket(pair[0], pair[0], LineKind::kSocket);
+    DescriptorLine socket(pair[0], pair[0], LineKind::kSocket);
     EXPECT_EQ(socket.Unsent(), 0u);
     ASSERT_EQ(socket.Write(std::string(5000, 'y')), 5000u);
     const std::size_t held = socket.Unsent().value_or(0);
@@ -77,9 +77,9 @@ TEST(DoorLineHangUpTest, TheKernelSaysWhatItHoldsForTheCallerOnASocketAndATermin
     char buffer[5000];
     ASSERT_EQ(::read(pair[1], buffer, sizeof buffer), 5000);
     EXPECT_LT(socket.Unsent().value_or(held), held) << "read by the caller";
-    DoorLine terminal(slave, slave, LineKind::kTerminal);
+    DescriptorLine terminal(slave, slave, LineKind::kTerminal);
     EXPECT_TRUE(terminal.Unsent().has_value());
-    DoorLine pipe(in[0], out[1], LineKind::kPipe);
+    DescriptorLine pipe(in[0], out[1], LineKind::kPipe);
     EXPECT_FALSE(pipe.Unsent().has_value()) << "a pipe cannot tell";
   }
   for (int fd : {pair[0], pair[1], in[0], in[1], out[0], out[1], master, slave}) ::close(fd);
