@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "machine/beam.h"
+#include "machine/exit_status.h"
 #include "machine/front_end.h"
 #include "machine/program_end.h"
 #include "machine/work_cost.h"
@@ -192,7 +193,7 @@ void Machine::CheckBreak() {
   ConsoleWrite("^C");
   ConsoleWriteByte(13);
   ConsoleWriteByte(10);
-  EndProgram(255);
+  EndProgram(kExitCtrlBreak);
 }
 
 bool Machine::KeyWaiting() {

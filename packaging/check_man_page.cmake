@@ -1,5 +1,6 @@
-# The man page as man shows it: it renders without a warning, and lists every exit status the
-# program can end with and the reader's keys.
+# The man page as man shows it: it renders without a warning, and lists the reader's keys and
+# every exit status the program can end with, as machine/exit_status.h names them (HEADER); so
+# does --help (VORTZINE, the program). A status added there fails here until it is documented.
 find_program(MAN man)
 find_program(GROFF groff)
 if(NOT MAN OR NOT GROFF)
@@ -25,8 +26,26 @@ foreach(wanted "EXIT STATUS" "PgUp" "Home" "--colors" "-h, --help" "--door32" "T
 endforeach()
 string(FIND "${page}" "EXIT STATUS" from)
 string(SUBSTRING "${page}" ${from} -1 exits)
-foreach(code 0 1 2 5 129 143 255)
+file(READ ${HEADER} header)
+string(REGEX MATCHALL "\n *kExit[A-Za-z]+ = [0-9 +]+," statuses "${header}")
+list(LENGTH statuses count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "${HEADER} names no exit status")
+endif()
+execute_process(COMMAND ${VORTZINE} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${VORTZINE} --help failed")
+endif()
+string(FIND "${help}" "Exit status:" from)
+string(SUBSTRING "${help}" ${from} -1 help_exits)
+foreach(status IN LISTS statuses)
+  string(REGEX REPLACE ".*(kExit[A-Za-z]+) = ([0-9 +]+),.*" "\\1" name "${status}")
+  string(REGEX REPLACE ".*(kExit[A-Za-z]+) = ([0-9 +]+),.*" "\\2" value "${status}")
+  math(EXPR code "${value}")
   if(NOT exits MATCHES "\n +${code} +[-A-Za-z]")
-    message(FATAL_ERROR "man -l ${PAGE} does not list exit status ${code}:\n${exits}")
+    message(FATAL_ERROR "man -l ${PAGE} does not list exit status ${code} (${name}):\n${exits}")
+  endif()
+  if(NOT help_exits MATCHES "\n ${code} +[-A-Za-z]")
+    message(FATAL_ERROR "--help does not list exit status ${code} (${name}):\n${help_exits}")
   endif()
 endforeach()

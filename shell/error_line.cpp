@@ -4,6 +4,7 @@
 #include <string>
 
 #include "formats/printable_text.h"
+#include "machine/exit_status.h"
 
 namespace vz {
 
@@ -14,7 +15,7 @@ void PrintErrorLine(std::string_view message) {
 
 int Failed(std::string_view message) {
   PrintErrorLine(message);
-  return 2;
+  return kExitBadInput;
 }
 
 }  // namespace vz

@@ -1,8 +1,60 @@
 #include "shell/help_text.h"
 
+#include <array>
+#include <string_view>
+
+#include "machine/exit_status.h"
 #include "shell/project_facts.h"
 
 namespace vz {
+
+namespace {
+
+// What each exit status means, its lines as --help breaks them.
+struct StatusMeaning {
+  ExitStatus status;
+  std::string_view lines;
+};
+
+constexpr std::array<StatusMeaning, 7> kStatusMeanings = {{
+    {kExitNormal,
+     "the Exit item, or a missing music or article file; for the door also the\n"
+     "caller's time run out (after the credits) and a caller without ANSI"},
+    {kExitCannotRun,
+     "it could not run here: no display for --window (or the display went away),\n"
+     "no descriptor to watch signals with, or a failure nobody expected"},
+    {kExitBadInput,
+     "a bad command line, a terminal that cannot place the cursor, an unreadable\n"
+     "file, a faulty issue, or a drop file or caller's line the door cannot use"},
+    {kExitCarrierLost,
+     "carrier lost: the door's caller hung up or took nothing for 60 seconds (also\n"
+     "remote mode's)"},
+    {kExitHangUp, "hangup (SIGHUP) in the terminal or the door"},
+    {kExitTerminated, "terminated (SIGTERM) in the terminal or the door"},
+    {kExitCtrlBreak, "Ctrl-Break (Ctrl-C)"},
+}};
+
+// " 129  hangup ...": the status in a column of its own, the meaning's later lines under its
+// first.
+std::string ExitStatusList() {
+  constexpr std::size_t kStatusColumn = 5;
+  const std::string indent(1 + kStatusColumn, ' ');
+  std::string list;
+  for (const StatusMeaning& meaning : kStatusMeanings) {
+    const std::string status = std::to_string(static_cast<int>(meaning.status));
+    list += " " + status + std::string(kStatusColumn - status.size(), ' ');
+    std::string_view lines = meaning.lines;
+    for (std::size_t end = lines.find('\n'); end != std::string_view::npos;
+         end = lines.find('\n')) {
+      list += std::string(lines.substr(0, end + 1)) + indent;
+      lines.remove_prefix(end + 1);
+    }
+    list += std::string(lines) + "\n";
+  }
+  return list;
+}
+
+}  // namespace
 
 std::string HelpText() {
   return "Usage: vortzine [OPTION]...\n"
@@ -37,18 +89,8 @@ std::string HelpText() {
          "\n"
          "SCRIPT and the files of --type and --pipe are plain files of at most 16 MB.\n"
          "\n"
-         "Exit status:\n"
-         " 0    the Exit item, or a missing music or article file; for the door also the\n"
-         "      caller's time run out (after the credits) and a caller without ANSI\n"
-         " 1    it could not run here: no display for --window (or the display went away),\n"
-         "      no descriptor to watch signals with, or a failure nobody expected\n"
-         " 2    a bad command line, a terminal that cannot place the cursor, an unreadable\n"
-         "      file, a faulty issue, or a drop file or caller's line the door cannot use\n"
-         " 5    carrier lost: the door's caller hung up or took nothing for 60 seconds (also\n"
-         "      remote mode's)\n"
-         " 129  hangup (SIGHUP) in the terminal or the door\n"
-         " 143  terminated (SIGTERM) in the terminal or the door\n"
-         " 255  Ctrl-Break (Ctrl-C)\n"
+         "Exit status:\n" +
+         ExitStatusList() +
          " N    the I/O error N of a failed read (\"Runtime error N at ...\")\n"
          "\n"
          "Report bugs to: " VORTZINE_BUG_ADDRESS "\n";

@@ -9,6 +9,7 @@
 #include "host/files/whole_file.h"
 #include "issue_folder/issue_folder.h"
 #include "issue_folder/tables_file.h"
+#include "machine/exit_status.h"
 #include "shell/menu_texts.h"
 
 namespace vz {
@@ -41,10 +42,10 @@ int CheckIssue(const std::string& dir) {
   for (const std::string& line : FaultLines(dir, folder.faults)) {
     std::fprintf(stderr, "%s\n", line.c_str());
   }
-  if (!folder.faults.empty()) return 2;
+  if (!folder.faults.empty()) return kExitBadInput;
   const std::string summary = PrintableText(dir + ": " + IssueSummary(folder));
   std::printf("%s\n", summary.c_str());
-  return std::fflush(stdout) == 0 ? 0 : 2;
+  return std::fflush(stdout) == 0 ? kExitNormal : kExitBadInput;
 }
 
 bool ExportIssue(const Issue& issue, const std::string& dir, std::string* error) {

@@ -5,34 +5,29 @@
 
 #include "host/audio/wav_tee_sink.h"
 #include "host/headless/key_feeder.h"
-#include "machine/program_end.h"
+#include "machine/exit_status.h"
 #include "shell/menu_texts.h"
-#include "shell/program.h"
+#include "shell/run_program.h"
 
 namespace vz {
 
 namespace {
 
-// The program itself on `pc`: its exit code, or 2 with `error` set when the WAV file cannot
-// be made or written. A program that ran leaves its screen in `last_screen`.
-int RunProgram(Machine& pc, AudioSink& device, const MachineRun& run, std::string* error,
-               std::optional<Frame>& last_screen) {
+// The program itself on `pc`, with --wav's file: its exit code, or kExitBadInput with `error`
+// set when the WAV file cannot be made or written. A program that ran leaves its screen in
+// `last_screen`.
+int RunRecording(Machine& pc, AudioSink& device, const MachineRun& run, std::string* error,
+                 std::optional<Frame>& last_screen) {
   std::unique_ptr<WavTeeSink> tee;
   if (!run.wav_path.empty()) {
     tee = WavTeeSink::Make(device, pc, run.wav_path, error);
-    if (!tee) return 2;
+    if (!tee) return kExitBadInput;
   }
-  int exit_code = 0;
-  try {
-    // Going out of scope stops the music.
-    Program program(pc, tee ? *tee : device, run.issue ? *run.issue : BuiltInIssue(), run.line);
-    RunShow(pc, program, *run.show);
-  } catch (const ProgramEnd& end) {
-    exit_code = end.exit_code;
-  } catch (const RunStopped&) {
-  }
+  const int exit_code = RunProgram(pc, tee ? *tee : device, run.issue ? *run.issue : BuiltInIssue(),
+                                   *run.show, run.line)
+                            .exit_code;
   last_screen = pc.SnapshotFrame();
-  if (tee && !tee->FinishRecording(error)) return 2;
+  if (tee && !tee->FinishRecording(error)) return kExitBadInput;
   return exit_code;
 }
 
@@ -45,7 +40,7 @@ MachineOutcome RunMachine(FrontEnd& front_end, AudioSink& device, const MachineR
   try {
     ScriptedFrontEnd scripted(front_end, *run.script);
     Machine pc(scripted, run.machine);
-    outcome.exit_code = RunProgram(pc, device, run, &outcome.error, last_screen);
+    outcome.exit_code = RunRecording(pc, device, run, &outcome.error, last_screen);
   } catch (...) {
     outcome.failure = std::current_exception();
   }

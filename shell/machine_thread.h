@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/headless/key_script.h"
+#include "machine/exit_status.h"
 #include "machine/frame.h"
 #include "machine/machine.h"
 #include "shell/viewer.h"
@@ -29,8 +30,8 @@ struct MachineRun {
 
 // How the program's thread ended.
 struct MachineOutcome {
-  int exit_code = 0;
-  std::string error;           // a one-line failure to report (exit code 2): the WAV file
+  int exit_code = kExitNormal;
+  std::string error;           // a one-line failure to report (kExitBadInput): the WAV file
   std::exception_ptr failure;  // anything else thrown, for the main thread to rethrow
 };
 

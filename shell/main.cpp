@@ -6,20 +6,18 @@
 #include <optional>
 
 #include "display/screen_images.h"
-#include "formats/cast_recorder.h"
-#include "host/audio/null_audio_sink.h"
 #include "host/files/whole_file.h"
 #include "host/headless/headless.h"
-#include "host/headless/report.h"
 #include "host/line/remote_line.h"
+#include "machine/exit_status.h"
 #include "machine/machine.h"
-#include "machine/program_end.h"
 #include "shell/command_line.h"
 #include "shell/error_line.h"
 #include "shell/help_text.h"
 #include "shell/issue_directory.h"
 #include "shell/program.h"
 #include "shell/run_door.h"
+#include "shell/run_headless.h"
 #include "shell/run_terminal.h"
 #include "shell/run_window.h"
 #include "shell/screen_files.h"
@@ -34,7 +32,7 @@ int PrintText(const std::string& text) {
   if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
     return Failed("write error");
   }
-  return 0;
+  return vz::kExitNormal;
 }
 
 // Shows one of the issue's pictures as the magazine would (50-line mode for the tall ones,
@@ -55,7 +53,7 @@ int ShowPicture(const vz::CommandLine& cl, const vz::Issue& issue) {
   std::string error;
   if (!cl.screen_path.empty() && !vz::WriteScreenFile(cl.screen_path, pc.SnapshotFrame(), &error))
     return Failed(error);
-  return 0;
+  return vz::kExitNormal;
 }
 
 // The --keys script, or an empty one; a script that cannot be read is a one-line error.
@@ -71,60 +69,6 @@ bool LoadKeyScript(const vz::CommandLine& cl, vz::KeyScript& script) {
   return true;
 }
 
-int RunHeadless(const vz::CommandLine& cl, const vz::Show& show, const vz::KeyScript& script,
-                const vz::Issue& issue, vz::RemoteLineDriver* line) {
-  vz::HeadlessOptions options;
-  options.idle_ms = cl.idle_ms;
-  options.max_ms = cl.max_ms;
-  options.script = script;
-  vz::CastRecorder cast;
-  std::string error;
-  if (!cl.record_path.empty()) {
-    if (!cast.Create(cl.record_path, &error)) return Failed(error);
-    options.cast = &cast;
-  }
-  vz::HeadlessFrontEnd front_end(std::move(options));
-  vz::Machine pc(front_end, vz::MachineOptions{vz::ClockKind::kVirtual, true});
-  // The sink outlives the program (and its player); it is finished before the report is made.
-  auto sink = std::make_unique<vz::NullAudioSink>(pc);
-  if (!cl.wav_path.empty() && !sink->RecordTo(cl.wav_path, &error)) return Failed(error);
-  vz::RunReport report;
-  {
-    vz::Program program(pc, *sink, issue, line);
-    try {
-      vz::RunShow(pc, program, show);
-    } catch (const vz::ProgramEnd& end) {
-      report.ended = true;
-      report.exit_code = end.exit_code;
-    } catch (const vz::RunStopped&) {
-    }
-  }
-  // Every output is finished and written, each that fails with its line; any failure is exit 2.
-  bool all_written = true;
-  const auto written = [&](bool ok) {
-    if (ok) return;
-    vz::PrintErrorLine(error);
-    all_written = false;
-  };
-  written(sink->FinishRecording(&error));
-  report.extra.emplace_back("audio_frames_played", std::to_string(sink->FramesPlayed()));
-  report.extra.emplace_back("audio_starved_ms", std::to_string(sink->StarvedMs()));
-  report.extra.emplace_back("bells", std::to_string(pc.Bells()));
-  sink.reset();
-  const vz::Frame last = pc.SnapshotFrame();
-  front_end.FinishCast(last);
-  written(cast.Close(&error));
-  report.emulated_ms = pc.NowNs() / 1'000'000;
-  report.frames = front_end.frames_seen();
-  report.rows = last.rows;
-  report.cursor_column = last.cursor_column;
-  report.cursor_row = last.cursor_row;
-  report.palette = pc.dac();
-  if (!cl.screen_path.empty()) written(vz::WriteScreenFile(cl.screen_path, last, &error));
-  if (!cl.report_path.empty()) written(vz::WriteReport(cl.report_path, report, &error));
-  return all_written ? report.exit_code.value_or(0) : 2;
-}
-
 // The program from its command line to its exit code.
 int Run(int argc, char** argv) {
   std::string error;
@@ -132,7 +76,7 @@ int Run(int argc, char** argv) {
   if (!cl) {
     vz::PrintErrorLine(error);
     std::fputs("Try 'vortzine --help' for more information.\n", stderr);
-    return 2;
+    return vz::kExitBadInput;
   }
   if (cl->help) return PrintText(vz::HelpText());
   if (cl->version) return PrintText(vz::VersionText());
@@ -158,17 +102,18 @@ int Run(int argc, char** argv) {
   std::vector<std::string> faults;
   if (!vz::ChooseIssue(cl->issue_dir.empty() ? "." : cl->issue_dir, chosen, faults)) {
     for (const std::string& fault : faults) std::fprintf(stderr, "%s\n", fault.c_str());
-    return 2;
+    return vz::kExitBadInput;
   }
   const vz::Issue& issue = chosen.issue();
   if (door) return vz::RunDoor(*door, issue, line.get());
   if (!cl->picture.empty()) return ShowPicture(*cl, issue);  // always headless
   if (!cl->export_dir.empty()) {
-    if (vz::ExportPictures(issue.pictures, issue.picture_credits, cl->export_dir, &error)) return 0;
+    if (vz::ExportPictures(issue.pictures, issue.picture_credits, cl->export_dir, &error))
+      return vz::kExitNormal;
     return Failed(error);
   }
   if (!cl->export_issue_dir.empty()) {
-    if (vz::ExportIssue(issue, cl->export_issue_dir, &error)) return 0;
+    if (vz::ExportIssue(issue, cl->export_issue_dir, &error)) return vz::kExitNormal;
     return Failed(error);
   }
   vz::Show show;
@@ -181,9 +126,9 @@ int Run(int argc, char** argv) {
     show.viewer = ansi ? vz::ViewerPath::kAnsi : vz::ViewerPath::kPipe;
   }
   vz::KeyScript script;
-  if (!LoadKeyScript(*cl, script)) return 2;
+  if (!LoadKeyScript(*cl, script)) return vz::kExitBadInput;
   if (cl->front_end == vz::FrontEndKind::kHeadless)
-    return RunHeadless(*cl, show, script, issue, line.get());
+    return vz::RunHeadless(*cl, show, script, issue, line.get());
   if (cl->front_end == vz::FrontEndKind::kWindow)
     return vz::RunWindow(*cl, show, script, issue, line.get());
   return vz::RunTerminal(*cl, show, script, issue, line.get());
@@ -204,5 +149,5 @@ int main(int argc, char** argv) {
   } catch (...) {
     vz::PrintErrorLine("unexpected failure");
   }
-  return 1;
+  return vz::kExitCannotRun;
 }

@@ -9,9 +9,9 @@
 #include "host/audio/null_audio_sink.h"
 #include "host/door/door32_file.h"
 #include "host/door/door_front_end.h"
+#include "machine/exit_status.h"
 #include "machine/machine.h"
-#include "machine/program_end.h"
-#include "shell/program.h"
+#include "shell/run_program.h"
 #include "shell/viewer.h"
 
 namespace vz {
@@ -104,13 +104,7 @@ int RunMagazineForCaller(DoorFrontEnd& door, const Issue& issue, ClockKind clock
   Machine pc(door, MachineOptions{clock, door.CanShow50Lines()});
   // The caller has no sound: the music plays into the null output, which keeps its time.
   auto sink = std::make_unique<NullAudioSink>(pc);
-  int exit_code = 0;
-  try {
-    Program program(pc, *sink, issue, line);  // going out of scope stops the music
-    RunShow(pc, program, Show{});
-  } catch (const ProgramEnd& end) {
-    exit_code = end.exit_code;
-  }
+  const int exit_code = RunProgram(pc, *sink, issue, Show{}, line).exit_code;
   sink.reset();
   // The screen as it stands, in the palette as it stands: the last fade's last step may not
   // have reached a frame of its own.
@@ -126,7 +120,7 @@ int RunDoor(const CallersLine& caller, const Issue& issue, RemoteLineDriver* lin
   if (!caller.ansi) {
     door.Say(Refusal(caller.options.user));
     door.Flush();
-    return 0;
+    return kExitNormal;
   }
   if (const std::optional<int> code = door.Greet()) return *code;
   return RunMagazineForCaller(door, issue, ClockKind::kReal, line);

@@ -11,10 +11,10 @@
 #include "host/audio/wav_tee_sink.h"
 #include "host/headless/key_feeder.h"
 #include "host/terminal/terminal_front_end.h"
+#include "machine/exit_status.h"
 #include "machine/machine.h"
-#include "machine/program_end.h"
 #include "shell/error_line.h"
-#include "shell/program.h"
+#include "shell/run_program.h"
 
 namespace vz {
 
@@ -22,7 +22,7 @@ int RunTerminal(const CommandLine& cl, const Show& show, const KeyScript& script
                 const Issue& issue, RemoteLineDriver* line) {
   if (!IsTerminal(0) || !IsTerminal(1)) {
     PrintErrorLine("standard input and output must be a terminal (or use --headless)");
-    return 2;
+    return kExitBadInput;
   }
   const char* term = std::getenv("TERM");
   const TerminalCaps caps = ReadTerminalCaps(term ? term : "");
@@ -35,7 +35,7 @@ int RunTerminal(const CommandLine& cl, const Show& show, const KeyScript& script
   CastRecorder cast;
   if (!cl.record_path.empty() && !cast.Create(cl.record_path, &error)) {
     PrintErrorLine(error);
-    return 2;
+    return kExitBadInput;
   }
   // The front end comes first: it blocks the signals it handles before any thread exists.
   TerminalOptions options{0, 1, cl.colours, cast.IsOpen() ? &cast : nullptr};
@@ -54,19 +54,13 @@ int RunTerminal(const CommandLine& cl, const Show& show, const KeyScript& script
       device.reset();
       front_end.Finish(pc.SnapshotFrame(), pc.dac());
       PrintErrorLine(error);
-      return 2;
+      return kExitBadInput;
     }
   }
   AudioSink& sink = tee ? *tee : *device;
-  int exit_code = 0;
-  try {
-    Program program(pc, sink, issue, line);  // going out of scope stops the music
-    RunShow(pc, program, show);
-  } catch (const ProgramEnd& end) {
-    exit_code = end.exit_code;
-  }
+  const int exit_code = RunProgram(pc, sink, issue, show, line).exit_code;
   // Outputs that could not be written are told after the exit print, where they stay readable,
-  // and make the exit code 2.
+  // and make the exit code kExitBadInput.
   std::vector<std::string> failures;
   if (tee && !tee->FinishRecording(&error)) failures.push_back(error);
   tee.reset();
@@ -74,7 +68,7 @@ int RunTerminal(const CommandLine& cl, const Show& show, const KeyScript& script
   front_end.Finish(pc.LastScreen(), pc.dac(), pc.EndedByCtrlBreak());
   if (cast.IsOpen() && !cast.Close(&error)) failures.push_back(error);
   for (const std::string& failure : failures) PrintErrorLine(failure);
-  return failures.empty() ? exit_code : 2;
+  return failures.empty() ? exit_code : kExitBadInput;
 }
 
 }  // namespace vz

@@ -7,6 +7,7 @@
 
 #include "host/audio/sdl_audio_sink.h"
 #include "host/window/window_front_end.h"
+#include "machine/exit_status.h"
 #include "shell/error_line.h"
 #include "shell/machine_thread.h"
 
@@ -21,7 +22,7 @@ int RunWindow(const CommandLine& cl, const Show& show, const KeyScript& script, 
   const auto window = WindowFrontEnd::Open(WindowOptions{cl.start_dir}, &error);
   if (!window) {
     PrintErrorLine(error);
-    return 1;
+    return kExitCannotRun;
   }
   // SDL's audio starts here, on the main thread, before the machine's thread exists.
   std::unique_ptr<AudioSink> sink = MakeSdlAudioSink();
@@ -43,7 +44,7 @@ int RunWindow(const CommandLine& cl, const Show& show, const KeyScript& script, 
   if (outcome.failure) std::rethrow_exception(outcome.failure);
   if (!outcome.error.empty()) {
     PrintErrorLine(outcome.error);
-    return 2;
+    return kExitBadInput;
   }
   return outcome.exit_code;
 }

@@ -17,11 +17,11 @@
 #include "host/web/web_audio_sink.h"
 #include "host/web/web_front_end.h"
 #include "issue_folder/tables_file.h"
+#include "machine/exit_status.h"
 #include "machine/machine.h"
-#include "machine/program_end.h"
 #include "shell/command_line.h"
 #include "shell/menu_texts.h"
-#include "shell/program.h"
+#include "shell/run_program.h"
 #include "shell/viewer.h"
 
 namespace {
@@ -43,18 +43,10 @@ int RunMagazine(const vz::CommandLine& cl, const vz::KeyScript& script, const vz
     sink = std::make_unique<vz::WebAudioSink>(pc);
   }
   vz::page::ShowRunState("running", 0, 0, 0);
-  const char* state = "stopped";  // at a limit of a fixed-clock run
-  int exit_code = 0;
-  {
-    vz::Program program(pc, *sink, issue);  // going out of scope stops the music
-    try {
-      vz::RunShow(pc, program, vz::Show{});
-    } catch (const vz::ProgramEnd& ended) {
-      state = "ended";
-      exit_code = ended.exit_code;
-    } catch (const vz::RunStopped&) {
-    }
-  }
+  const vz::ProgramOutcome outcome = vz::RunProgram(pc, *sink, issue, vz::Show{}, nullptr);
+  // A fixed-clock run that did not end was stopped at a limit.
+  const char* state = outcome.ended ? "ended" : "stopped";
+  const int exit_code = outcome.exit_code;
   const vz::Frame last = pc.SnapshotFrame();
   web.ShowLastScreen(last);
   vz::page::ShowRunState(state, exit_code, static_cast<double>(pc.NowNs()) / 1e6,
@@ -81,8 +73,8 @@ int main(int argc, char** argv) {
   if (cl) held = vz::LoadTablesFile(".", vz::HostFolderFiles{}, &error);
   if (!cl || !error.empty()) {
     std::fprintf(stderr, "vortzine: %s\n", error.c_str());
-    vz::page::ShowRunState("refused", 2, 0, 0);
-    return 2;
+    vz::page::ShowRunState("refused", vz::kExitBadInput, 0, 0);
+    return vz::kExitBadInput;
   }
   const vz::Issue& issue = held ? held->issue() : vz::BuiltInIssue();
   for (;;) {

@@ -1,19 +1,14 @@
 #include "host/door/door_front_end.h"
 
 #include <poll.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <system_error>
 #include <utility>
 
 #include "formats/cp437.h"
 #include "host/door/telnet_session.h"
 #include "host/terminal/terminal_cells.h"
-#include "host/terminal/terminal_front_end.h"
 #include "machine/clock.h"
 #include "machine/machine.h"
 #include "machine/raster.h"
@@ -24,8 +19,6 @@ namespace {
 // What one read takes of the caller's input; a frame takes kInputBytesPerFrame at most, as the
 // terminal does, so that a flood waits on the line (the BIOS ring holds 15 keys in any case).
 constexpr std::size_t kReadChunk = 512;
-// Bells closer together than this are one.
-constexpr int64_t kBellGapNs = 250'000'000;
 // How often a flood that backs up on the line is answered with a telnet NOP, so that a caller
 // who closed its end behind the flood is found out (ProbeForHangUp).
 constexpr int64_t kHangUpProbeGapNs = 1'000'000'000;
@@ -33,13 +26,6 @@ constexpr int64_t kHangUpProbeGapNs = 1'000'000'000;
 constexpr std::string_view kLeaveTerminal = "\x1b[0m\x1b[?7h\x1b[?25h";
 constexpr uint32_t kNoticeForeground = 15;  // bright white on red
 constexpr uint32_t kNoticeBackground = 4;
-
-sigset_t DoorSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int s : {SIGTERM, SIGHUP, SIGINT, SIGWINCH, SIGPIPE}) sigaddset(&set, s);
-  return set;
-}
 
 std::string TimeUpText(const std::string& user) {
   const std::string who = user.empty() ? "" : ", " + user;
@@ -53,30 +39,13 @@ DoorFrontEnd::DoorFrontEnd(DoorOptions options)
       fit_("Make your terminal's window larger"),
       unsent_known_(line_.Unsent().has_value()),
       stuck_(options_.stuck_caller_ms) {
-  WatchSignals();
   if (options_.telnet) telnet_ = std::make_unique<TelnetSession>();
   // The terminal's answers may come late, after the greeting: they are never keys.
   decoder_.KeepReports(true);
   if (auto size = line_.TerminalSize()) UseScreenSize(size->first, size->second);
 }
 
-DoorFrontEnd::~DoorFrontEnd() {
-  std::array<signalfd_siginfo, 8> infos{};
-  while (::read(signal_fd_, infos.data(), sizeof infos) > 0) {
-  }
-  ::close(signal_fd_);
-  ::sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
-}
-
-void DoorFrontEnd::WatchSignals() {
-  const sigset_t handled = DoorSignals();
-  ::sigprocmask(SIG_BLOCK, &handled, &saved_mask_);
-  signal_fd_ = ::signalfd(-1, &handled, SFD_NONBLOCK | SFD_CLOEXEC);
-  if (signal_fd_ >= 0) return;
-  const int error = errno;
-  ::sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
-  throw std::system_error(error, std::system_category(), "cannot watch for signals");
-}
+DoorFrontEnd::~DoorFrontEnd() = default;
 
 // ---------------------------------------------------------------- the greeting
 
@@ -102,7 +71,7 @@ std::optional<int> DoorFrontEnd::Greet() {
     const short reading = answer_bytes_ < kTelnetAnswerBytes ? POLLIN : POLLRDHUP;
     std::array<pollfd, 3> fds = {
         pollfd{line_.read_fd(), reading, 0},
-        pollfd{signal_fd_, POLLIN, 0},
+        pollfd{signals_.fd(), POLLIN, 0},
         pollfd{pending_.empty() ? -1 : line_.write_fd(), POLLOUT, 0},
     };
     ::poll(fds.data(), fds.size(), static_cast<int>(left_ns / 1'000'000) + 1);
@@ -130,15 +99,12 @@ void DoorFrontEnd::Flush() {
 // ---------------------------------------------------------------- what comes in
 
 void DoorFrontEnd::ReadSignals(Outside& outside) {
-  signalfd_siginfo info{};
-  while (::read(signal_fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-    switch (info.ssi_signo) {
-      case SIGTERM:
-        outside.end_code = kExitCodeForSigterm;
-        break;
-      case SIGHUP:
-        outside.end_code = kExitCodeForSighup;
-        break;
+  while (const int signal = signals_.Next()) {
+    if (const std::optional<ExitStatus> status = EndingStatus(signal)) {
+      outside.end_code = *status;
+      continue;
+    }
+    switch (signal) {
       case SIGINT:
         outside.ctrl_break = true;
         break;
@@ -183,7 +149,7 @@ void DoorFrontEnd::ReadLine(Outside& outside, CallerProbe* probe) {
   }
   if (line_.hung_up()) {
     keys_.clear();  // nobody is there to read what they would bring
-    outside.end_code = kExitCodeForLostCaller;
+    outside.end_code = kExitCarrierLost;
     return;
   }
   if (decoder_.Holding()) decoder_.Poll(MonotonicNs(), keys_);
@@ -212,14 +178,14 @@ void DoorFrontEnd::ProbeForHangUp() {
 void DoorFrontEnd::UseScreenSize(int columns, int rows) {
   fit_.SetScreenSize(columns, rows);
   writer_.Invalidate();
-  redraw_ = true;
+  delivery_.RedrawNext();
 }
 
 void DoorFrontEnd::Apply(Machine& machine, const Outside& outside) {
   if (outside.ctrl_break) machine.PushCtrlBreak();
   if (outside.end_code && !end_code_) {
     end_code_ = outside.end_code;
-    if (*end_code_ == kExitCodeForLostCaller) Lose();
+    if (*end_code_ == kExitCarrierLost) Lose();
     machine.RequestEnd(*end_code_);
   }
 }
@@ -241,7 +207,7 @@ void DoorFrontEnd::Deliver(Machine& machine) {
     switch (key.kind) {
       case TerminalKey::Kind::kKey:
         // Once the time is up the magazine is closing: its keys are no longer taken.
-        if (!time_up && fit_.TakeKey(key.key)) redraw_ = true;
+        if (!time_up && fit_.TakeKey(key.key)) delivery_.RedrawNext();
         break;
       case TerminalKey::Kind::kCtrlBreak:
         machine.PushCtrlBreak();
@@ -259,15 +225,15 @@ void DoorFrontEnd::WatchTime(Machine& machine) {
   const bool owing = unsent_known_ ? owed_bytes_ > 0 : !pending_.empty();
   if (owing && !lost_ && stuck_.Stuck()) {
     // A minute without the caller taking a byte: nobody reads the line any more.
-    Apply(machine, Outside{kExitCodeForLostCaller, false});
+    Apply(machine, Outside{kExitCarrierLost, false});
   }
   if (options_.time_left_ns && !time_up_ns_ && now_ns_ >= *options_.time_left_ns) {
     time_up_ns_ = now_ns_;
-    redraw_ = true;
+    delivery_.RedrawNext();
   }
   if (time_up_ns_ && !close_asked_ && now_ns_ - *time_up_ns_ >= kTimeUpNoticeNs) {
     close_asked_ = true;
-    redraw_ = true;
+    delivery_.RedrawNext();
     machine.RequestClose();
   }
 }
@@ -284,33 +250,15 @@ void DoorFrontEnd::OnFrame(Machine& machine, const Frame& frame) {
   Look(machine);
   fit_.SetPageRows(frame.rows);
   if (lost_) return;
-  if (!pending_.empty()) {
-    ++stats_.frames_skipped;  // the line is behind: a later frame brings the latest screen
-    return;
+  // The line is behind while it holds the last frame: a later one brings the latest screen.
+  const FrameDelivery::Dress dress = [this](TermScreen& screen) { DressScreen(screen); };
+  if (delivery_.Deliver(frame, !pending_.empty(), stats_, dress) != Delivered::kNothing) {
+    Send(delivery_.bytes());
   }
-  if (fit_.TooSmall()) {
-    if (!fit_.NoticeShown()) {
-      Send(fit_.Notice(false));
-      writer_.Invalidate();
-      fit_.SetNoticeShown(true);
-    }
-    return;
-  }
-  fit_.SetNoticeShown(false);
-  if (!redraw_ && LooksAlike(frame, drawn_)) return;
-  redraw_ = false;
-  drawn_ = frame;
-  Draw(frame);
 }
 
-void DoorFrontEnd::Draw(const Frame& frame) {
-  ResolveFrame(frame, writer_.depth(), screen_);
-  screen_.cursor_style = 0;
-  if (screen_.rows > fit_.rows()) {
-    // A tall page shown cut, as the caller chose: its top rows, without a cursor below them.
-    screen_.rows = fit_.rows();
-    if (screen_.cursor_row > screen_.rows) screen_.cursor_visible = false;
-  }
+void DoorFrontEnd::DressScreen(TermScreen& screen) const {
+  screen.cursor_style = 0;
   if (time_up_ns_ && !close_asked_) {
     // The notice across the bottom row, over whatever shows there.
     const std::string text = TimeUpText(options_.user).substr(0, kColumns);
@@ -318,23 +266,15 @@ void DoorFrontEnd::Draw(const Frame& frame) {
     for (int column = 1; column <= kColumns; ++column) {
       const int at = column - first;
       const char c = at >= 0 && at < static_cast<int>(text.size()) ? text[at] : ' ';
-      screen_.At(column, screen_.rows) =
+      screen.At(column, screen.rows) =
           TermCell{Cp437ToUnicode(static_cast<uint8_t>(c)), kNoticeForeground, kNoticeBackground};
     }
   }
-  frame_bytes_.clear();
-  writer_.Render(screen_, frame_bytes_);
-  if (frame_bytes_.empty()) return;
-  ++stats_.frames_drawn;
-  Send(frame_bytes_);
 }
 
 void DoorFrontEnd::OnBell() {
   if (lost_) return;
-  const int64_t now = MonotonicNs();
-  if (last_bell_ns_ != 0 && now - last_bell_ns_ < kBellGapNs) return;
-  last_bell_ns_ = now;
-  Send("\a");
+  if (bell_.Ring(MonotonicNs())) Send("\a");
 }
 
 void DoorFrontEnd::Send(std::string_view bytes) {
@@ -426,7 +366,10 @@ void DoorFrontEnd::Finish(const Frame& last) {
   FlushBefore(deadline);
   if (!fit_.TooSmall()) {
     time_up_ns_.reset();
-    Draw(last);
+    if (delivery_.Draw(last, stats_, [this](TermScreen& screen) { DressScreen(screen); }) !=
+        Delivered::kNothing) {
+      Send(delivery_.bytes());
+    }
   }
   Send(kLeaveTerminal);
   FlushBefore(deadline);

@@ -9,8 +9,6 @@
 // answers up to kTelnetAnswerBytes, past which its line is not read.
 #pragma once
 
-#include <signal.h>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -19,20 +17,23 @@
 
 #include "host/door/caller_terminal.h"
 #include "host/door/telnet_session.h"
+#include "host/front_end/bell_limiter.h"
+#include "host/front_end/frame_delivery.h"
+#include "host/front_end/input_budget.h"
+#include "host/front_end/signal_watch.h"
 #include "host/line/caller_wait.h"
 #include "host/line/descriptor_line.h"
 #include "host/terminal/cell_writer.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/screen_fit.h"
-#include "host/terminal/terminal_front_end.h"
+#include "machine/exit_status.h"
 #include "machine/frame.h"
 #include "machine/front_end.h"
 
 namespace vz {
 
-// The exit code of a caller lost: hung up, or taking nothing for the stuck time (kStuckCallerMs,
-// on the wall clock).
-inline constexpr int kExitCodeForLostCaller = 5;
+// A caller lost, hung up or taking nothing for the stuck time (kStuckCallerMs, on the wall
+// clock), ends the door with kExitCarrierLost.
 // How long the notice that the caller's time is up shows before the magazine closes.
 inline constexpr int64_t kTimeUpNoticeNs = 4'000'000'000;
 
@@ -63,12 +64,10 @@ enum class GreetingEnd {
   kEnded,     // the caller hung up or a signal ended the door
 };
 
-struct DoorStats {
-  uint64_t frames = 0;          // frames the machine published
-  uint64_t frames_drawn = 0;    // frames that sent bytes
-  uint64_t frames_skipped = 0;  // frames dropped while the line was still full
-  uint64_t bytes_written = 0;   // bytes the line took, telnet's own among them
-  uint64_t bytes_read = 0;      // bytes taken from the line
+// Frames published, drawn, and dropped while the line was still full; bytes both ways.
+struct DoorStats : FrameCounts {
+  uint64_t bytes_written = 0;  // bytes the line took, telnet's own among them
+  uint64_t bytes_read = 0;     // bytes taken from the line
   // The most bytes the door's own queue held for the line at once: one frame at most (the next
   // is drawn only to an empty queue) and telnet's answers, kTelnetAnswerBytes and one read's.
   uint64_t queued_bytes_peak = 0;
@@ -120,7 +119,6 @@ class DoorFrontEnd : public FrontEnd {
     std::optional<int> end_code;  // SIGTERM, SIGHUP, or the caller lost
     bool ctrl_break = false;
   };
-  void WatchSignals();
   void ReadSignals(Outside& outside);
   void ReadLine(Outside& outside, CallerProbe* probe);
   void ProbeForHangUp();
@@ -129,7 +127,8 @@ class DoorFrontEnd : public FrontEnd {
   void Deliver(Machine& machine);
   void WatchTime(Machine& machine);
   void UseScreenSize(int columns, int rows);
-  void Draw(const Frame& frame);
+  // The door's own on the screen: no cursor shapes, the time-up notice.
+  void DressScreen(TermScreen& screen) const;
   void Send(std::string_view bytes);
   std::size_t TakeTelnetOutput();
   void Queue(std::string_view bytes);
@@ -141,20 +140,16 @@ class DoorFrontEnd : public FrontEnd {
   DoorOptions options_;
   DescriptorLine line_;
   std::unique_ptr<TelnetSession> telnet_;
-  int signal_fd_ = -1;
-  sigset_t saved_mask_{};
+  SignalWatch signals_{{SIGTERM, SIGHUP, SIGINT, SIGWINCH, SIGPIPE}};
   CallerTerminal caller_;
   CellWriter writer_{ColourDepth::kAnsiBbs, GlyphEncoding::kCp437};
   ScreenFit fit_;
+  FrameDelivery delivery_{fit_, writer_, false};
   KeyDecoder decoder_;
   LineEndFilter line_ends_;
   std::vector<TerminalKey> keys_;
   std::string input_;  // the caller's data of one look, its line ends as single CRs
   uint64_t input_budget_ = kInputBytesPerFrame;  // what this frame may still read
-  TermScreen screen_;
-  Frame drawn_;
-  bool redraw_ = true;
-  std::string frame_bytes_;
   std::string pending_;
   std::size_t pending_from_ = 0;
   std::size_t answer_bytes_ = 0;  // telnet's answers queued since pending_ was last empty
@@ -168,7 +163,7 @@ class DoorFrontEnd : public FrontEnd {
   bool close_asked_ = false;
   bool lost_ = false;
   std::optional<int> end_code_;  // asked of the machine already
-  int64_t last_bell_ns_ = 0;
+  BellLimiter bell_;
   int64_t last_probe_ns_ = 0;  // the last NOP sent to find out a hang-up behind a flood
   DoorStats stats_;
 };

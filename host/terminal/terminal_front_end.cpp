@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/signalfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,8 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
 #include "formats/cast_recorder.h"
@@ -37,8 +36,6 @@ constexpr std::string_view kResetCursorStyle = "\x1b[0 q";
 // A terminal without a second screen has the magazine cleared away instead.
 constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
 constexpr int kLedsFollowKeyboard = 0xFF;  // KDSETLED: the lights show the lock keys again
-// Bells closer together than this are one: a program ringing in a loop must not deafen anyone.
-constexpr int64_t kBellGapNs = 250'000'000;
 
 // The signals whose default is to end the process and that the program does not turn into an
 // end of its own (SIGINT, SIGTERM and SIGHUP are read from the signal descriptor): a crash, or
@@ -55,13 +52,6 @@ std::vector<int> EndingSignals() {
   std::vector<int> signals(kEndingSignals.begin(), kEndingSignals.end());
   for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) signals.push_back(s);
   return signals;
-}
-
-sigset_t HandledSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT}) sigaddset(&set, s);
-  return set;
 }
 
 void WriteAll(int fd, std::string_view bytes) {
@@ -140,11 +130,11 @@ bool IsTerminal(int fd) {
 
 TerminalFrontEnd::TerminalFrontEnd(TerminalOptions options)
     : options_(std::move(options)),
+      // First, while nothing else has been changed that would need undoing if it fails.
+      signals_({SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT}, options_.open_signal_fd),
       fit_("Make the terminal larger, or run vortzine --window"),
       writer_(ChooseDepth(options_.colours, options_.caps, Environment("COLORTERM"),
                           Environment("TERM"))) {
-  // First, while nothing else has been changed that would need undoing if it fails.
-  WatchSignals();
   OpenOutput();
   SaveModes();
   PrepareCrashRestore();
@@ -212,31 +202,14 @@ void TerminalFrontEnd::StartCast() {
   options_.cast->Start(header);
 }
 
-void TerminalFrontEnd::WatchSignals() {
-  const sigset_t handled = HandledSignals();
-  ::sigprocmask(SIG_BLOCK, &handled, &saved_mask_);
-  signal_fd_ = options_.open_signal_fd(-1, &handled, SFD_NONBLOCK | SFD_CLOEXEC);
-  if (signal_fd_ >= 0) return;
-  // Blocked and never read, Ctrl-C, SIGTERM and SIGHUP would be lost: the signals go back as
-  // they were and the program does not start.
-  const int error = errno;
-  ::sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
-  throw std::system_error(error, std::system_category(), "cannot watch for signals");
-}
-
 TerminalFrontEnd::~TerminalFrontEnd() {
   if (!finished_) {
     LeaveScreen();
     GiveSizeBack();
   }
-  // Signals that came in while we were ending are dropped, not delivered once unblocked.
-  std::array<signalfd_siginfo, 8> infos{};
-  while (::read(signal_fd_, infos.data(), sizeof infos) > 0) {
-  }
   TheCrashRestore().fd = -1;
   for (int s : handled_ending_signals_) ::signal(s, SIG_DFL);
-  ::close(signal_fd_);
-  ::sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
+  // The signals are given back last, as the member taken first.
   if (own_write_fd_) ::close(write_fd_);
   if (saved_out_flags_ >= 0) ::fcntl(write_fd_, F_SETFL, saved_out_flags_);
 }
@@ -283,7 +256,7 @@ void TerminalFrontEnd::EnterScreen() {
   Send(kHideCursor);
   writer_.Invalidate();
   fit_.SetNoticeShown(false);
-  redraw_ = true;
+  delivery_.RedrawNext();
   lights_shown_ = -1;
   in_screen_ = true;
 }
@@ -370,12 +343,6 @@ void TerminalFrontEnd::DrainWithin(int64_t timeout_ns) {
   }
 }
 
-void TerminalFrontEnd::ShowTooSmall() {
-  Send(fit_.Notice(true));
-  writer_.Invalidate();
-  fit_.SetNoticeShown(true);
-}
-
 void TerminalFrontEnd::FollowLights(uint8_t keyboard_flags) {
   if (!lights_) return;
   // BIOS flag bits 4-6 (Scroll, Num, Caps) to the console's LED_SCR, LED_NUM, LED_CAP.
@@ -395,31 +362,14 @@ void TerminalFrontEnd::OnFrame(Machine& machine, const Frame& frame) {
   ReadInput(machine);
   FollowLights(frame.keyboard_flags);
   if (!in_screen_ || output_dead_) return;
-  if (!Drain()) {
-    ++stats_.frames_skipped;  // the terminal is behind: this frame is dropped, a later one wins
-    return;
-  }
-  if (fit_.TooSmall()) {
-    if (!fit_.NoticeShown()) ShowTooSmall();
-    return;
-  }
-  fit_.SetNoticeShown(false);
-  if (!redraw_ && LooksAlike(frame, drawn_)) return;
-  redraw_ = false;
-  drawn_ = frame;
-  ResolveFrame(frame, writer_.depth(), screen_);
-  if (!options_.caps.cursor_style) screen_.cursor_style = 0;
-  if (screen_.rows > rows_) {
-    // A tall page shown cut, as the reader chose: its top rows, without a cursor below them.
-    screen_.rows = rows_;
-    if (screen_.cursor_row > rows_) screen_.cursor_visible = false;
-  }
-  writer_.SetGeometry(0, 0, columns_);
-  frame_bytes_.clear();
-  writer_.Render(screen_, frame_bytes_);
-  if (frame_bytes_.empty()) return;
-  ++stats_.frames_drawn;
-  Send(frame_bytes_);
+  // The terminal is behind while it has not taken the last frame: this one is dropped.
+  const Delivered delivered = delivery_.Deliver(frame, !Drain(), stats_, [this](TermScreen& s) {
+    if (!options_.caps.cursor_style) s.cursor_style = 0;
+    writer_.SetGeometry(0, 0, columns_);
+  });
+  if (delivered == Delivered::kNothing) return;
+  Send(delivery_.bytes());
+  if (delivered != Delivered::kFrame) return;
   // A frame larger than the terminal takes at once is finished within its own frame time, so
   // that it does not arrive a frame late. Only a person's clock has frame times.
   if (!pending_.empty() && machine.OnRealClock()) DrainWithin(kFrameWaitNs);
@@ -427,10 +377,7 @@ void TerminalFrontEnd::OnFrame(Machine& machine, const Frame& frame) {
 
 void TerminalFrontEnd::OnBell() {
   if (!in_screen_ || output_dead_) return;
-  const int64_t now = MonotonicNs();
-  if (last_bell_ns_ != 0 && now - last_bell_ns_ < kBellGapNs) return;
-  last_bell_ns_ = now;
-  Send("\a");
+  if (bell_.Ring(MonotonicNs())) Send("\a");
 }
 
 // ---------------------------------------------------------------- input and signals
@@ -462,7 +409,7 @@ void TerminalFrontEnd::Deliver(Machine& machine) {
     switch (key.kind) {
       case TerminalKey::Kind::kKey:
         // A key that goes on with the tall page shown in part is not the magazine's.
-        if (fit_.TakeKey(key.key)) redraw_ = true;
+        if (fit_.TakeKey(key.key)) delivery_.RedrawNext();
         break;
       case TerminalKey::Kind::kCtrlBreak:
         machine.PushCtrlBreak();  // ends the magazine whatever shows
@@ -490,19 +437,16 @@ void TerminalFrontEnd::Suspend() {
 }
 
 void TerminalFrontEnd::ServiceSignals(Machine& machine) {
-  signalfd_siginfo info{};
-  while (::read(signal_fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-    switch (info.ssi_signo) {
+  while (const int signal = signals_.Next()) {
+    if (const std::optional<ExitStatus> status = EndingStatus(signal)) {
+      // After SIGHUP the terminal is usually gone, and writing to it fails at once; if it is
+      // still there it gets its settings back like after any other end.
+      machine.RequestEnd(*status);
+      continue;
+    }
+    switch (signal) {
       case SIGINT:
         machine.PushCtrlBreak();
-        break;
-      case SIGTERM:
-        machine.RequestEnd(kExitCodeForSigterm);
-        break;
-      case SIGHUP:
-        // Usually the terminal is gone, and writing to it fails at once; if it is still there
-        // it gets its settings back like after any other end.
-        machine.RequestEnd(kExitCodeForSighup);
         break;
       case SIGTSTP:
         Suspend();
@@ -515,7 +459,7 @@ void TerminalFrontEnd::ServiceSignals(Machine& machine) {
       case SIGWINCH:
         ReadSize();
         writer_.Invalidate();
-        redraw_ = true;
+        delivery_.RedrawNext();
         break;
       default:
         break;

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "host/front_end/bell_limiter.h"
+#include "host/front_end/frame_delivery.h"
+#include "host/front_end/input_budget.h"
+#include "host/front_end/signal_watch.h"
 #include "host/terminal/cell_writer.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/screen_fit.h"
@@ -41,7 +45,7 @@ struct TerminalOptions {
   // The recorder must be created and outlive the front end.
   CastRecorder* cast = nullptr;
   // Opens the descriptor the signals are read from; tests put one here that fails.
-  int (*open_signal_fd)(int fd, const sigset_t* mask, int flags) = ::signalfd;
+  SignalWatch::Opener open_signal_fd = ::signalfd;
   // What the terminal can do (ReadTerminalCaps); by default an xterm-like terminal.
   TerminalCaps caps = {};
   // Waits until the output can take more of a frame, or `timeout_ns` has passed, and says how
@@ -50,23 +54,11 @@ struct TerminalOptions {
   std::function<int64_t(int fd, int64_t timeout_ns)> wait_for_room = WaitForRoom;
 };
 
-struct TerminalStats {
-  uint64_t frames = 0;          // frames the machine published
-  uint64_t frames_drawn = 0;    // frames that produced bytes
-  uint64_t frames_skipped = 0;  // frames dropped while the terminal was still busy
+// Frames published, drawn, and dropped while the terminal was still busy; bytes both ways.
+struct TerminalStats : FrameCounts {
   uint64_t bytes_written = 0;
   uint64_t bytes_read = 0;  // typed bytes taken in
 };
-
-// Typed bytes taken in per frame, at most: a flood (a paste without end, a stuck key repeat at
-// full speed) must not keep keys waiting for ever, which would hold emulated time, the screen
-// and the music still. What the BIOS buffer cannot hold is dropped, as it always was.
-inline constexpr uint64_t kInputBytesPerFrame = 1024;
-
-// Exit codes for the signals that end the program from outside: 128 plus the signal number,
-// as a shell reports a process killed by it.
-inline constexpr int kExitCodeForSigterm = 128 + 15;
-inline constexpr int kExitCodeForSighup = 128 + 1;
 
 class TerminalFrontEnd : public FrontEnd {
  public:
@@ -87,7 +79,7 @@ class TerminalFrontEnd : public FrontEnd {
   // The terminal's own bell, a few times a second at most however often the program beeps.
   void OnBell() override;
   // The signals' descriptor: readable when a signal waits to be handled.
-  int WakeDescriptor() const override { return signal_fd_; }
+  int WakeDescriptor() const override { return signals_.fd(); }
 
   // Gives the terminal back and prints the last screen onto the normal screen in its colours,
   // as DOS left it (NormalScreenText; after a Ctrl-Break `last` is the screen before it and the
@@ -101,8 +93,7 @@ class TerminalFrontEnd : public FrontEnd {
   int rows() const { return rows_; }
 
  private:
-  // The steps of taking the terminal over, in order.
-  void WatchSignals();
+  // The steps of taking the terminal over, in order (the signals first, as members go).
   void OpenOutput();
   void SaveModes();
   void PrepareCrashRestore();
@@ -121,16 +112,14 @@ class TerminalFrontEnd : public FrontEnd {
   void Send(std::string_view bytes);
   void FlushBlocking(int timeout_ms);
   void DrainWithin(int64_t timeout_ns);
-  void ShowTooSmall();
   void FollowLights(uint8_t keyboard_flags);
 
   TerminalOptions options_;
+  SignalWatch signals_;
   int write_fd_ = -1;  // our own non-blocking description of the output terminal
   bool own_write_fd_ = false;
-  int saved_out_flags_ = -1;  // file flags to put back when we had to change the shared ones
-  int signal_fd_ = -1;
+  int saved_out_flags_ = -1;        // file flags to put back when we had to change the shared ones
   std::unique_ptr<termios> saved_;  // the terminal's modes before we came; null if unknown
-  sigset_t saved_mask_{};
   std::vector<int> handled_ending_signals_;  // given the handler that restores the terminal
   bool in_screen_ = false;
   bool finished_ = false;
@@ -146,19 +135,16 @@ class TerminalFrontEnd : public FrontEnd {
   int asked_rows_ = 0;
   int first_columns_ = 0;
   int first_rows_ = 0;
-  ScreenFit fit_;       // the page against the terminal: the notice, the keys held behind it
-  bool redraw_ = true;  // draw the next frame even if it matches the last one drawn
+  ScreenFit fit_;  // the page against the terminal: the notice, the keys held behind it
   CellWriter writer_;
+  FrameDelivery delivery_{fit_, writer_, true};
   KeyDecoder decoder_;
   std::vector<TerminalKey> keys_;
-  TermScreen screen_;
-  Frame drawn_;  // the last frame drawn, to skip identical ones cheaply
-  std::string frame_bytes_;
   std::string pending_;
   std::size_t pending_from_ = 0;
   TerminalStats stats_;
   int64_t cast_start_ns_ = 0;
-  int64_t last_bell_ns_ = 0;  // host clock; 0 before the first bell
+  BellLimiter bell_;
 };
 
 // Whether a file descriptor is a terminal.

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/eventfd.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,16 +16,20 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "formats/png.h"
 #include "formats/printable_text.h"
+#include "host/front_end/bell_limiter.h"
+#include "host/front_end/signal_watch.h"
 #include "host/window/screen_scaler.h"
 #include "host/window/window_keys.h"
 #include "host/window/x_errors.h"
 #include "machine/beam.h"
 #include "machine/clock.h"
+#include "machine/exit_status.h"
 #include "machine/machine.h"
 #include "machine/raster.h"
 
@@ -42,9 +45,8 @@ constexpr int64_t kBlinkPhaseNs = 16 * kFrameNs;
 // A closed window asks for Ctrl-Break; a program that has not ended this much later is ended.
 constexpr int64_t kCloseGraceNs = 1'000'000'000;
 constexpr int kKeysPerDelivery = 16;
-// A beep flashes the screen in inverse this long, and beeps closer together flash once.
+// A beep flashes the screen in inverse this long (beeps close together flash once).
 constexpr int64_t kBellFlashNs = 100'000'000;
-constexpr int64_t kBellGapNs = 250'000'000;
 // How long the title says where F12 saved its picture.
 constexpr int64_t kNoticeNs = 3'000'000'000;
 
@@ -133,14 +135,6 @@ std::string PicturesDirectory() {
   return dir;
 }
 
-// The signals that end the program from outside, read by the event loop.
-sigset_t WindowSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, s);
-  return set;
-}
-
 }  // namespace
 
 struct WindowFrontEnd::Sdl {
@@ -170,18 +164,16 @@ struct WindowFrontEnd::Sdl {
   bool repaint = false;  // the window was uncovered or resized: present the frame again
   bool done = false;
   int64_t flash_until_ns = 0;  // the screen shows in inverse until then (a beep)
-  int64_t last_bell_ns = 0;
+  BellLimiter bell_limiter;
   bool shown_inverted = false;
   std::vector<uint8_t> flashed;  // the inverse picture (through the renderer)
   std::string base_title;        // the lights, or the ended program's line
   std::string notice;            // where F12 saved, shown in the title for a moment
   int64_t notice_until_ns = 0;
 
-  // Set up before SDL starts, on the main thread; put back last.
-  int signal_fd = -1;  // SIGINT, SIGTERM and SIGHUP, blocked for every thread
-  sigset_t saved_mask{};
-  bool mask_saved = false;
-  int wake_fd = -1;  // an eventfd: something for the machine thread at once
+  // Set up before SDL starts, on the main thread; put back last (a member's end follows ~Sdl).
+  std::optional<SignalWatch> signals;  // SIGINT, SIGTERM and SIGHUP, blocked for every thread
+  int wake_fd = -1;                    // an eventfd: something for the machine thread at once
   std::string picture_dir;
 
   ~Sdl() {
@@ -193,25 +185,19 @@ struct WindowFrontEnd::Sdl {
     // The last one out lets SDL close what it holds besides (its D-Bus connection, say).
     if (SDL_WasInit(0) == 0) SDL_Quit();
     if (wake_fd >= 0) ::close(wake_fd);
-    if (signal_fd >= 0) {
-      // Signals that came in while the window was ending are dropped, not delivered now.
-      signalfd_siginfo info{};
-      while (::read(signal_fd, &info, sizeof info) > 0) {
-      }
-      ::close(signal_fd);
-    }
-    if (mask_saved) ::sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
   }
 
   // Blocks the signals that end the program (every thread made later inherits that) and opens
   // the descriptors they and the machine thread's wake-ups are read from.
   bool WatchSignals(std::string* error) {
-    const sigset_t handled = WindowSignals();
-    ::sigprocmask(SIG_BLOCK, &handled, &saved_mask);
-    mask_saved = true;
-    signal_fd = ::signalfd(-1, &handled, SFD_NONBLOCK | SFD_CLOEXEC);
+    try {
+      signals.emplace({SIGINT, SIGTERM, SIGHUP});
+    } catch (const std::system_error& e) {
+      if (error) *error = "cannot watch for signals: " + e.code().message();
+      return false;
+    }
     wake_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (signal_fd >= 0 && wake_fd >= 0) return true;
+    if (wake_fd >= 0) return true;
     if (error) *error = std::string("cannot watch for signals: ") + std::strerror(errno);
     return false;
   }
@@ -384,8 +370,7 @@ struct WindowFrontEnd::Sdl {
   // A beep starts a flash (one for beeps close together); a flash over shows the picture again.
   void FollowBell(bool bell) {
     const int64_t now = MonotonicNs();
-    if (bell && (last_bell_ns == 0 || now - last_bell_ns >= kBellGapNs)) {
-      last_bell_ns = now;
+    if (bell && bell_limiter.Ring(now)) {
       flash_until_ns = now + kBellFlashNs;
       repaint = true;
     } else if (flash_until_ns != 0 && now >= flash_until_ns) {
@@ -523,7 +508,8 @@ void WindowFrontEnd::DeliverInput(Machine& machine) {
   }
   for (std::size_t i = 0; i < count; ++i) machine.PushKey(keys[i]);
   if (ctrl_break) machine.PushCtrlBreak();
-  if (overdue) machine.RequestEnd(255);
+  // Ended as Ctrl-Break ends it, had the program taken the one it was given.
+  if (overdue) machine.RequestEnd(kExitCtrlBreak);
   if (end_requested != 0) machine.RequestEnd(end_requested);
 }
 
@@ -662,22 +648,19 @@ void WindowFrontEnd::HandleSignals() {
   // As in the terminal: SIGINT is Ctrl-Break, SIGTERM and SIGHUP end the program with their
   // codes (its files finished on the way); the window goes with the program.
   Sdl& sdl = *sdl_;
-  signalfd_siginfo info{};
-  while (::read(sdl.signal_fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+  while (const int signal = sdl.signals->Next()) {
     if (sdl.ended) {
       sdl.done = true;
       continue;
     }
-    if (info.ssi_signo == SIGINT) {
+    const std::optional<ExitStatus> status = EndingStatus(signal);
+    if (!status) {
       HandleClose();  // Ctrl-C where the window was started from: as the close button
       continue;
     }
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (mailbox_.end_requested == 0) {
-        mailbox_.end_requested =
-            info.ssi_signo == SIGHUP ? kWindowExitCodeForSighup : kWindowExitCodeForSigterm;
-      }
+      if (mailbox_.end_requested == 0) mailbox_.end_requested = *status;
     }
     WakeMachine();
   }

@@ -31,10 +31,6 @@ struct WindowOptions {
   std::string picture_dir;
 };
 
-// Exit codes for the signals that end the program from outside, as in the terminal.
-inline constexpr int kWindowExitCodeForSigterm = 128 + 15;
-inline constexpr int kWindowExitCodeForSighup = 128 + 1;
-
 class WindowFrontEnd : public FrontEnd {
  public:
   // Opens the window (main thread, before any other thread starts: SIGTERM, SIGHUP and SIGINT

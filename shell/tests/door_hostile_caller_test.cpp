@@ -227,7 +227,7 @@ TEST(DoorHostileCaller, QueueFillersKeepTheDoorsQueueWithinItsBound) {
     uint64_t sent = 0;
     const HostileRun run = RunHostile(SocketPairEnds(), options, ClockKind::kVirtual,
                                       Storm(filler.piece, 1024 * 1024, sent));
-    EXPECT_EQ(run.exit_code, kExitCodeForLostCaller) << filler.name;
+    EXPECT_EQ(run.exit_code, kExitCarrierLost) << filler.name;
     EXPECT_LE(run.stats.queued_bytes_peak, kQueueBoundBytes) << filler.name;
     EXPECT_GT(run.stats.bytes_read, 16u * 1024) << filler.name << ": the door took the storm in";
   }
@@ -253,7 +253,7 @@ TEST(DoorHostileCaller, ACallerWhoNeverReadsIsLostWhileTheKernelStillHasRoom) {
                    }
                    door_ended_first = door_done;
                  });
-  EXPECT_EQ(run.exit_code, kExitCodeForLostCaller);
+  EXPECT_EQ(run.exit_code, kExitCarrierLost);
   EXPECT_TRUE(door_ended_first) << "the door outlived the hang guard";
   EXPECT_EQ(run.stats.frames_skipped, 0u) << "the kernel refused a frame: its buffer was full";
 }
@@ -333,7 +333,7 @@ TEST(DoorHostileCaller, ACallerWhoPastesAndHangsUpEndsTheDoorAtOnce) {
           }
         });
     EXPECT_EQ(pasted, kPasteBytes) << c.name;
-    EXPECT_EQ(run.exit_code, kExitCodeForLostCaller) << c.name;
+    EXPECT_EQ(run.exit_code, kExitCarrierLost) << c.name;
     EXPECT_LT(run.stats.bytes_read, kPasteBytes / 4) << c.name << ": the paste was read through";
   }
 }

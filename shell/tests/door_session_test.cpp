@@ -164,7 +164,7 @@ TEST(DoorSession, AUtf8CallerGetsTheSameScreenInUtf8) {
     return reached < steps.size();  // hangs up on the article
   });
   EXPECT_EQ(reached, steps.size()) << failure;
-  EXPECT_EQ(run.exit_code, kExitCodeForLostCaller);
+  EXPECT_EQ(run.exit_code, kExitCarrierLost);
   EXPECT_EQ(run.encoding, GlyphEncoding::kUtf8);
   EXPECT_EQ(run.depth, ColourDepth::kAnsiBbsIce);
   EXPECT_NE(run.data.find("\xE2\x95\x90"), std::string::npos) << "U+2550 for byte 205";
@@ -245,7 +245,7 @@ TEST(DoorSession, ACallerWhoTakesNothingIsLost) {
   DoorOptions options;
   options.stuck_caller_ms = 300;
   const DoorRun run = RunCaller(DosLikeCaller(), options, nullptr, /*caller_reads=*/false);
-  EXPECT_EQ(run.exit_code, kExitCodeForLostCaller);
+  EXPECT_EQ(run.exit_code, kExitCarrierLost);
   EXPECT_GT(run.stats.frames_skipped, 0u);
   EXPECT_LT(run.wall_seconds, 30.0) << "the time allowed, not the minute a caller otherwise gets";
 }
@@ -262,7 +262,7 @@ TEST(DoorSession, AFloodIsTakenAKilobyteAFrame) {
     return caller.data().size() < 600'000;  // the magazine keeps drawing meanwhile
   });
   EXPECT_TRUE(flooded);
-  EXPECT_EQ(run.exit_code, kExitCodeForLostCaller);
+  EXPECT_EQ(run.exit_code, kExitCarrierLost);
   EXPECT_GT(run.stats.frames_drawn, 10u);
   EXPECT_LE(run.stats.bytes_read, (run.stats.frames + 40) * kInputBytesPerFrame);
 }
@@ -309,7 +309,7 @@ TEST(DoorSession, ASmallWindowGetsTheNoticeAndTheKeysWait) {
   });
   EXPECT_EQ(phase, 1);
   EXPECT_EQ(failure, "");
-  EXPECT_EQ(run.exit_code, kExitCodeForLostCaller);
+  EXPECT_EQ(run.exit_code, kExitCarrierLost);
 }
 
 // The slideshow's 50-line pictures on a caller's 80x25 screen: the notice offers the page cut,
@@ -342,7 +342,7 @@ TEST(DoorSession, ATallPageOnA25RowScreenIsShownCutOnceAKeySaysSo) {
       });
   EXPECT_TRUE(offered);
   EXPECT_EQ(failure, "") << "the top 24 rows of the first picture";
-  EXPECT_EQ(run.exit_code, kExitCodeForLostCaller);
+  EXPECT_EQ(run.exit_code, kExitCarrierLost);
 }
 
 // The intro's raster bars are palette changes: shown in the nearest of the 16 colours, row by
