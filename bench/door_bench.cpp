@@ -78,7 +78,8 @@ double ProcKb(pid_t pid, const std::string& file, const std::string& field) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
   std::string line;
   while (std::getline(in, line)) {
-    if (line.rfind(field + ":", 0) == 0) return std::atof(line.c_str() + field.size() + 1);
+    if (line.rfind(field + ":", 0) == 0)
+      return std::strtod(line.c_str() + field.size() + 1, nullptr);
   }
   return 0;
 }
@@ -94,17 +95,26 @@ std::vector<pid_t> SpawnedPids(const std::string& log) {
   return pids;
 }
 
+// A number given on the command line, refused unless the whole of it is one.
+bool NumberArg(const std::string& text, double& number) {
+  char* end = nullptr;
+  number = std::strtod(text.c_str(), &end);
+  return !text.empty() && *end == '\0';
+}
+
 bool Parse(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) return false;
     const std::string value = argv[++i];
+    double number = 0;
     if (arg == "--callers") {
-      o.callers = std::max(1, std::atoi(value.c_str()));
+      if (!NumberArg(value, number) || number > 100000) return false;
+      o.callers = static_cast<int>(std::max(1.0, number));
     } else if (arg == "--intro-seconds") {
-      o.intro_seconds = std::atof(value.c_str());
+      if (!NumberArg(value, o.intro_seconds)) return false;
     } else if (arg == "--menu-seconds") {
-      o.menu_seconds = std::atof(value.c_str());
+      if (!NumberArg(value, o.menu_seconds)) return false;
     } else if (arg == "--program") {
       o.program = value;
     } else if (arg == "--issue") {

@@ -212,11 +212,20 @@ int64_t HeadlessTour(const Options& o, const std::string& report, int64_t& emula
   text << in.rdbuf();
   const std::string s = text.str();
   const std::size_t at = s.find("\"emulated_ms\"");
-  emulated_ms = at == std::string::npos ? 0 : std::atoll(s.c_str() + s.find(':', at) + 1);
+  emulated_ms =
+      at == std::string::npos ? 0 : std::strtoll(s.c_str() + s.find(':', at) + 1, nullptr, 10);
   return wall;
 }
 
 }  // namespace
+
+// A count given on the command line, at least 1; 0 when it is not a whole number.
+int CountArg(const char* text) {
+  char* end = nullptr;
+  const long count = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || count > 1'000'000) return 0;
+  return static_cast<int>(std::max(1L, count));
+}
 
 int main(int argc, char** argv) {
   Options o;
@@ -225,8 +234,12 @@ int main(int argc, char** argv) {
     if (arg == "--program") o.program = argv[i + 1];
     if (arg == "--issue") o.issue = argv[i + 1];
     if (arg == "--keys") o.keys = argv[i + 1];
-    if (arg == "--runs") o.runs = std::max(1, std::atoi(argv[i + 1]));
-    if (arg == "--menu-seconds") o.menu_seconds = std::max(1, std::atoi(argv[i + 1]));
+    if (arg == "--runs") o.runs = CountArg(argv[i + 1]);
+    if (arg == "--menu-seconds") o.menu_seconds = CountArg(argv[i + 1]);
+  }
+  if (o.runs == 0 || o.menu_seconds == 0) {
+    std::fprintf(stderr, "process_bench: --runs and --menu-seconds take a whole number\n");
+    return 2;
   }
   o.program = fs::absolute(o.program).string();
   if (!fs::exists(o.program) || !fs::exists(fs::path(o.issue) / "VORTZINE.DAT") ||

@@ -32,7 +32,8 @@ class TelnetCaller {
   TelnetCaller(const TelnetCaller&) = delete;
   TelnetCaller& operator=(const TelnetCaller&) = delete;
 
-  // A port on 127.0.0.1 that nothing listens on now, for a listener started next.
+  // A port on 127.0.0.1 that nothing listens on now, for a listener started next; 0 when the
+  // system gives none.
   static int FreePort();
   // Connects to 127.0.0.1:port, trying for up to `timeout_ms` (the listener may still be
   // starting, slowly on a busy machine: a connection returns at once); null when it cannot.

@@ -137,7 +137,7 @@
       try {
         try {
           this.context = new AudioContext({ sampleRate: this.rate, latencyHint: 'interactive' });
-        } catch (e) {
+        } catch {
           this.context = new AudioContext({ latencyHint: 'interactive' });  // resampled, then
         }
         await this.context.audioWorklet.addModule('audio-worklet.js');
@@ -326,7 +326,7 @@
     try {
       const response = await fetch(name);
       return response.ok ? [name, new Uint8Array(await response.arrayBuffer())] : [name, null];
-    } catch (e) {
+    } catch {
       return [name, null];
     }
   }));

@@ -106,7 +106,7 @@ TEST(IssueZero, SectionTitlesAreCentredAndTheHighlightCovers59Cells) {
     const SectionItem& item = items[n];
     const int length = static_cast<int>(item.title.size());
     EXPECT_EQ(item.column, 12 + (61 - length) / 2);
-    EXPECT_EQ(s.Row(10 + n, item.column, item.column + length - 1), item.title);
+    EXPECT_EQ(s.Row(10 + static_cast<int>(n), item.column, item.column + length - 1), item.title);
   }
   for (int c = 12; c <= 72; ++c) {
     EXPECT_EQ(s.Attr(c, 11) == 0x3B, c <= 70) << "column " << c;
@@ -194,7 +194,7 @@ struct Ran {
 
 Ran RunTour(const std::string& issue_dir, const testing::TempDir& scratch) {
   const std::string screen = scratch.File("screen.txt"), report = scratch.File("report.json");
-  const std::string command = std::string(VZ_BINARY) + " --headless --issue " + issue_dir +
+  const std::string command = std::string(VORTZINE_BINARY) + " --headless --issue " + issue_dir +
                               " --keys " + kFolder + "/tour.keys --screen " + screen +
                               " --report " + report;
   const int status = std::system(command.c_str());
@@ -215,7 +215,7 @@ TEST(IssueZero, TheProgramRunsTheFolderAndWhatItExports) {
 
   const std::string exported = scratch.File("exported");
   const std::string command =
-      std::string(VZ_BINARY) + " --issue " + kFolder + " --export-issue " + exported;
+      std::string(VORTZINE_BINARY) + " --issue " + kFolder + " --export-issue " + exported;
   ASSERT_EQ(std::system(command.c_str()), 0);
   for (const char* name : {"VORTZINE.DAT", "MAGMUSIC.0", "MAGMUSIC.1", "VORTZINE.TAB"}) {
     EXPECT_TRUE(std::filesystem::is_regular_file(exported + "/" + name)) << name;

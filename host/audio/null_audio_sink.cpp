@@ -1,6 +1,7 @@
 #include "host/audio/null_audio_sink.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "machine/machine.h"
 
@@ -35,8 +36,9 @@ void NullAudioSink::CatchUp() {
   frames_due_ = due;
   const int64_t from_queue = std::min<int64_t>(frames, static_cast<int64_t>(queue_.size() / 2));
   if (from_queue > 0) {
-    scratch_.assign(queue_.begin(), queue_.begin() + from_queue * 2);
-    queue_.erase(queue_.begin(), queue_.begin() + from_queue * 2);
+    const auto samples = static_cast<std::ptrdiff_t>(from_queue * 2);  // within the queue
+    scratch_.assign(queue_.begin(), queue_.begin() + samples);
+    queue_.erase(queue_.begin(), queue_.begin() + samples);
     wav_.Write(scratch_.data(), from_queue);
     frames_played_ += from_queue;
     frames -= from_queue;

@@ -1,6 +1,7 @@
 #include "host/audio/wav_tee_sink.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "machine/machine.h"
 
@@ -50,8 +51,9 @@ bool WavTeeSink::Open(int rate_hz) {
 void WavTeeSink::Hear(int64_t frames) {
   frames = std::min<int64_t>(frames, static_cast<int64_t>(pending_.size() / 2));
   if (frames <= 0) return;
-  scratch_.assign(pending_.begin(), pending_.begin() + frames * 2);
-  pending_.erase(pending_.begin(), pending_.begin() + frames * 2);
+  const auto samples = static_cast<std::ptrdiff_t>(frames * 2);  // within what is pending
+  scratch_.assign(pending_.begin(), pending_.begin() + samples);
+  pending_.erase(pending_.begin(), pending_.begin() + samples);
   wav_.Write(scratch_.data(), frames);
   heard_frames_ += frames;
   taken_total_ += frames;

@@ -30,7 +30,7 @@ struct Ran {
 
 Ran RunProgram(const std::string& args, const TempDir& scratch) {
   const std::string out = scratch.File("out.txt"), err = scratch.File("err.txt");
-  const std::string command = std::string(VZ_BINARY) + " " + args + " >" + out + " 2>" + err;
+  const std::string command = std::string(VORTZINE_BINARY) + " " + args + " >" + out + " 2>" + err;
   const int status = std::system(command.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
 }

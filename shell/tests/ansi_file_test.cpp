@@ -28,7 +28,8 @@ TEST(AnsiFile, EveryCharacterAndAttributeComesBackThroughTheDriver) {
   }
   // Rows 17-19 as the clear leaves them; a short row; spaces that only look cleared; a row that
   // stops one cell short; the bottom row full, a block in the last cell.
-  for (int column = 1; column <= 10; ++column) put(column, 20, 'a' + column, 0x1E);
+  for (int column = 1; column <= 10; ++column)
+    put(column, 20, static_cast<uint8_t>('a' + column), 0x1E);
   for (int column = 70; column <= kColumns; ++column) put(column, 21, ' ', 0x17);
   for (int column = 1; column < kColumns; ++column) put(column, 22, '=', 0x0C);
   for (int column = 1; column <= kColumns; ++column) put(column, 25, 205, 0x01);

@@ -66,12 +66,12 @@ class CallerScreen {
     for (const char c : bytes) {
       const auto byte = static_cast<uint8_t>(c);
       // Only glyphs outside ESC [ parameters final-byte sequences are written to a cell.
-      if (sequence_ == Sequence::kEscape) {
+      if (sequence_ == Sequence::kAfterEscape) {
         sequence_ = byte == '[' ? Sequence::kParameters : Sequence::kNone;
       } else if (sequence_ == Sequence::kParameters) {
         if (byte >= 0x40 && byte <= 0x7E) sequence_ = Sequence::kNone;
       } else if (byte == 0x1B) {
-        sequence_ = Sequence::kEscape;
+        sequence_ = Sequence::kAfterEscape;
       } else if (byte != 7 && byte != 8 && byte != 10 && byte != 13 &&
                  pc.CursorColumn() == kColumns) {
         uint8_t* cell = pc.TextScreen() + Frame::Offset(kColumns, pc.CursorRow());
@@ -83,7 +83,7 @@ class CallerScreen {
     }
   }
 
-  enum class Sequence { kNone, kEscape, kParameters };
+  enum class Sequence { kNone, kAfterEscape, kParameters };
   bool utf8_ = false;
   bool keeps_last_column_ = false;
   Sequence sequence_ = Sequence::kNone;

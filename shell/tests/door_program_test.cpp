@@ -54,7 +54,7 @@ struct SocketPair {
 };
 
 std::vector<std::string> Door32(const testing::TempDir& dir) {
-  return {VZ_BINARY, "--door32", dir.File("DOOR32.SYS"), "--issue", VZ_ISSUE_DIR};
+  return {VORTZINE_BINARY, "--door32", dir.File("DOOR32.SYS"), "--issue", VZ_ISSUE_DIR};
 }
 
 // The real program as a door, the caller's line as the descriptors given, its standard error
@@ -233,7 +233,7 @@ TEST(DoorProgram, OnPipesTheDoorSpeaksNoTelnetAndTheirEndIsAHangUp) {
   ASSERT_EQ(::pipe2(to_door, O_CLOEXEC), 0);
   ASSERT_EQ(::pipe2(from_door, O_CLOEXEC), 0);
   testing::TempDir dir;
-  Child door = StartDoor({VZ_BINARY, "--door", "--issue", VZ_ISSUE_DIR},
+  Child door = StartDoor({VORTZINE_BINARY, "--door", "--issue", VZ_ISSUE_DIR},
                          {{to_door[0], 0}, {from_door[1], 1}}, dir);
   ::close(to_door[0]);
   ::close(from_door[1]);
@@ -265,8 +265,8 @@ TEST(DoorProgram, OnAPtyTheTerminalIsRawWhileItRunsAndCtrlCIsCtrlBreak) {
   termios before{};
   ::tcgetattr(slave, &before);
   testing::TempDir dir;
-  Child door =
-      StartDoor({VZ_BINARY, "--door", "--issue", VZ_ISSUE_DIR}, {{slave, 0}, {slave, 1}}, dir);
+  Child door = StartDoor({VORTZINE_BINARY, "--door", "--issue", VZ_ISSUE_DIR},
+                         {{slave, 0}, {slave, 1}}, dir);
   std::string got;
   char buffer[4096];
   int answered = 0;

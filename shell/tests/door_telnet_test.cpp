@@ -179,7 +179,7 @@ TEST(DoorTelnet, CallersUnderSystemdSocketActivateWalkTheMagazine) {
   ChildSetup listener;
   listener.stderr_path = log;  // where it says whom it started and how each ended
   Child activate = Child::Start({"/usr/bin/systemd-socket-activate", "--inetd", "-a", "-l", listen,
-                                 VZ_BINARY, "--door", "--issue", VZ_ISSUE_DIR},
+                                 VORTZINE_BINARY, "--door", "--issue", VZ_ISSUE_DIR},
                                 listener);
 
   CallerPlays dos_like;
@@ -265,7 +265,8 @@ TEST(DoorTelnet, ADoor32CallerOnASocketPairWalksToTheCredits) {
   ChildSetup setup;
   setup.descriptors = {{fds[0], kHandle}};
   setup.stderr_path = dir.File("errors");
-  Child door = Child::Start({VZ_BINARY, "--door32", dir.path(), "--issue", VZ_ISSUE_DIR}, setup);
+  Child door =
+      Child::Start({VORTZINE_BINARY, "--door32", dir.path(), "--issue", VZ_ISSUE_DIR}, setup);
   ::close(fds[0]);
   CallerPlays dos_like;
   dos_like.wraps_at_once = true;

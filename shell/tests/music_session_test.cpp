@@ -93,7 +93,8 @@ TEST(MusicSession, SilentIntroThenMusicWithoutStarving) {
         << "second " << second;
   }
   EXPECT_EQ(r.starved_ms, 0);
-  EXPECT_NEAR(static_cast<double>(r.frames_played), 22.0 * (r.emulated_ms - 5664), 22.0 * 60);
+  EXPECT_NEAR(static_cast<double>(r.frames_played),
+              22.0 * static_cast<double>(r.emulated_ms - 5664), 22.0 * 60);
 }
 
 TEST(MusicSession, KeysWhileTheBackdropWaitsDoNotStarveTheMusic) {

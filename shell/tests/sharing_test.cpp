@@ -40,8 +40,8 @@ class Sharing : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   int Run(const std::string& arguments) {
-    const std::string command = std::string("cd '") + VZ_ISSUE_DIR + "' && '" + VZ_BINARY + "' " +
-                                arguments + " 2>'" + (dir_ / "stderr.txt").string() + "'";
+    const std::string command = std::string("cd '") + VZ_ISSUE_DIR + "' && '" + VORTZINE_BINARY +
+                                "' " + arguments + " 2>'" + (dir_ / "stderr.txt").string() + "'";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }

@@ -11,7 +11,7 @@ const path = require('path');
 const puppeteer = require('puppeteer-core');
 
 const PAGE_DIR = process.env.VORTZINE_PAGE_DIR;
-const NATIVE = process.env.VORTZINE_NATIVE;
+const NATIVE = process.env.VORTZINE_BINARY;
 const SHOTS_DIR = process.env.VORTZINE_SCREENSHOTS_DIR;
 const CHROMIUM = process.env.VORTZINE_CHROMIUM || '/usr/bin/chromium';
 const ISSUE_FILES = ['VORTZINE.DAT', 'MAGMUSIC.0', 'MAGMUSIC.1', 'VORTZINE.TAB'];

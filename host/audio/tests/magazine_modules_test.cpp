@@ -103,10 +103,11 @@ Mix Render(const std::string& path, unsigned heard = 0xF) {
   xmp_release_module(x);
   xmp_free_context(x);
   if (frames == 0) return mix;
-  mix.dc_left = sum[0] / frames / 32768;
-  mix.dc_right = sum[1] / frames / 32768;
-  mix.rms_left = std::sqrt(squares[0] / frames);
-  mix.rms_right = std::sqrt(squares[1] / frames);
+  const auto count = static_cast<double>(frames);
+  mix.dc_left = sum[0] / count / 32768;
+  mix.dc_right = sum[1] / count / 32768;
+  mix.rms_left = std::sqrt(squares[0] / count);
+  mix.rms_right = std::sqrt(squares[1] / count);
   return mix;
 }
 

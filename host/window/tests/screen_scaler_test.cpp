@@ -43,7 +43,8 @@ RgbImage Ramp() {
 }
 
 struct Output {
-  Output(int w, int h) : w(w), h(h), pixels(static_cast<std::size_t>(w) * h, 0xDEADBEEF) {}
+  Output(int width, int height)
+      : w(width), h(height), pixels(static_cast<std::size_t>(width) * height, 0xDEADBEEF) {}
   uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * w + x]; }
   uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(pixels.data()); }
   int w, h;

@@ -1,0 +1,1 @@
+// Not listed: b_test.cpp is listed in part/tests/, not part/.

@@ -1,0 +1,1 @@
+// Listed in the folder a_test.cpp lends.
