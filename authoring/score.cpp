@@ -458,7 +458,7 @@ void CentreAndFade(std::vector<double>& v) {
   const int length = static_cast<int>(v.size());
   double mean = 0;
   for (double x : v) mean += x;
-  mean /= std::max<std::size_t>(1, v.size());
+  mean /= static_cast<double>(std::max<std::size_t>(1, v.size()));
   for (int i = 0; i < length; ++i) {
     const double fade = std::min({1.0, i / 16.0, (length - i) / 64.0});
     v[static_cast<std::size_t>(i)] = (v[static_cast<std::size_t>(i)] - mean) * fade;

@@ -97,7 +97,7 @@ TEST(Marquee, KeepsToTextMemoryAndTo255Characters) {
     RunMarquee(t, 3, 1, 200, "ABC");  // the last column is 80 at most
     EXPECT_EQ(Cells(t.pc, 25, 77, 80), " ABC");
   }
-  for (uint8_t row : {0, 51, 255}) {
+  for (uint8_t row : {uint8_t{0}, uint8_t{51}, uint8_t{255}}) {
     DisplayPc t;
     RunMarquee(t, 3, 1, 79, "ABC");
     t.pc.GetKey();

@@ -98,7 +98,7 @@ TEST_P(EveryPicture, SourceHoldsTheCellsBuiltInAndTheirCredits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, EveryPicture, ::testing::ValuesIn(kPictures),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(PictureByName, KnowsNoOtherName) {
   EXPECT_EQ(PictureByName("slide4"), nullptr);

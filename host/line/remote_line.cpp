@@ -56,7 +56,7 @@ class RemoteLine : public RemoteLineDriver {
     if (modem_lines_) {
       int lines = 0;
       if (ioctl(fd_, TIOCMGET, &lines) != 0) return 0;
-      return (lines & TIOCM_CD) != 0 ? kCarrierDetectBit : 0;
+      return (lines & TIOCM_CD) != 0 ? kCarrierDetectBit : uint8_t{0};
     }
     line_->LookForHangUp();
     if (line_->hung_up()) lost_ = true;

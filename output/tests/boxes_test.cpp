@@ -159,7 +159,7 @@ TEST(Boxes, GradedLines) {
 // From W = 4 on, the frame's shadow column is X + W + 11 and its shadow row covers X + 2 to
 // X + W + 11; the box's shadow column is X + W + 2 while its shadow row reaches X + W + 11.
 TEST(Boxes, ShadowReach) {
-  for (uint8_t w : {4, 20, 67}) {
+  for (uint8_t w : {uint8_t{4}, uint8_t{20}, uint8_t{67}}) {
     BoxRig rig;
     DrawFrame(rig.t.pc, rig.writer, BoxPlace{2, 1, w, 2, 5, true});
     EXPECT_EQ(rig.t.pc.CharAt(2 + w + 11, 2), 0xDB) << int(w);

@@ -14,7 +14,7 @@ namespace vz::testing {
 
 // A line that keeps what it is sent; the carrier stays until a test drops it.
 struct RecordingLine : RemoteLineDriver {
-  explicit RecordingLine(std::string& sent) : sent(sent) {}
+  explicit RecordingLine(std::string& into) : sent(into) {}
   Transmitted Transmit(uint8_t byte, int) override {
     sent += static_cast<char>(byte);
     return Transmitted::kTaken;

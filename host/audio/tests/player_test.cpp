@@ -238,7 +238,7 @@ TEST(Player, VolumeAppliesExactlyAndIsKeptAcrossLoads) {
   quiet.player->PlayerStop();
   quiet.player->PlayerFree();
   quiet.t.pc.DelayMs(100);
-  full.t.pc.DelayMs(quiet.t.pc.NowNs() / 1'000'000);
+  full.t.pc.DelayMs(static_cast<int>(quiet.t.pc.NowNs() / 1'000'000));
   ASSERT_TRUE(quiet.StartModule(FixturePath("mk")));
   ASSERT_TRUE(full.StartModule(FixturePath("mk")));
   EXPECT_EQ(quiet.player->Volume(), 51);
