@@ -4,7 +4,7 @@
 find_program(MAN man)
 find_program(GROFF groff)
 if(NOT MAN OR NOT GROFF)
-  message(FATAL_ERROR "man and groff are needed (scripts/setup-debian installs them)")
+  message(FATAL_ERROR "man and groff are needed (scripts/setup-debian --test installs them)")
 endif()
 execute_process(COMMAND ${GROFF} -man -Tutf8 -ww -z ${PAGE}
   ERROR_VARIABLE warnings RESULT_VARIABLE status)

@@ -17,7 +17,7 @@ add_library(Threads::Threads INTERFACE IMPORTED)
 set(VORTZINE_LIBXMP_SOURCE "${CMAKE_SOURCE_DIR}/build/sources/libxmp" CACHE PATH
   "Debian's libxmp source, unpacked by scripts/setup-debian (apt-get source libxmp)")
 if(NOT EXISTS "${VORTZINE_LIBXMP_SOURCE}/include/xmp.h")
-  message(FATAL_ERROR "No libxmp source at ${VORTZINE_LIBXMP_SOURCE}: run scripts/setup-debian")
+  message(FATAL_ERROR "No libxmp source at ${VORTZINE_LIBXMP_SOURCE}: run scripts/setup-debian --web")
 endif()
 file(READ "${CMAKE_SOURCE_DIR}/build/sources/libxmp.version" vz_xmp_fetched)
 execute_process(COMMAND dpkg-query -W -f=\${Version} libxmp-dev
@@ -25,7 +25,7 @@ execute_process(COMMAND dpkg-query -W -f=\${Version} libxmp-dev
 string(STRIP "${vz_xmp_fetched}" vz_xmp_fetched)
 if(vz_xmp_query EQUAL 0 AND NOT vz_xmp_fetched STREQUAL vz_xmp_native)
   message(FATAL_ERROR "libxmp source ${vz_xmp_fetched} is not the native build's ${vz_xmp_native}:"
-                      " run scripts/setup-debian")
+                      " run scripts/setup-debian --web")
 endif()
 
 # libxmp builds only inside its own tree, so it builds in a copy of it.
