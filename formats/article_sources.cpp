@@ -3,20 +3,231 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 
 #include "formats/cp437.h"
+#include "formats/printable_text.h"
+#include "formats/utf8.h"
 
 namespace vz {
 
 namespace {
 
 std::string CodePointName(char32_t cp) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string digits;
-  for (int shift = cp > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4)
-    digits += kHex[(cp >> shift) & 0xF];
-  return "U+" + digits;
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(cp));
+  return name;
+}
+
+// What a fault says of a character an article cannot hold: a name for one that shows nothing
+// (a space, a mark, a control), and a code page 437 or ASCII stand-in where one is clear.
+struct CharacterAdvice {
+  char32_t first = 0;
+  char32_t last = 0;
+  const char* name = nullptr;  // shown instead of the character itself
+  const char* use = nullptr;   // what to type instead
+};
+
+constexpr CharacterAdvice kAdvice[] = {
+    {0x0009, 0x0009, "tab", "use spaces"},
+    {0x00A6, 0x00A6, nullptr, "use |"},
+    {0x00A9, 0x00A9, nullptr, "use (C)"},
+    {0x00AD, 0x00AD, "soft hyphen", "delete it"},
+    {0x00AE, 0x00AE, nullptr, "use (R)"},
+    {0x00B4, 0x00B4, nullptr, "use '"},
+    {0x00BE, 0x00BE, nullptr, "use 3/4"},
+    {0x00C0, 0x00C3, nullptr, "use A"},
+    {0x00C8, 0x00C8, nullptr, "use E"},
+    {0x00CA, 0x00CB, nullptr, "use E"},
+    {0x00CC, 0x00CF, nullptr, "use I"},
+    {0x00D2, 0x00D5, nullptr, "use O"},
+    {0x00D7, 0x00D7, nullptr, "use x"},
+    {0x00D9, 0x00DB, nullptr, "use U"},
+    {0x00DD, 0x00DD, nullptr, "use Y"},
+    {0x00E3, 0x00E3, nullptr, "use a"},
+    {0x00F5, 0x00F5, nullptr, "use o"},
+    {0x00FD, 0x00FD, nullptr, "use y"},
+    {0x02C6, 0x02C6, nullptr, "use ^"},
+    {0x02DC, 0x02DC, nullptr, "use ~"},
+    {0x0300, 0x036F, "combining mark", "use the accented letter, or none"},
+    {0x061C, 0x061C, "direction mark", "delete it"},
+    {0x1AB0, 0x1AFF, "combining mark", nullptr},
+    {0x1DC0, 0x1DFF, "combining mark", nullptr},
+    {0x2000, 0x200A, "typographic space", "use a space"},
+    {0x200B, 0x200B, "zero-width space", "delete it"},
+    {0x200C, 0x200D, "zero-width joiner", "delete it"},
+    {0x200E, 0x200F, "direction mark", "delete it"},
+    {0x2010, 0x2015, nullptr, "use -"},
+    {0x2018, 0x201B, nullptr, "use '"},
+    {0x201C, 0x201F, nullptr, "use \""},
+    {0x2022, 0x2022, nullptr, "use \xE2\x88\x99"},  // ∙, byte 249
+    {0x2024, 0x2024, nullptr, "use ."},
+    {0x2025, 0x2025, nullptr, "use .."},
+    {0x2026, 0x2026, nullptr, "use ..."},
+    {0x2028, 0x2029, "line or paragraph separator", "end the line there"},
+    {0x202A, 0x202E, "direction control", "delete it"},
+    {0x202F, 0x202F, "narrow no-break space", "use a space"},
+    {0x2032, 0x2032, nullptr, "use '"},
+    {0x2033, 0x2033, nullptr, "use \""},
+    {0x2039, 0x2039, nullptr, "use <"},
+    {0x203A, 0x203A, nullptr, "use >"},
+    {0x203C, 0x203C, nullptr, "use !!"},
+    {0x2044, 0x2044, nullptr, "use /"},
+    {0x205F, 0x205F, "typographic space", "use a space"},
+    {0x2060, 0x2064, "invisible character", "delete it"},
+    {0x2066, 0x206F, "direction control", "delete it"},
+    {0x20AC, 0x20AC, nullptr, "use EUR"},
+    {0x20D0, 0x20FF, "combining mark", nullptr},
+    {0x2122, 0x2122, nullptr, "use TM"},
+    {0x2190, 0x2190, nullptr, "use <-"},
+    {0x2192, 0x2192, nullptr, "use ->"},
+    {0x2194, 0x2194, nullptr, "use <->"},
+    {0x2212, 0x2212, nullptr, "use -"},
+    {0x2215, 0x2215, nullptr, "use /"},
+    {0x3000, 0x3000, "ideographic space", "use a space"},
+    {0xFE00, 0xFE0F, "variation selector", "delete it"},
+    {0xFE20, 0xFE2F, "combining mark", nullptr},
+    {0xFEFF, 0xFEFF, "byte order mark", "delete it"},
+    {0xFFF9, 0xFFFB, "invisible character", "delete it"},
+    {0xE0000, 0xE0FFF, "invisible character", "delete it"},
+};
+
+const CharacterAdvice* AdviceFor(char32_t cp) {
+  for (const CharacterAdvice& advice : kAdvice) {
+    if (cp >= advice.first && cp <= advice.last) return &advice;
+  }
+  return nullptr;
+}
+
+// The character as a fault shows it: the glyph itself and its code point, or, for one that
+// would show nothing or act on the terminal, only the code point and a name.
+std::string Shown(char32_t cp) {
+  const CharacterAdvice* advice = AdviceFor(cp);
+  if (advice && advice->name) return CodePointName(cp) + " (" + advice->name + ")";
+  if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return CodePointName(cp) + " (control character)";
+  std::string glyph;
+  AppendUtf8(glyph, cp);
+  return glyph + " (" + CodePointName(cp) + ")";
+}
+
+// "a", "a and b", "a, b and c"; with `more` left out, "a, b and 7 more".
+std::string Listed(const std::vector<std::string>& items, size_t more) {
+  std::string out;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += i + 1 == items.size() && more == 0 ? " and " : ", ";
+    out += items[i];
+  }
+  if (more > 0) out += " and " + std::to_string(more) + " more";
+  return out;
+}
+
+// Enough places to list every fault of a line the viewer holds; a line far wider (a whole
+// paragraph pasted as one line) is told in part, with a count of the rest.
+constexpr size_t kPlacesListed = kArticleColumns;
+
+// Where in a line something is: "column 5", "columns 5 and 9", each with a note if given.
+struct Places {
+  std::vector<std::string> listed;
+  size_t count = 0;
+
+  void Add(size_t column, bool list, const std::string& note = "") {
+    ++count;
+    if (list) listed.push_back(std::to_string(column) + note);
+  }
+  void Add(size_t column, const std::string& note = "") {
+    Add(column, listed.size() < kPlacesListed, note);
+  }
+  std::string Text() const {
+    return (count == 1 ? "column " : "columns ") + Listed(listed, count - listed.size());
+  }
+};
+
+// A character of a line without a printable code page 437 byte, and where it stands.
+struct Unfit {
+  char32_t code_point = 0;
+  Places places;
+};
+
+// Everything wrong with one line's characters, told as one fault.
+struct LineFaults {
+  std::vector<Unfit> unfit;   // in the order each first appears
+  size_t unfit_listed = 0;    // their places listed, all of them together
+  size_t unfit_unlisted = 0;  // characters met once the places listed reached the bound
+  Places malformed;           // bytes that are no UTF-8 character, shown as \xHH
+  Places lone_cr;             // a CR that is not the CR of a CR LF
+
+  void AddUnfit(char32_t cp, size_t column) {
+    const bool list = unfit_listed < kPlacesListed;
+    auto it = std::find_if(unfit.begin(), unfit.end(),
+                           [cp](const Unfit& u) { return u.code_point == cp; });
+    if (it == unfit.end()) {
+      if (!list) {
+        ++unfit_unlisted;
+        return;
+      }
+      it = unfit.insert(unfit.end(), Unfit{cp, {}});
+    }
+    it->places.Add(column, list);
+    if (list) ++unfit_listed;
+  }
+
+  std::string Text() const {
+    std::vector<std::string> parts;
+    if (unfit.size() == 1 && unfit_unlisted == 0) {
+      parts.push_back("character " + Shown(unfit[0].code_point) + " at " + unfit[0].places.Text() +
+                      " has no printable code page 437 byte" + Use(unfit[0].code_point));
+    } else if (!unfit.empty()) {
+      std::string list;
+      for (const Unfit& u : unfit) {
+        list += (list.empty() ? "" : "; ") + Shown(u.code_point) + " at " + u.places.Text() +
+                Use(u.code_point);
+      }
+      if (unfit_unlisted > 0) list += "; and " + std::to_string(unfit_unlisted) + " more";
+      parts.push_back("characters with no printable code page 437 byte: " + list);
+    }
+    if (malformed.count > 0) parts.push_back("malformed UTF-8 at " + malformed.Text());
+    if (lone_cr.count > 0) {
+      parts.push_back((lone_cr.count == 1 ? "a carriage return (CR) alone at "
+                                          : "carriage returns (CR) alone at ") +
+                      lone_cr.Text() + " (a line ends in LF or CR LF)");
+    }
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : "; ") + part;
+    return text;
+  }
+
+  static std::string Use(char32_t cp) {
+    const CharacterAdvice* advice = AdviceFor(cp);
+    return advice && advice->use ? std::string(" (") + advice->use + ")" : "";
+  }
+};
+
+// One line of a source in code page 437, a '?' standing in for each character it cannot hold
+// so that the width still counts it.
+std::string Cp437Line(std::string_view line, LineFaults& faults) {
+  std::string bytes;
+  for (size_t at = 0; at < line.size();) {
+    const size_t column = bytes.size() + 1;
+    const Utf8Unit unit = DecodeUtf8(line.substr(at));
+    const std::string_view unit_bytes = line.substr(at, unit.length);
+    at += unit.length;
+    const std::optional<uint8_t> byte =
+        unit.code_point ? UnicodeToCp437(*unit.code_point) : std::nullopt;
+    if (byte && *byte >= 0x20) {
+      bytes += static_cast<char>(*byte);
+      continue;
+    }
+    if (!unit.code_point) {
+      faults.malformed.Add(column, " (" + PrintableText(unit_bytes) + ")");
+    } else if (*unit.code_point == '\r') {
+      faults.lone_cr.Add(column);
+    } else {
+      faults.AddUnfit(*unit.code_point, column);
+    }
+    bytes += '?';
+  }
+  return bytes;
 }
 
 bool IsBlank(std::string_view line) {
@@ -66,7 +277,10 @@ ArticleSource ParseArticleSource(std::string_view name, std::string_view text,
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    raw.push_back(text.substr(start, end - start));
+    // A line may end in CR LF, as DOS editors save it: the same line as with LF alone.
+    const size_t line_end =
+        end > start && end < text.size() && text[end - 1] == '\r' ? end - 1 : end;
+    raw.push_back(text.substr(start, line_end - start));
     start = end + 1;
   }
   if (raw.empty()) {
@@ -112,24 +326,11 @@ ArticleSource ParseArticleSource(std::string_view name, std::string_view text,
         directed ? " (VORTZINE.DAT line " +
                        std::to_string(directive.first + static_cast<int>(i - body)) + ")"
                  : "";
-    std::string bytes;
-    size_t pos = 0;
-    bool bad = false;
-    while (pos < line.size() && !bad) {
-      const size_t column = bytes.size() + 1;
-      const auto cp = NextUtf8(line, pos);
-      if (!cp) {
-        fail(i + 1, "malformed UTF-8 at column " + std::to_string(column) + where);
-        bad = true;
-      } else if (const auto byte = UnicodeToCp437(*cp); !byte || *byte < 0x20) {
-        fail(i + 1, "character " + CodePointName(*cp) + " at column " + std::to_string(column) +
-                        " has no printable code page 437 byte" + where);
-        bad = true;
-      } else {
-        bytes += static_cast<char>(*byte);
-      }
-    }
-    if (!bad && bytes.size() > static_cast<size_t>(kArticleColumns)) {
+    // Every character a line cannot hold is told at once, and its width is checked all the same.
+    LineFaults faults;
+    std::string bytes = Cp437Line(line, faults);
+    if (const std::string told = faults.Text(); !told.empty()) fail(i + 1, told + where);
+    if (bytes.size() > static_cast<size_t>(kArticleColumns)) {
       fail(i + 1, "line is " + std::to_string(bytes.size()) + " characters wide, at most " +
                       std::to_string(kArticleColumns) + " fit" + where);
     }

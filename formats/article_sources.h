@@ -1,10 +1,10 @@
 // The article sources of an issue and VORTZINE.DAT assembled from them.
 //
-// One UTF-8 source file holds one range of lines of VORTZINE.DAT, LF-terminated. A file whose
-// first line is "@range FIRST LAST" (an article: its first and last lines hold text) or
-// "@filler FIRST LAST" (a header, separator or banner: any line may be blank) holds the
-// LAST - FIRST + 1 lines after it; any other file is an article of all its lines, placed right
-// after the file before it.
+// One UTF-8 source file holds one range of lines of VORTZINE.DAT, its lines ended by LF or, as a
+// DOS editor saves them, CR LF (a CR anywhere else is a fault). A file whose first line is
+// "@range FIRST LAST" (an article: its first and last lines hold text) or "@filler FIRST LAST"
+// (a header, separator or banner: any line may be blank) holds the LAST - FIRST + 1 lines after
+// it; any other file is an article of all its lines, placed right after the file before it.
 #pragma once
 
 #include <string>
@@ -25,8 +25,10 @@ struct ArticleSource {
   std::vector<std::string> lines;  // code page 437 bytes, no line ends
 };
 
-// Reads one source file. Every fault is appended to errors as "name:line: message";
-// the result is usable only when no error was added.
+// Reads one source file. Every fault is appended to errors as "name:line: message": all the
+// characters a line cannot hold in one fault (each shown, by name if it shows nothing, with its
+// code point and what to type instead where that is clear), its width in another; the result is
+// usable only when no error was added.
 ArticleSource ParseArticleSource(std::string_view name, std::string_view text,
                                  std::vector<std::string>& errors);
 

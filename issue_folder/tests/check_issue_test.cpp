@@ -271,8 +271,8 @@ const Broken kBroken[] = {
      [](const BrokenIssue& i) { i.Replace("articles/01-welcome.txt", "1995", "1995 €"); },
      [](const BrokenIssue&) {
        return std::string(
-           "articles/01-welcome.txt:5: character U+20AC at column 36 has no printable code page "
-           "437 byte");
+           "articles/01-welcome.txt:5: character € (U+20AC) at column 36 has no printable code "
+           "page 437 byte (use EUR)");
      }},
     {"score with a fault",
      [](const BrokenIssue& i) { i.Replace("music/theme.score", "order 0 1", "order 0 7"); },
