@@ -1,9 +1,8 @@
 // Issues of 1, 2, 3 and 5 sections, made from the sample issue: the bar walked both ways round,
 // a section opened, Exit taken; the program itself on such a folder and on what it exports.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "issue_folder/issue_folder.h"
 #include "shell/tests/session.h"
+#include "testing/child_process.h"
 #include "testing/host_folder.h"
 
 namespace vz {
@@ -33,10 +33,10 @@ const std::string kExitBar =
     "Exit\xFA";
 
 // A copy of the sample issue with `count` sections: the sample's first ones, and for a fifth its
-// first again under the bar text `fifth` (UTF-8); or more, each a copy of the first.
+// first again under its own bar text and first title.
 class SectionsFixture {
  public:
-  explicit SectionsFixture(int count, const std::string& fifth = "·Mail·") {
+  explicit SectionsFixture(int count) {
     fs::copy(kSample, dir(), fs::copy_options::recursive);
     const std::string toml = ReadFile(kSample + "/issue.toml");
     const std::size_t first = toml.find("[[section]]");
@@ -51,27 +51,33 @@ class SectionsFixture {
     for (int s = 0; s < count; ++s) {
       std::string block = blocks[static_cast<std::size_t>(s) % blocks.size()];
       if (s >= static_cast<int>(blocks.size())) {
-        const std::size_t bar = block.find("bar = \"");
-        block.replace(bar, block.find('\n', bar) - bar, "bar = \"" + fifth + "\"");
+        Replace(block, "bar = ", "\"·Mail·\"");
+        Replace(block, "title = ", "\"" + std::string(kFifthTitle) + "\"");
       }
       sections += block;
     }
     std::ofstream(dir() + "/issue.toml", std::ios::binary)
         << toml.substr(0, first) << sections << toml.substr(exit);
   }
+  static constexpr std::string_view kFifthTitle = "Mail from Our Readers";
   std::string dir() const { return scratch_.File("issue"); }
   const TempDir& scratch() const { return scratch_; }
 
-  // The folder read and held, as the program holds it; null with its faults in `faults`.
-  std::unique_ptr<HeldIssue> Hold(std::vector<std::string>* faults = nullptr) const {
+  // The folder read and held, as the program holds it; null when it has faults (in `faults`).
+  std::unique_ptr<HeldIssue> Hold(std::vector<std::string>* faults) const {
     const testing::HostFolder host;
     IssueFolder folder = ReadIssueFolder(dir(), host.files, host.modules);
-    if (faults) *faults = folder.faults;
+    *faults = folder.faults;
     if (!folder.faults.empty()) return nullptr;
     return HoldIssue(std::move(folder));
   }
 
  private:
+  // The value after the first `key` in `block`, to the end of its line.
+  static void Replace(std::string& block, const std::string& key, const std::string& value) {
+    const std::size_t at = block.find(key) + key.size();
+    block.replace(at, block.find('\n', at) - at, value);
+  }
   TempDir scratch_;
 };
 
@@ -174,14 +180,16 @@ TEST(SectionCount, EveryItemIsWalkedBothWaysRoundAndSectionAndExitOpen) {
 struct Ran {
   int exit_code = -1;
   std::string out;
-  std::string err;
 };
 
-Ran RunProgram(const std::string& args, const TempDir& scratch) {
-  const std::string out = scratch.File("out.txt"), err = scratch.File("err.txt");
-  const std::string command = std::string(VZ_BINARY) + " " + args + " >" + out + " 2>" + err;
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+// The program run to its end: its exit code and standard output (standard error with a fault).
+Ran RunProgram(std::vector<std::string> args, const TempDir& scratch) {
+  args.insert(args.begin(), VZ_BINARY);
+  testing::ChildSetup setup;
+  setup.stdout_path = scratch.File("out.txt");
+  setup.stderr_path = scratch.File("out.txt");
+  const int code = testing::Child::Start(args, setup).Wait(std::chrono::minutes(1));
+  return {code, ReadFile(setup.stdout_path)};
 }
 
 // The program checks such a folder, runs it, exports it, and runs what it exported to the same
@@ -195,26 +203,28 @@ TEST(SectionCount, TheProgramRunsTheFolderAndWhatItExports) {
     SCOPED_TRACE(c.count);
     const SectionsFixture fixture(c.count);
     const TempDir& scratch = fixture.scratch();
-    const Ran check = RunProgram("--check-issue " + fixture.dir(), scratch);
-    EXPECT_EQ(check.exit_code, 0) << check.err;
+    const Ran check = RunProgram({"--check-issue", fixture.dir()}, scratch);
+    EXPECT_EQ(check.exit_code, 0) << check.out;
     EXPECT_NE(check.out.find(std::string("is ready: ") + c.summary), std::string::npos)
         << check.out;
     const std::string exported = scratch.File("exported");
-    ASSERT_EQ(
-        RunProgram("--issue " + fixture.dir() + " --export-issue " + exported, scratch).exit_code,
-        0);
-    // The last section, opened (each here opens with the sample's welcome).
+    const Ran exporting =
+        RunProgram({"--issue", fixture.dir(), "--export-issue", exported}, scratch);
+    ASSERT_EQ(exporting.exit_code, 0) << exporting.out;
+    // The last section, opened.
     const std::string script = scratch.File("open.keys");
     std::ofstream(script) << "+3000 space" << Repeated("right", c.count - 1) << " enter +3000\n";
-    const std::string keys = "--headless --keys " + script + " --screen ";
-    const Ran folder =
-        RunProgram(keys + scratch.File("folder.txt") + " --issue " + fixture.dir(), scratch);
-    const Ran built =
-        RunProgram(keys + scratch.File("built.txt") + " --issue " + exported, scratch);
-    EXPECT_EQ(folder.exit_code, 0) << folder.err;
-    EXPECT_EQ(built.exit_code, 0) << built.err;
+    for (const std::string& issue : {fixture.dir(), exported}) {
+      const Ran run = RunProgram(
+          {"--headless", "--keys", script, "--screen",
+           scratch.File(issue == exported ? "built.txt" : "folder.txt"), "--issue", issue},
+          scratch);
+      EXPECT_EQ(run.exit_code, 0) << run.out;
+    }
     const std::string screen = ReadFile(scratch.File("folder.txt"));
-    EXPECT_NE(screen.find("Welcome to Vortzine Issue #0"), std::string::npos) << screen;
+    const std::string_view title =
+        c.count == 5 ? SectionsFixture::kFifthTitle : "Welcome to Vortzine Issue #0";
+    EXPECT_NE(screen.find(title), std::string::npos) << screen;
     EXPECT_EQ(ReadFile(scratch.File("built.txt")), screen);
   }
 }
