@@ -317,7 +317,8 @@ class FolderReader {
   IssueFolder& out_;
   Faults faults_;
   std::map<std::string, ArticleRange> articles_;  // by path in the folder
-  std::array<BarPlace, kMenuItems> bar_{};
+  int section_count_ = 0;  // the [[section]] tables read, Exit's item after them
+  std::array<BarPlace, kMaxMenuItems> bar_{};  // the first section_count_ + 1
   bool bar_complete_ = true;
 };
 
@@ -443,17 +444,22 @@ void FolderReader::Read() {
   if (out_.name.empty()) out_.name = fs::absolute(dir_).lexically_normal().filename().string();
 }
 
-// The four [[section]] tables, each a menu item and its entries.
+// The [[section]] tables, 1 to kMaxSections, each an item of the menu bar (before Exit) and its
+// entries. How many fit the bar is PlaceBar's to say, by their widths.
 void FolderReader::ReadSections(const toml::node* sections) {
   const toml::array* section_list = sections ? sections->as_array() : nullptr;
+  const bool tables = section_list && section_list->is_array_of_tables();
+  section_count_ =
+      tables ? static_cast<int>(std::min<std::size_t>(section_list->size(), kMaxSections)) : 0;
+  out_.data.sections.resize(static_cast<std::size_t>(section_count_));
+  out_.data.marquees.resize(static_cast<std::size_t>(section_count_ + 1));
   if (!sections) {
-    faults_.InToml(1,
-                   "issue.toml needs its four sections: [[section]] tables, one for each of "
-                   "the menu bar's first four items");
+    faults_.InToml(1, "issue.toml needs its sections: 1 to " + std::to_string(kMaxSections) +
+                          " [[section]] tables, one for each item of the menu bar before Exit");
     bar_complete_ = false;
     return;
   }
-  if (!section_list || !section_list->is_array_of_tables()) {
+  if (!tables) {
     faults_.InToml(LineOf(*sections),
                    "section must be [[section]] tables, not " + std::string(TypeName(*sections)));
     bar_complete_ = false;
@@ -462,18 +468,13 @@ void FolderReader::ReadSections(const toml::node* sections) {
   int s = 0;
   for (const toml::node& node : *section_list) {
     ++s;
-    if (s > kSections) {
+    if (s > kMaxSections) {
       faults_.InToml(LineOf(node), "section " + std::to_string(s) +
-                                       " is one too many: the menu bar holds four sections "
-                                       "and Exit");
+                                       " is one too many: the menu bar holds at most " +
+                                       std::to_string(kMaxSections) + " sections and Exit");
       break;
     }
     ReadSection(*node.as_table(), s);
-  }
-  if (s < kSections) {
-    faults_.InToml(LineOf(*sections), "the issue has " + std::to_string(s) +
-                                          " sections; the menu bar holds four and Exit");
-    bar_complete_ = false;
   }
 }
 
@@ -493,7 +494,7 @@ void FolderReader::ReadExit(const toml::table* exit) {
     return;
   }
   Keys keys(*exit, "[exit]", faults_);
-  ReadMenuItem(keys, kMenuItems);
+  ReadMenuItem(keys, section_count_ + 1);
   keys.RejectOthers();
 }
 
@@ -624,8 +625,9 @@ void FolderReader::ReadMenuItem(Keys& keys, int n) {
 void FolderReader::PlaceBar() {
   const BarItem* previous = nullptr;
   bool fits = true;
-  BarItems items;
-  for (int k = 1; k <= kMenuItems; ++k) {
+  const int item_count = section_count_ + 1;
+  BarItems items(static_cast<std::size_t>(item_count));
+  for (int k = 1; k <= item_count; ++k) {
     BarPlace& place = bar_[static_cast<std::size_t>(k - 1)];
     BarItem& item = place.item;
     const int rule = RuleBarColumn(previous);
@@ -662,9 +664,7 @@ void FolderReader::PlaceBar() {
     previous = &items[static_cast<std::size_t>(k - 1)];
   }
   if (!fits) return;
-  for (int lit = 1; lit <= kMenuItems; ++lit) {
-    out_.data.bars[static_cast<std::size_t>(lit - 1)] = BarStream(items, lit);
-  }
+  for (int lit = 1; lit <= item_count; ++lit) out_.data.bars.push_back(BarStream(items, lit));
 }
 
 void FolderReader::ReadEntries(const toml::array* entries, const Keys& section, int s,
@@ -999,9 +999,10 @@ IssueFolder ReadIssueFolder(const fs::path& dir, const FolderFiles& files,
 std::string IssueSummary(const IssueFolder& folder) {
   int titles = 0;
   for (const auto& section : folder.data.sections) titles += static_cast<int>(section.size());
-  return "issue " + Quoted(folder.name) + " is ready: " + std::to_string(kSections) +
-         " sections with " + std::to_string(titles) + " titles, " +
-         std::to_string(folder.article_count) + " articles in " +
+  const std::size_t sections = folder.data.sections.size();
+  return "issue " + Quoted(folder.name) + " is ready: " + std::to_string(sections) +
+         (sections == 1 ? " section with " : " sections with ") + std::to_string(titles) +
+         " titles, " + std::to_string(folder.article_count) + " articles in " +
          std::to_string(folder.article_lines) + " lines of VORTZINE.DAT, " +
          std::to_string(kIssuePictures) + " pictures, 2 modules";
 }

@@ -1,5 +1,6 @@
 #include "issue_folder/issue_tables.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace vz {
@@ -22,15 +23,16 @@ const ScreenImage* Issue::PictureNamed(std::string_view name) const {
 
 IssueData DataOf(const Issue& issue) {
   IssueData data;
-  for (int n = 0; n < kMenuItems; ++n) {
-    data.bars[n] = std::string(issue.menu_texts[static_cast<std::size_t>(n + 1)]);
-    data.marquees[n] = std::string(issue.menu_texts[static_cast<std::size_t>(n + 1 + kMenuItems)]);
+  for (int n = 1; n <= issue.exit_item(); ++n) {
+    data.bars.emplace_back(issue.bars[static_cast<std::size_t>(n)]);
+    data.marquees.emplace_back(issue.marquees[static_cast<std::size_t>(n)]);
   }
-  for (int s = 0; s < kSections; ++s) {
-    for (const SectionItem& item : issue.sections[static_cast<std::size_t>(s + 1)]) {
-      data.sections[s].push_back({item.row, item.column, std::string(item.title),
-                                  item.spaces_before, item.spaces_after, item.highlight_after,
-                                  item.action, item.first_line, item.last_line});
+  for (int s = 1; s <= issue.section_count; ++s) {
+    std::vector<IssueData::Entry>& entries = data.sections.emplace_back();
+    for (const SectionItem& item : issue.sections[static_cast<std::size_t>(s)]) {
+      entries.push_back({item.row, item.column, std::string(item.title), item.spaces_before,
+                         item.spaces_after, item.highlight_after, item.action, item.first_line,
+                         item.last_line});
     }
   }
   for (std::string_view line : issue.credit_lines) data.credits.emplace_back(line);
@@ -49,18 +51,23 @@ IssueData DataOf(const Issue& issue) {
 
 HeldIssue::HeldIssue(IssueData data, DataFiles files)
     : data_(std::move(data)), files_(std::move(files)) {
-  issue_.menu_texts[0] = "";
-  for (int n = 0; n < kMenuItems; ++n) {
-    issue_.menu_texts[static_cast<std::size_t>(n + 1)] = data_.bars[n];
-    issue_.menu_texts[static_cast<std::size_t>(n + 1 + kMenuItems)] = data_.marquees[n];
+  // Tables WhatIsWrongWith passes hold 1 to kMaxSections sections and a bar and a marquee for
+  // each item; nothing here reads past what they hold whatever they are.
+  issue_.section_count =
+      static_cast<int>(std::min<std::size_t>(data_.sections.size(), kMaxSections));
+  for (std::size_t n = 0; n < data_.bars.size() && n < kMaxMenuItems; ++n) {
+    issue_.bars[n + 1] = data_.bars[n];
   }
-  for (int s = 0; s < kSections; ++s) {
-    std::vector<SectionItem>& items = items_[static_cast<std::size_t>(s + 1)];
-    for (const IssueData::Entry& e : data_.sections[s]) {
+  for (std::size_t n = 0; n < data_.marquees.size() && n < kMaxMenuItems; ++n) {
+    issue_.marquees[n + 1] = data_.marquees[n];
+  }
+  for (int s = 1; s <= issue_.section_count; ++s) {
+    std::vector<SectionItem>& items = items_[static_cast<std::size_t>(s)];
+    for (const IssueData::Entry& e : data_.sections[static_cast<std::size_t>(s - 1)]) {
       items.push_back({e.row, e.column, e.title, e.spaces_before, e.spaces_after, e.highlight_after,
                        e.action, e.first_line, e.last_line});
     }
-    issue_.sections[static_cast<std::size_t>(s + 1)] = items;
+    issue_.sections[static_cast<std::size_t>(s)] = items;
   }
   for (const std::string& line : data_.credits) credit_lines_.push_back(line);
   issue_.credit_lines = credit_lines_;

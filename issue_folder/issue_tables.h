@@ -16,8 +16,9 @@
 
 namespace vz {
 
-inline constexpr int kMenuItems = 5;  // four sections and Exit
-inline constexpr int kSections = 4;
+// An issue has 1 to 5 sections; the menu bar shows them and then Exit, as far as they fit.
+inline constexpr int kMaxSections = 5;
+inline constexpr int kMaxMenuItems = kMaxSections + 1;
 inline constexpr int kIssuePictures = 7;
 
 enum class ItemAction : uint8_t { kReadArticle, kSlideshow, kInfoPage };
@@ -44,8 +45,12 @@ enum class PictureRole : uint8_t { kIntro, kBackdrop, kInfo, kSlide1, kSlide2, k
 
 // An issue as views into tables kept elsewhere: issue 1's built-in ones, or a HeldIssue's.
 struct Issue {
-  std::array<std::string_view, 11> menu_texts{};  // 1-5 the bars, 6-10 the marquees
-  std::array<std::span<const SectionItem>, kSections + 1> sections{};  // 1-4
+  // Item n of the bar (from 1): sections 1 to section_count, then Exit. Index 0 is unused, so
+  // the numbers read as the menu code uses them.
+  int section_count = 0;
+  std::array<std::string_view, kMaxMenuItems + 1> bars{};      // the bar with item n lit
+  std::array<std::string_view, kMaxMenuItems + 1> marquees{};  // the marquee of item n
+  std::array<std::span<const SectionItem>, kMaxSections + 1> sections{};
   std::span<const std::string_view> credit_lines;
   std::array<const ScreenImage*, kIssuePictures> pictures{};
   std::array<PictureCredits, kIssuePictures> picture_credits{};
@@ -54,6 +59,7 @@ struct Issue {
   const ScreenImage& Picture(PictureRole role) const {
     return *pictures[static_cast<std::size_t>(role)];
   }
+  int exit_item() const { return section_count + 1; }
   // By its short name (intro, backdrop, ...), or null.
   const ScreenImage* PictureNamed(std::string_view name) const;
 };
@@ -70,6 +76,7 @@ struct IssueData {
     ItemAction action = ItemAction::kReadArticle;
     int16_t first_line = 0;
     int16_t last_line = 0;
+    bool operator==(const Entry&) const = default;
   };
   struct Picture {
     uint16_t rows = 25;
@@ -78,12 +85,15 @@ struct IssueData {
     std::string author;
     std::string group;
     std::string date;
+    bool operator==(const Picture&) const = default;
   };
-  std::array<std::string, kMenuItems> bars;      // ANSI byte streams, item n lit
-  std::array<std::string, kMenuItems> marquees;  // the scrolling description of item n
-  std::array<std::vector<Entry>, kSections> sections;
-  std::vector<std::string> credits;  // lines with pipe codes
+  // One of each for every item of the bar, the sections' and then Exit's.
+  std::vector<std::string> bars;             // ANSI byte streams, item n lit
+  std::vector<std::string> marquees;         // the scrolling description of item n
+  std::vector<std::vector<Entry>> sections;  // 1 to kMaxSections
+  std::vector<std::string> credits;          // lines with pipe codes
   std::array<Picture, kIssuePictures> pictures;
+  bool operator==(const IssueData&) const = default;
 };
 
 // The tables of any issue, copied out (to write them to a file or as C++).
@@ -103,7 +113,7 @@ class HeldIssue {
  private:
   IssueData data_;
   DataFiles files_;
-  std::array<std::vector<SectionItem>, kSections + 1> items_;
+  std::array<std::vector<SectionItem>, kMaxSections + 1> items_;
   std::vector<std::string_view> credit_lines_;
   std::array<ScreenImage, kIssuePictures> images_{};
   Issue issue_;

@@ -1,5 +1,6 @@
 #include "issue_folder/menu_layout.h"
 
+#include <array>
 #include <vector>
 
 #include "formats/ansi_colours.h"
@@ -74,7 +75,8 @@ int RuleBarColumn(const BarItem* previous) {
 std::string BarStream(const BarItems& items, int lit) {
   std::array<Cell, kBarCells + 1> row{};  // columns 1-79
   row[1] = {kLeftHalf, kOpening};
-  for (int k = 1; k <= kMenuItems; ++k) {
+  const int count = static_cast<int>(items.size());
+  for (int k = 1; k <= count; ++k) {
     const BarItem& item = items[static_cast<std::size_t>(k - 1)];
     const std::string& shown = k == lit ? item.text : item.unlit;
     for (std::size_t i = 0; i < shown.size(); ++i) {
@@ -86,7 +88,7 @@ std::string BarStream(const BarItems& items, int lit) {
   const int after = LastColumn(lit_item) + 1;
   row[static_cast<std::size_t>(after)] = {kLeftHalf, kLitAfter};
   row[static_cast<std::size_t>(after + 1)] = {kShade, kLitShade};
-  const int next = lit < kMenuItems ? items[static_cast<std::size_t>(lit)].column : kBarCells + 1;
+  const int next = lit < count ? items[static_cast<std::size_t>(lit)].column : kBarCells + 1;
   for (int c = after + 2; c < next; ++c) row[static_cast<std::size_t>(c)] = {' ', kAfterLit};
   for (int c = 2; c <= kBarCells && row[static_cast<std::size_t>(c)].ch == ' '; ++c) {
     row[static_cast<std::size_t>(c)].attr = kOpening;

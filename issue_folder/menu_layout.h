@@ -1,10 +1,11 @@
-// The rules that lay an issue's texts out on the screen: the menu bar's five ANSI byte streams
-// made from its items, and each title's place in its section box. An issue may place an item
-// itself (a bar column, a title column, a highlight width); everything else follows the rules.
+// The rules that lay an issue's texts out on the screen: the menu bar's ANSI byte streams (one
+// for each item lit) made from its items, and each title's place in its section box. An issue may
+// place an item itself (a bar column, a title column, a highlight width); everything else follows
+// the rules.
 #pragma once
 
-#include <array>
 #include <string>
+#include <vector>
 
 #include "issue_folder/issue_tables.h"
 
@@ -26,12 +27,12 @@ struct BarItem {
   std::string unlit;  // as it shows while another item is lit: the text itself, by the rule
   int column = 0;     // where it starts; 0 until placed
 };
-using BarItems = std::array<BarItem, kMenuItems>;
+using BarItems = std::vector<BarItem>;  // the sections' items, then Exit's
 
 // The column the rule gives each item after `previous` (the first: kBarFirstItemColumn).
 int RuleBarColumn(const BarItem* previous);
 
-// The bar with item `lit` (1-5) highlighted: 79 cells, then the closing half block in column 80,
+// The bar with item `lit` (from 1) highlighted: 79 cells, then the closing half block in column 80,
 // as ANSI byte streams the pipe writer passes on unchanged. The cells before the first glyph
 // are bright white on light grey, the items black on light grey, the gap after the lit item
 // light grey (set even when the gap is empty); each colour is set by the shortest sequence from

@@ -15,7 +15,10 @@ namespace vz {
 namespace {
 
 constexpr std::string_view kMagic = "VORTZINE TABLES\x1a";
-constexpr uint8_t kVersion = 1;
+// Version 1 held four sections; version 2 says how many it holds. Both are read; 2 is written.
+constexpr uint8_t kVersion = 2;
+constexpr uint8_t kFourSectionVersion = 1;
+constexpr int kFourSections = 4;
 
 class Writer {
  public:
@@ -74,13 +77,21 @@ std::string Numbered(const char* what, std::size_t n) {
 }  // namespace
 
 std::optional<std::string> WhatIsWrongWith(const IssueData& data) {
-  for (std::size_t n = 0; n < kMenuItems; ++n) {
+  const std::size_t sections = data.sections.size();
+  if (sections < 1 || sections > kMaxSections) {
+    return "it holds " + std::to_string(sections) + " sections; an issue has 1 to " +
+           std::to_string(kMaxSections);
+  }
+  if (data.bars.size() != sections + 1 || data.marquees.size() != sections + 1) {
+    return "its bars and marquees are not one for each section and Exit";
+  }
+  for (std::size_t n = 0; n < data.bars.size(); ++n) {
     if (data.bars[n].empty() || data.bars[n].size() > kMaxTextLength)
       return Numbered("the bar of item", n) + " is empty or longer than 255";
     if (data.marquees[n].empty() || data.marquees[n].size() > kMaxTextLength)
       return Numbered("the marquee of item", n) + " is empty or longer than 255";
   }
-  for (std::size_t s = 0; s < kSections; ++s) {
+  for (std::size_t s = 0; s < sections; ++s) {
     const auto& entries = data.sections[s];
     if (entries.empty() || entries.size() > kMaxSectionItems)
       return Numbered("section", s) + " holds no title or more than 12";
@@ -119,6 +130,7 @@ std::string TablesFileBytes(const IssueData& data) {
   Writer w;
   w.out() += kMagic;
   w.Byte(kVersion);
+  w.Byte(static_cast<uint8_t>(data.sections.size()));
   for (const std::string& bar : data.bars) w.Bytes(bar);
   for (const std::string& marquee : data.marquees) w.Bytes(marquee);
   for (const auto& entries : data.sections) {
@@ -152,8 +164,15 @@ std::optional<IssueData> ReadTablesFile(std::string_view bytes, std::string* err
   };
   if (!bytes.starts_with(kMagic)) return fail("not a tables file");
   Reader r(bytes.substr(kMagic.size()));
-  if (r.Byte() != kVersion) return fail("a tables file of another version");
+  const uint8_t version = r.Byte();
+  if (version != kVersion && version != kFourSectionVersion) {
+    return fail("a tables file of another version");
+  }
+  const int sections = version == kVersion ? r.Byte() : kFourSections;
   IssueData data;
+  data.sections.resize(static_cast<std::size_t>(sections));
+  data.bars.resize(static_cast<std::size_t>(sections + 1));
+  data.marquees.resize(static_cast<std::size_t>(sections + 1));
   for (std::string& bar : data.bars) bar = r.Bytes();
   for (std::string& marquee : data.marquees) marquee = r.Bytes();
   for (auto& entries : data.sections) {

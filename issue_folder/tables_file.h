@@ -2,9 +2,10 @@
 // stands beside VORTZINE.DAT and the two modules. With those three it is a built issue: what a
 // web page fetches, or a directory any edition runs, without reading an issue folder.
 //
-// The file: the 16 bytes "VORTZINE TABLES" and 26, a version byte (1), then the five bars, the
-// five marquees, each section's entries, the credits and the seven pictures, every text a
-// little-endian 16-bit length and its code page 437 bytes (see tables_file.cpp).
+// The file: the 16 bytes "VORTZINE TABLES" and 26, a version byte (2), the number of sections,
+// then a bar and a marquee for each item (the sections' and Exit's), each section's entries, the
+// credits and the seven pictures, every text a little-endian 16-bit length and its code page 437
+// bytes (see tables_file.cpp). A file of version 1 has no count: it holds four sections.
 #pragma once
 
 #include <filesystem>
@@ -28,8 +29,8 @@ inline constexpr std::string_view kTablesFileName = "VORTZINE.TAB";
 std::optional<std::string> WhatIsWrongWith(const IssueData& data);
 
 std::string TablesFileBytes(const IssueData& data);
-// The tables in a file's bytes; nothing (with `error` set) for a file that is not one, is of
-// another version, is cut short or holds tables WhatIsWrongWith refuses.
+// The tables in a file's bytes (version 1 or 2); nothing (with `error` set) for a file that is
+// not one, is of another version, is cut short or holds tables WhatIsWrongWith refuses.
 std::optional<IssueData> ReadTablesFile(std::string_view bytes, std::string* error);
 
 // The built issue in `dir` (the current directory, where its data files are opened by name),

@@ -1,4 +1,5 @@
-// The main menu bar: the five bars, the marquee, opening a section and the exit page.
+// The main menu bar: an item for each section and Exit, the marquee, opening a section and the
+// exit page.
 #include "display/effects.h"
 #include "display/palette.h"
 #include "machine/program_end.h"
@@ -13,7 +14,6 @@ constexpr int kMarqueeRow = 25;
 constexpr int kMarqueeLastColumn = 79;  // column 80 of row 25 is never written: no scroll
 constexpr uint8_t kMarqueeAttr = 14;    // yellow on black
 constexpr int kMarqueeDelayMs = 30;
-constexpr int kItems = 5;
 // A section's box grows sideways out of the middle of the screen, one or two cells a step.
 constexpr int kBoxGrowthSteps = 66;  // the last step draws it 67 cells wide
 constexpr int kBoxCentreColumn = 40;
@@ -35,23 +35,24 @@ void Program::WipeMarqueeLine() {
 
 void Program::ShowMainMenu(int item) {
   pc_.MoveCursor(1, 1);
-  writer_.WritePipeLine(issue_.menu_texts[item]);
+  writer_.WritePipeLine(issue_.bars[static_cast<std::size_t>(item)]);
   // The bar's closing reset leaves light grey on black, so this blanks the marquee line.
   WipeMarqueeLine();
   effects_.Marquee(kMarqueeRow, 1, kMarqueeLastColumn, kMarqueeAttr, kMarqueeDelayMs,
-                   issue_.menu_texts[item + kItems]);
+                   issue_.marquees[static_cast<std::size_t>(item)]);
 }
 
 void Program::MainMenuLoop() {
   main_menu_item_ = 1;
+  const int last = issue_.exit_item();
   for (;;) {
     // ShowMainMenu returns only with a key waiting, so this never blocks.
     const uint8_t key = pc_.GetKey();
     if (key == 0) continue;  // the scan code follows and is handled on its own
     if (key == scan::kRight) {
-      main_menu_item_ = main_menu_item_ == kItems ? 1 : main_menu_item_ + 1;
+      main_menu_item_ = main_menu_item_ == last ? 1 : main_menu_item_ + 1;
     } else if (key == scan::kLeft) {
-      main_menu_item_ = main_menu_item_ == 1 ? kItems : main_menu_item_ - 1;
+      main_menu_item_ = main_menu_item_ == 1 ? last : main_menu_item_ - 1;
     } else if (key == ascii::kEnter) {
       OpenSection(main_menu_item_);
     }
@@ -60,9 +61,10 @@ void Program::MainMenuLoop() {
 }
 
 void Program::OpenSection(int item) {
-  if (item == kItems) ExitPage();
+  if (item == issue_.exit_item()) ExitPage();
   WipeMarqueeLine();
-  const auto height = static_cast<uint8_t>(issue_.sections[item].size() + kBoxSpareRows);
+  const auto height =
+      static_cast<uint8_t>(issue_.sections[static_cast<std::size_t>(item)].size() + kBoxSpareRows);
   for (int i = 1; i <= kBoxGrowthSteps; ++i) {
     player_.PlayerPoll();
     const BoxPlace box{.x = static_cast<uint8_t>(kBoxCentreColumn - i / 2),

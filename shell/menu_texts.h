@@ -13,9 +13,12 @@
 
 namespace vz {
 
+// Issue 1 has four sections; the bar shows them and Exit.
+inline constexpr int kBuiltInSections = 4;
+
 // Entries 1-5: the bar with item n highlighted, as ANSI byte streams; entries 6-10: the marquee
 // text of item n - 5. Entry 0 is unused, so the numbers read as the menu code uses them.
-extern const std::array<std::string_view, 11> MenuTexts;
+extern const std::array<std::string_view, 2 * (kBuiltInSections + 1) + 1> MenuTexts;
 
 // The four sections of main-menu items 1 to 4 (index 0 unused).
 std::span<const SectionItem> SectionItems(int section);

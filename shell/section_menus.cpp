@@ -12,7 +12,7 @@ constexpr int kFormColumn = 12;  // the full-width and highlighted forms start h
 }  // namespace
 
 void Program::SectionMenu(int section) {
-  const std::span<const SectionItem> items = issue_.sections[section];
+  const std::span<const SectionItem> items = issue_.sections[static_cast<std::size_t>(section)];
   const int count = static_cast<int>(items.size());
   for (const SectionItem& item : items) {
     effects_.Shimmer(item.column, item.row, item.title, kShimmerPause);

@@ -64,7 +64,10 @@ std::string MenuTextsCpp(const vz::IssueData& data, const fs::path& dir) {
   std::ostringstream out;
   out << "// Made by tools/make_issue from " << (dir / vz::kIssueToml).generic_string()
       << "; do not edit.\n#include \"shell/menu_texts.h\"\n\nnamespace vz {\n\nnamespace {\n";
-  for (int s = 0; s < vz::kSections; ++s) {
+  const std::size_t sections = data.sections.size();
+  out << "static_assert(kBuiltInSections == " << sections << ", \"the built-in issue has "
+      << sections << " sections: kBuiltInSections says how many\");\n\n";
+  for (std::size_t s = 0; s < sections; ++s) {
     out << "constexpr SectionItem kSection" << s + 1 << "[] = {\n";
     for (const vz::IssueData::Entry& e : data.sections[s]) {
       out << "    {" << int(e.row) << ", " << int(e.column) << ", " << Literal(e.title) << ", "
@@ -73,14 +76,15 @@ std::string MenuTextsCpp(const vz::IssueData& data, const fs::path& dir) {
     }
     out << "};\n";
   }
-  out << "}  // namespace\n\nconst std::array<std::string_view, 11> MenuTexts = {\n    \"\",\n";
+  out << "}  // namespace\n\nconst std::array<std::string_view, 2 * (kBuiltInSections + 1) + 1> "
+         "MenuTexts = {\n    \"\",\n";
   for (const std::string& bar : data.bars) out << "    " << Literal(bar) << ",\n";
   for (const std::string& marquee : data.marquees) out << "    " << Literal(marquee) << ",\n";
   out << "};\n\nconst std::array<std::string_view, " << data.credits.size()
       << "> CreditLines = {\n";
   for (const std::string& line : data.credits) out << "    " << Literal(line) << ",\n";
   out << "};\n\nstd::span<const SectionItem> SectionItems(int section) {\n  switch (section) {\n";
-  for (int s = 1; s <= vz::kSections; ++s) {
+  for (std::size_t s = 1; s <= sections; ++s) {
     out << "    case " << s << ":\n      return kSection" << s << ";\n";
   }
   out << "    default:\n      return {};\n  }\n}\n\n}  // namespace vz\n";

@@ -53,7 +53,7 @@ void ReadTheFolder(std::string_view text) {
   }
   const std::unique_ptr<vz::HeldIssue> held = vz::HoldIssue(std::move(folder));
   const vz::Issue& issue = held->issue();
-  for (int s = 1; s <= vz::kSections; ++s) {
+  for (int s = 1; s <= issue.section_count; ++s) {
     for (const vz::SectionItem& item : issue.sections[s]) {
       Check(vz::FullWidthForm(item).size() == 61);
       Check(vz::HighlightedForm(item).size() <= 13 + 61);

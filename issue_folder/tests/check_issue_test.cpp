@@ -95,6 +95,13 @@ std::string At(const BrokenIssue& issue, const std::string& text, const std::str
   return "issue.toml:" + std::to_string(issue.LineOf(text)) + ": " + message;
 }
 
+// A section of one title, put before [exit] to give the sample issue a fifth or a sixth.
+std::string SmallSection(const std::string& bar) {
+  return "[[section]]\nbar = \"" + bar +
+         "\"\nmarquee = \"x\"\n\n[[section.entry]]\ntitle = \"Welcome\"\n"
+         "article = \"articles/01-welcome.txt\"\n\n";
+}
+
 const Broken kBroken[] = {
     {"bar item too long for the row",
      [](const BrokenIssue& i) {
@@ -327,15 +334,34 @@ const Broken kBroken[] = {
                  "page \"gallery\" is none of the pages: \"slideshow\" or \"info\" (the info "
                  "picture, then its article)");
      }},
-    {"three sections",
+    {"no section",
      [](const BrokenIssue& i) {
        const std::string all = ReadFile(i.File("issue.toml"));
-       const std::size_t from = all.find("[[section]]\nbar = \"·Tunes & Checks·\"");
-       const std::size_t to = all.find("[exit]");
-       i.Write("issue.toml", all.substr(0, from) + all.substr(to));
+       i.Write("issue.toml",
+               all.substr(0, all.find("[[section]]")) + all.substr(all.find("[exit]")));
+     },
+     [](const BrokenIssue&) {
+       return std::string(
+           "issue.toml:1: issue.toml needs its sections: 1 to 5 [[section]] "
+           "tables, one for each item of the menu bar before Exit");
+     }},
+    {"six sections",
+     [](const BrokenIssue& i) {
+       i.Replace("issue.toml", "[exit]",
+                 SmallSection("·Mail·") + SmallSection("·More·") + "[exit]");
      },
      [](const BrokenIssue& i) {
-       return At(i, "[[section]]", "the issue has 3 sections; the menu bar holds four and Exit");
+       return At(i, "[[section]]\nbar = \"·More·\"",
+                 "section 6 is one too many: the menu bar holds at most 5 sections and Exit");
+     }},
+    {"five sections past the bar's end",
+     [](const BrokenIssue& i) {
+       i.Replace("issue.toml", "[exit]", SmallSection("·Letters·") + "[exit]");
+     },
+     [](const BrokenIssue& i) {
+       return At(i, "bar = \"·Exit·\"",
+                 "bar item \"·Exit·\" ends at column 80; the bar's items end by column 77 (the "
+                 "lit item's ▌▒ and the bar's closing ▐ follow)");
      }},
     {"credit line too wide",
      [](const BrokenIssue& i) {

@@ -18,6 +18,9 @@
 namespace vz {
 namespace {
 
+// Issue 1's four sections and Exit.
+constexpr int kItems = kBuiltInSections + 1;
+
 const IssueFolder& IssueOne() {
   static const testing::HostFolder host;
   static const IssueFolder folder =
@@ -33,10 +36,12 @@ TEST(IssueOne, FolderHasNoFault) {
 }
 
 TEST(IssueOne, BarsAreTheHandMadeBytes) {
-  for (int item = 1; item <= kMenuItems; ++item) {
+  ASSERT_EQ(IssueOne().data.bars.size(), std::size_t{kItems});
+  ASSERT_EQ(IssueOne().data.marquees.size(), std::size_t{kItems});
+  for (int item = 1; item <= kItems; ++item) {
     SCOPED_TRACE(item);
     EXPECT_EQ(IssueOne().data.bars[item - 1], by_hand::kMenuTexts[item]);
-    EXPECT_EQ(IssueOne().data.marquees[item - 1], by_hand::kMenuTexts[item + kMenuItems]);
+    EXPECT_EQ(IssueOne().data.marquees[item - 1], by_hand::kMenuTexts[item + kItems]);
   }
 }
 
@@ -47,9 +52,9 @@ TEST(IssueOne, BarRuleNeedsExactlyTheTwoDepartures) {
                          "\xFANew Programs\xFA",
                          "\xFA"
                          "Exit\xFA"};
-  BarItems items;
+  BarItems items(kItems);
   const BarItem* previous = nullptr;
-  for (int k = 0; k < kMenuItems; ++k) {
+  for (int k = 0; k < kItems; ++k) {
     items[k] = {texts[k], texts[k], 0};
     items[k].column = RuleBarColumn(previous);
     previous = &items[k];
@@ -58,7 +63,7 @@ TEST(IssueOne, BarRuleNeedsExactlyTheTwoDepartures) {
   BarItems issue_one = items;
   issue_one[0].unlit = " LanternBBS\xFA";
   issue_one[4].column = 71;
-  for (int lit = 1; lit <= kMenuItems; ++lit) {
+  for (int lit = 1; lit <= kItems; ++lit) {
     SCOPED_TRACE(lit);
     EXPECT_EQ(BarStream(issue_one, lit), by_hand::kMenuTexts[lit]);
     EXPECT_NE(BarStream(items, lit), by_hand::kMenuTexts[lit]);
@@ -72,7 +77,8 @@ TEST(IssueOne, TitlesAreTheHandMadeTableAndTheKeysAreWhereTheRuleIsLeft) {
                                                         {2, 1}, {3, 3}, {4, 1}};
   const std::set<std::pair<int, int>> wide_highlight = {{2, 1}, {2, 2}, {2, 3}, {2, 4},
                                                         {2, 5}, {2, 6}, {3, 5}};
-  for (int s = 1; s <= kSections; ++s) {
+  ASSERT_EQ(IssueOne().data.sections.size(), std::size_t{kBuiltInSections});
+  for (int s = 1; s <= kBuiltInSections; ++s) {
     const auto hand = by_hand::Section(s);
     const auto& entries = IssueOne().data.sections[s - 1];
     ASSERT_EQ(entries.size(), hand.size());
@@ -149,7 +155,12 @@ TEST(IssueOne, HeldIssueShowsItsTablesAndHoldsItsFiles) {
   std::unique_ptr<HeldIssue> held =
       HoldIssue(ReadIssueFolder(std::string(VZ_SOURCE_DIR) + "/issue", host.files, host.modules));
   const Issue& issue = held->issue();
-  for (int n = 1; n <= 10; ++n) EXPECT_EQ(issue.menu_texts[n], by_hand::kMenuTexts[n]);
+  EXPECT_EQ(issue.section_count, kBuiltInSections);
+  EXPECT_EQ(issue.exit_item(), kItems);
+  for (int n = 1; n <= kItems; ++n) {
+    EXPECT_EQ(issue.bars[n], by_hand::kMenuTexts[n]);
+    EXPECT_EQ(issue.marquees[n], by_hand::kMenuTexts[n + kItems]);
+  }
   EXPECT_EQ(issue.sections[2].size(), 6u);
   EXPECT_EQ(issue.sections[2][3].action, ItemAction::kSlideshow);
   EXPECT_EQ(issue.credit_lines.size(), 13u);

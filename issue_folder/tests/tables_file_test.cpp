@@ -1,4 +1,5 @@
-// VORTZINE.TAB: issue 1's tables there and back, and files that are not, or no longer, tables.
+// VORTZINE.TAB: issue 1's tables there and back, issues of every number of sections, the files
+// today's format replaced, and files that are not, or no longer, tables.
 #include "issue_folder/tables_file.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,45 @@ TEST(TablesFile, HoldsAnIssuesTablesThereAndBack) {
   EXPECT_EQ(back->pictures[6].title, "Vortzine #1 reader frame");
 }
 
+// Issue 1's tables with `sections` sections: its own cut short, or with its first section again
+// after them, and a bar and a marquee for each item.
+IssueData WithSections(std::size_t sections) {
+  IssueData data = DataOf(BuiltInIssue());
+  while (data.sections.size() < sections) data.sections.push_back(data.sections[0]);
+  data.sections.resize(sections);
+  data.bars.resize(sections + 1, data.bars[0]);
+  data.marquees.resize(sections + 1, data.marquees[0]);
+  return data;
+}
+
+TEST(TablesFile, HoldsEveryNumberOfSectionsThereAndBack) {
+  for (std::size_t sections = 1; sections <= kMaxSections; ++sections) {
+    SCOPED_TRACE(sections);
+    const IssueData data = WithSections(sections);
+    const std::string bytes = TablesFileBytes(data);
+    EXPECT_EQ(bytes[17], static_cast<char>(sections));
+    std::string error;
+    const std::optional<IssueData> back = ReadTablesFile(bytes, &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(*back, data);
+    const HeldIssue held(std::move(*back), DataFiles{});
+    EXPECT_EQ(held.issue().section_count, static_cast<int>(sections));
+    EXPECT_EQ(held.issue().bars[sections + 1], data.bars.back());
+  }
+}
+
+// The program before wrote version 1, four sections and no count: such a file still runs.
+TEST(TablesFile, ReadsTheFourSectionFilesOfTheVersionBefore) {
+  const IssueData data = DataOf(BuiltInIssue());
+  const std::string today = TablesFileBytes(data);
+  ASSERT_EQ(today.substr(16, 2), std::string("\x02\x04", 2));
+  const std::string before = today.substr(0, 16) + '\x01' + today.substr(18);
+  std::string error;
+  const std::optional<IssueData> back = ReadTablesFile(before, &error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(*back, data);
+}
+
 // Each a file that was a good one, damaged one way; each must be refused with its reason.
 TEST(TablesFile, RefusesWhatIsNotATablesFile) {
   const IssueData data = DataOf(BuiltInIssue());
@@ -43,7 +83,7 @@ TEST(TablesFile, RefusesWhatIsNotATablesFile) {
       {"next version",
        [&] {
          std::string b = good;
-         b[16] = 2;
+         b[16] = 3;
          return b;
        },
        "a tables file of another version"},
@@ -61,6 +101,10 @@ TEST(TablesFile, RefusesWhatIsNotATablesFile) {
       {"unknown action",
        [&] { return with([](IssueData& d) { d.sections[1][0].action = ItemAction{7}; }); },
        "the tables file is damaged: section 2, title 1 opens nothing it can"},
+      {"no section", [&] { return TablesFileBytes(WithSections(0)); },
+       "the tables file is damaged: it holds 0 sections; an issue has 1 to 5"},
+      {"six sections", [&] { return TablesFileBytes(WithSections(6)); },
+       "the tables file is damaged: it holds 6 sections; an issue has 1 to 5"},
       {"empty section", [&] { return with([](IssueData& d) { d.sections[2].clear(); }); },
        "the tables file is damaged: section 3 holds no title or more than 12"},
       {"empty marquee", [&] { return with([](IssueData& d) { d.marquees[4].clear(); }); },
