@@ -1,14 +1,17 @@
 // The screen a person is left with when the magazine ends, on emulated time: the terminal's exit
-// print after Ctrl-C in the middle of a fade.
+// print and the window's last screen, after Ctrl-C in the middle of a fade and elsewhere.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "host/audio/audio_sink.h"
 #include "host/audio/null_audio_sink.h"
 #include "host/terminal/cell_writer.h"
 #include "machine/exit_status.h"
+#include "shell/machine_thread.h"
 #include "shell/run_program.h"
 #include "shell/tests/session.h"
 
@@ -93,6 +96,61 @@ TEST(LastScreen, CtrlCInTheExitFadePrintsTheMenuInItsColoursBeforeTheFade) {
   EXPECT_EQ(print, NormalScreenText(*before_fade, full, ColourDepth::kTrueColour, true));
   EXPECT_NE(print.find("\x1b[38;2;255;255;255"), std::string::npos) << "bright white, not dark";
   EXPECT_TRUE(print.ends_with("\r\n^C\r\n"));
+}
+
+// A host without a sound device, as the window's thread may have.
+class NoSoundDevice : public AudioSink {
+ public:
+  bool Open(int) override { return false; }
+  int64_t FramesQueued() override { return 0; }
+  void Queue(const int16_t*, int) override {}
+  void Start() override {}
+  void Stop() override {}
+};
+
+// The window is told the screen from before DOS wrote the caret and C (and scrolled, on the
+// bottom row), and whether Ctrl-Break ended the program; an exit by itself leaves the credits.
+TEST(LastScreen, TheWindowKeepsTheScreenFromBeforeTheCaretAndHearsHowItEnded) {
+  struct Case {
+    const char* keys;
+    bool ctrl_break;
+    int exit_code;
+  } cases[] = {
+      {"space +1500 ctrl-c", true, kExitCtrlBreak},
+      {"space left enter", false, kExitNormal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const IssueDirectory issue;
+    std::optional<Frame> published;  // the last frame before the caret and C were written
+    HeadlessOptions quiet = ScriptOptions("");
+    quiet.idle_ms = quiet.max_ms;  // the run's own script's waits are not idleness
+    HookedFrontEnd front(quiet, nullptr, [&](Machine& pc, const Frame& frame) {
+      if (!pc.EndedByCtrlBreak()) published = frame;
+    });
+    const Show show;
+    const KeyScript script = ScriptOptions(c.keys).script;
+    const MachineRun run{MachineOptions{ClockKind::kVirtual, true}, &show, &script, ""};
+    NoSoundDevice device;
+    std::optional<Frame> last_screen;
+    bool ctrl_break = !c.ctrl_break;
+    const MachineOutcome outcome =
+        RunMachine(front, device, run, [&](const Frame* screen, bool by_break) {
+          if (screen) last_screen = *screen;
+          ctrl_break = by_break;
+        });
+    EXPECT_EQ(outcome.exit_code, c.exit_code);
+    EXPECT_EQ(ctrl_break, c.ctrl_break);
+    ASSERT_TRUE(last_screen);
+    ASSERT_TRUE(published);
+    EXPECT_FALSE(HasCaretC(*last_screen));
+    // The marquee on row 25 may have moved on since the last frame; the rest stands unscrolled.
+    const std::size_t above_marquee = Frame::Offset(1, kBaseRows);
+    EXPECT_TRUE(std::equal(last_screen->cells.begin(), last_screen->cells.begin() + above_marquee,
+                           published->cells.begin()))
+        << "the screen the window last showed";
+    EXPECT_EQ(last_screen->DacAtEnd(), DefaultVgaDac()) << "in its full colours";
+  }
 }
 
 }  // namespace

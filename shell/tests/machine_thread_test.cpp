@@ -45,6 +45,7 @@ struct Ended {
   MachineOutcome outcome;
   int calls = 0;
   std::optional<Frame> last_screen;
+  bool ctrl_break = false;
 };
 
 // Runs the program on its own thread in a directory with no issue in it (the program shows its
@@ -62,10 +63,12 @@ Ended RunInEmptyIssue(FrontEnd& front_end, const std::string& wav_name = "",
   NoSoundDevice sink;
   Ended ended;
   std::thread machine_thread([&] {
-    ended.outcome = RunMachine(front_end, sink, run, [&](const Frame* last_screen) {
-      ++ended.calls;
-      if (last_screen) ended.last_screen = *last_screen;
-    });
+    ended.outcome =
+        RunMachine(front_end, sink, run, [&](const Frame* last_screen, bool ctrl_break) {
+          ++ended.calls;
+          if (last_screen) ended.last_screen = *last_screen;
+          ended.ctrl_break = ctrl_break;
+        });
   });
   machine_thread.join();
   std::filesystem::current_path(before);
@@ -87,6 +90,7 @@ TEST(MachineThread, AProgramThatEndsLeavesItsScreenAndItsExitCode) {
   EXPECT_FALSE(ended.outcome.failure);
   EXPECT_EQ(ended.outcome.error, "");
   EXPECT_EQ(ended.outcome.exit_code, 0);
+  EXPECT_FALSE(ended.ctrl_break);
   ASSERT_TRUE(ended.last_screen);
   EXPECT_EQ(FirstRow(*ended.last_screen),
             "Cannot Find Music File! \"MAGMUSIC.0\" (MOD file) - Vortzine Will Not continue");
