@@ -7,18 +7,19 @@
 #include <optional>
 #include <string>
 
-#include "host/audio/audio_sink.h"
 #include "host/audio/null_audio_sink.h"
 #include "host/terminal/cell_writer.h"
 #include "machine/exit_status.h"
 #include "shell/machine_thread.h"
 #include "shell/run_program.h"
 #include "shell/tests/session.h"
+#include "testing/no_sound_device.h"
 
 namespace vz {
 namespace {
 
 using testing::HookedFrontEnd;
+using testing::NoSoundDevice;
 using testing::TempDir;
 
 // The data files in a directory of its own, the current one while it lives.
@@ -97,16 +98,6 @@ TEST(LastScreen, CtrlCInTheExitFadePrintsTheMenuInItsColoursBeforeTheFade) {
   EXPECT_NE(print.find("\x1b[38;2;255;255;255"), std::string::npos) << "bright white, not dark";
   EXPECT_TRUE(print.ends_with("\r\n^C\r\n"));
 }
-
-// A host without a sound device, as the window's thread may have.
-class NoSoundDevice : public AudioSink {
- public:
-  bool Open(int) override { return false; }
-  int64_t FramesQueued() override { return 0; }
-  void Queue(const int16_t*, int) override {}
-  void Start() override {}
-  void Stop() override {}
-};
 
 // The window is told the screen from before DOS wrote the caret and C (and scrolled, on the
 // bottom row), and whether Ctrl-Break ended the program; an exit by itself leaves the credits.

@@ -10,13 +10,15 @@
 #include <stdexcept>
 #include <thread>
 
-#include "host/audio/audio_sink.h"
 #include "host/headless/headless.h"
 #include "machine/machine.h"
+#include "testing/no_sound_device.h"
 #include "testing/test_files.h"
 
 namespace vz {
 namespace {
+
+using testing::NoSoundDevice;
 
 // A front end whose display goes away at the fifth frame.
 class FailingFrontEnd : public FrontEnd {
@@ -28,16 +30,6 @@ class FailingFrontEnd : public FrontEnd {
 
  private:
   int frames_ = 0;
-};
-
-// A host without a sound device.
-class NoSoundDevice : public AudioSink {
- public:
-  bool Open(int) override { return false; }
-  int64_t FramesQueued() override { return 0; }
-  void Queue(const int16_t*, int) override {}
-  void Start() override {}
-  void Stop() override {}
 };
 
 // What the front end heard at the end, and what the thread gave back.
