@@ -59,15 +59,22 @@ void Palette::Scale(Direction direction, uint16_t delay_ms) {
 }
 
 void Palette::FadeOut(uint16_t delay_ms) {
+  faded_out_from_ = pc_.SnapshotFrame();
+  fading_in_ = false;
   Scale(kDown, delay_ms);
 }
 
 void Palette::FadeIn(uint16_t delay_ms) {
+  faded_out_from_.reset();
+  fading_in_ = true;
   Scale(kUp, delay_ms);
+  fading_in_ = false;  // not reached when the program ends during the fade
 }
 
 void Palette::FlashIn(int red, int green, int blue, uint16_t delay_ms) {
   const auto low = [](int v) { return static_cast<uint8_t>(v & 0xFF); };
+  faded_out_from_.reset();
+  fading_in_ = true;
   RunSteps(kDown, [&] {
     // The poll comes before the retrace wait here.
     player_.PlayerPoll();
@@ -75,6 +82,15 @@ void Palette::FlashIn(int red, int green, int blue, uint16_t delay_ms) {
     BlendPalette(low(red), low(green), low(blue), fade_level_);
     pc_.DelayMs(delay_ms);
   });
+  fading_in_ = false;
+}
+
+ShownScreen Palette::LastScreenShown() const {
+  if (!faded_out_from_ && !fading_in_) return ShownScreen{pc_.LastScreen(), pc_.dac()};
+  ShownScreen shown{faded_out_from_ ? *faded_out_from_ : pc_.LastScreen(), saved_};
+  shown.frame.dac_at_start = saved_;
+  shown.frame.dac_writes.clear();
+  return shown;
 }
 
 }  // namespace vz

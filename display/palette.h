@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "machine/frame.h"
 
@@ -25,6 +26,13 @@ constexpr uint8_t ScaledComponent(int level, uint8_t saved) {
 constexpr uint8_t BlendedComponent(uint8_t target, uint8_t saved, int level) {
   return static_cast<uint8_t>(saved + (target - saved) * level / 63);
 }
+
+// A screen as it is left at the end, and the palette its cells are shown in (also the frame's
+// own: the palette at its start, and its writes).
+struct ShownScreen {
+  Frame frame;
+  Dac palette{};
+};
 
 class Palette {
  public:
@@ -50,6 +58,13 @@ class Palette {
   const Dac& SavedPalette() const { return saved_; }
   uint16_t FadeLevel() const { return fade_level_; }
 
+  // The last screen as a person is left with it when the program ends now: the machine's (from
+  // before a ^C) in the DAC as it stands, unless a fade has the palette dimmed. Then it is shown
+  // in the saved palette, the colours it has when fully shown; and from a fade out's start until
+  // a fade in begins it is the screen that fade began on, as what is drawn in the dark was never
+  // seen.
+  ShownScreen LastScreenShown() const;
+
  private:
   enum Direction { kUp, kDown };
   // Sets FadeLevel to each of the 64 levels in turn and runs one step at each.
@@ -62,6 +77,8 @@ class Palette {
   MusicKit& player_;
   Dac saved_{};
   uint16_t fade_level_ = 0;
+  std::optional<Frame> faded_out_from_;  // the screen the last fade out began on, until a fade in
+  bool fading_in_ = false;               // a fade in or flash in is under way
 };
 
 }  // namespace vz

@@ -36,8 +36,10 @@ struct MachineOutcome {
 };
 
 // Runs the program on `front_end` and `device` to its end. `ended` is called last, on every
-// way out, with the screen the program left, or with null when it never ran or failed.
-MachineOutcome RunMachine(FrontEnd& front_end, AudioSink& device, const MachineRun& run,
-                          const std::function<void(const Frame* last_screen)>& ended);
+// way out, with the screen the program left (from before a ^C, lit after a fade) and whether
+// Ctrl-Break ended it, or with null when it never ran or failed.
+MachineOutcome RunMachine(
+    FrontEnd& front_end, AudioSink& device, const MachineRun& run,
+    const std::function<void(const Frame* last_screen, bool ctrl_break)>& ended);
 
 }  // namespace vz

@@ -2,6 +2,7 @@
 // status, or a stop from outside (a headless limit) that leaves it where it was.
 #pragma once
 
+#include "display/palette.h"
 #include "machine/exit_status.h"
 #include "shell/viewer.h"
 
@@ -15,6 +16,9 @@ struct Issue;
 struct ProgramOutcome {
   bool ended = false;  // the program ended itself; false when it was stopped from outside
   int exit_code = kExitNormal;
+  // The screen a person is left with: from before a ^C, lit if a fade had it dimmed
+  // (Palette::LastScreenShown); the terminal prints it, the window keeps showing it.
+  ShownScreen last_screen;
 };
 
 // Runs `show` (the magazine, or a file through a viewer) of `issue` on `pc`, its music into

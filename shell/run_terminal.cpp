@@ -58,17 +58,17 @@ int RunTerminal(const CommandLine& cl, const Show& show, const KeyScript& script
     }
   }
   AudioSink& sink = tee ? *tee : *device;
-  const int exit_code = RunProgram(pc, sink, issue, show, line).exit_code;
+  const ProgramOutcome outcome = RunProgram(pc, sink, issue, show, line);
   // Outputs that could not be written are told after the exit print, where they stay readable,
   // and make the exit code kExitBadInput.
   std::vector<std::string> failures;
   if (tee && !tee->FinishRecording(&error)) failures.push_back(error);
   tee.reset();
   device.reset();  // closes the sound device on every way out
-  front_end.Finish(pc.LastScreen(), pc.dac(), pc.EndedByCtrlBreak());
+  front_end.Finish(outcome.last_screen.frame, outcome.last_screen.palette, pc.EndedByCtrlBreak());
   if (cast.IsOpen() && !cast.Close(&error)) failures.push_back(error);
   for (const std::string& failure : failures) PrintErrorLine(failure);
-  return failures.empty() ? exit_code : kExitBadInput;
+  return failures.empty() ? outcome.exit_code : kExitBadInput;
 }
 
 }  // namespace vz

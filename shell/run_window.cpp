@@ -35,8 +35,9 @@ int RunWindow(const CommandLine& cl, const Show& show, const KeyScript& script, 
   MachineOutcome outcome;
   // SDL wants its window handled on the thread that made it, so the program moves instead.
   std::thread machine_thread([&] {
-    outcome = RunMachine(*window, *sink, run,
-                         [&](const Frame* last_screen) { window->MachineEnded(last_screen); });
+    outcome = RunMachine(*window, *sink, run, [&](const Frame* last_screen, bool ctrl_break) {
+      window->MachineEnded(last_screen, ctrl_break);
+    });
   });
   window->RunEventLoop();
   machine_thread.join();

@@ -81,10 +81,10 @@ class TerminalFrontEnd : public FrontEnd {
   // The signals' descriptor: readable when a signal waits to be handled.
   int WakeDescriptor() const override { return signals_.fd(); }
 
-  // Gives the terminal back and prints the last screen onto the normal screen in its colours,
-  // as DOS left it (NormalScreenText; after a Ctrl-Break `last` is the screen before it and the
-  // ^C follows on its own line). Safe to call once; the destructor gives the terminal back
-  // without printing if this was never called.
+  // Gives the terminal back and prints the last screen onto the normal screen in the colours of
+  // `dac`, as DOS left it (NormalScreenText; after a Ctrl-Break `last` is the screen before it and
+  // the ^C follows on its own line; after a fade, the caller gives it lit). Safe to call once; the
+  // destructor gives the terminal back without printing if this was never called.
   void Finish(const Frame& last, const Dac& dac, bool ctrl_break = false);
 
   ColourDepth depth() const { return writer_.depth(); }

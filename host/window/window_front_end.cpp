@@ -358,12 +358,13 @@ struct WindowFrontEnd::Sdl {
   }
 
   // The program has ended: its last screen stays up until a key.
-  void KeepLastScreen(Frame last_screen) {
+  void KeepLastScreen(Frame last_screen, bool ctrl_break) {
     ended = true;
     ended_wall_ns = MonotonicNs();
     ended_blink_on = last_screen.blink_on;
     shown = std::move(last_screen);
-    SetTitle("Vortzine (ended: any key closes the window)");
+    SetTitle(ctrl_break ? "Vortzine (ended with Ctrl-Break: any key closes the window)"
+                        : "Vortzine (ended: any key closes the window)");
     Show(shown);
   }
 
@@ -513,10 +514,11 @@ void WindowFrontEnd::DeliverInput(Machine& machine) {
   if (end_requested != 0) machine.RequestEnd(end_requested);
 }
 
-void WindowFrontEnd::MachineEnded(const Frame* last_screen) {
+void WindowFrontEnd::MachineEnded(const Frame* last_screen, bool ctrl_break) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     mailbox_.machine_ended = true;
+    mailbox_.ended_by_ctrl_break = ctrl_break;
     if (last_screen) mailbox_.last_screen = *last_screen;
   }
   WakeEventLoop();
@@ -671,6 +673,7 @@ bool WindowFrontEnd::ShowWhatTheMachineSent() {
   std::optional<Frame> fresh;
   bool close_requested = false;
   bool machine_ended = false;
+  bool ctrl_break = false;
   bool bell = false;
   std::optional<Frame> last_screen;
   {
@@ -679,12 +682,13 @@ bool WindowFrontEnd::ShowWhatTheMachineSent() {
     bell = std::exchange(mailbox_.bell, false);
     close_requested = mailbox_.close_requested || mailbox_.end_requested != 0;
     machine_ended = mailbox_.machine_ended;
+    ctrl_break = mailbox_.ended_by_ctrl_break;
     if (machine_ended && !sdl.ended) last_screen.swap(mailbox_.last_screen);
   }
   if (machine_ended && !sdl.ended) {
     // Closed while the program ran, or nothing left to show: the window is done.
     if (close_requested || !last_screen) return false;
-    sdl.KeepLastScreen(std::move(*last_screen));
+    sdl.KeepLastScreen(std::move(*last_screen), ctrl_break);
     return true;
   }
   if (sdl.ended) {

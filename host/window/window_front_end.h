@@ -50,10 +50,11 @@ class WindowFrontEnd : public FrontEnd {
   // Readable when the window has something for the program at once: Ctrl-Break, the close
   // button, a signal that ends it.
   int WakeDescriptor() const override;
-  // Machine thread: the program has ended and this is what the screen last showed. The window
-  // keeps showing it (as DOS left a screen behind) until a key or the close button, unless the
-  // window was closed already. Null: the program failed or never ran, and the window closes.
-  void MachineEnded(const Frame* last_screen);
+  // Machine thread: the program has ended (by Ctrl-Break typed in the window, if `ctrl_break`)
+  // and this is the screen it left. The window keeps showing it (as DOS left a screen behind),
+  // its title saying how it ended, until a key or the close button, unless the window was
+  // closed already. Null: the program failed or never ran, and the window closes.
+  void MachineEnded(const Frame* last_screen, bool ctrl_break = false);
 
   // Main thread: shows frames and handles input until the program has ended and the window is
   // done with.
@@ -71,6 +72,7 @@ class WindowFrontEnd : public FrontEnd {
     int end_requested = 0;      // a signal's exit code for the program, or 0
     int64_t close_wall_ns = 0;  // when the window was closed (steady clock)
     bool machine_ended = false;
+    bool ended_by_ctrl_break = false;
     std::optional<Frame> last_screen;
   };
 

@@ -10,13 +10,15 @@
 #include <stdexcept>
 #include <thread>
 
-#include "host/audio/audio_sink.h"
 #include "host/headless/headless.h"
 #include "machine/machine.h"
+#include "testing/no_sound_device.h"
 #include "testing/test_files.h"
 
 namespace vz {
 namespace {
+
+using testing::NoSoundDevice;
 
 // A front end whose display goes away at the fifth frame.
 class FailingFrontEnd : public FrontEnd {
@@ -30,21 +32,12 @@ class FailingFrontEnd : public FrontEnd {
   int frames_ = 0;
 };
 
-// A host without a sound device.
-class NoSoundDevice : public AudioSink {
- public:
-  bool Open(int) override { return false; }
-  int64_t FramesQueued() override { return 0; }
-  void Queue(const int16_t*, int) override {}
-  void Start() override {}
-  void Stop() override {}
-};
-
 // What the front end heard at the end, and what the thread gave back.
 struct Ended {
   MachineOutcome outcome;
   int calls = 0;
   std::optional<Frame> last_screen;
+  bool ctrl_break = false;
 };
 
 // Runs the program on its own thread in a directory with no issue in it (the program shows its
@@ -62,10 +55,12 @@ Ended RunInEmptyIssue(FrontEnd& front_end, const std::string& wav_name = "",
   NoSoundDevice sink;
   Ended ended;
   std::thread machine_thread([&] {
-    ended.outcome = RunMachine(front_end, sink, run, [&](const Frame* last_screen) {
-      ++ended.calls;
-      if (last_screen) ended.last_screen = *last_screen;
-    });
+    ended.outcome =
+        RunMachine(front_end, sink, run, [&](const Frame* last_screen, bool ctrl_break) {
+          ++ended.calls;
+          if (last_screen) ended.last_screen = *last_screen;
+          ended.ctrl_break = ctrl_break;
+        });
   });
   machine_thread.join();
   std::filesystem::current_path(before);
@@ -87,6 +82,7 @@ TEST(MachineThread, AProgramThatEndsLeavesItsScreenAndItsExitCode) {
   EXPECT_FALSE(ended.outcome.failure);
   EXPECT_EQ(ended.outcome.error, "");
   EXPECT_EQ(ended.outcome.exit_code, 0);
+  EXPECT_FALSE(ended.ctrl_break);
   ASSERT_TRUE(ended.last_screen);
   EXPECT_EQ(FirstRow(*ended.last_screen),
             "Cannot Find Music File! \"MAGMUSIC.0\" (MOD file) - Vortzine Will Not continue");

@@ -249,8 +249,9 @@ TEST_F(WindowTest, KeysReachTheMachineAndF12SavesTheScreen) {
     } catch (const ProgramEnd& end) {
       exit_code = end.exit_code;
     }
-    last_screen = pc.SnapshotFrame();
-    window->MachineEnded(&last_screen);
+    // As the program's thread hands it over: the screen from before the caret and C.
+    last_screen = pc.LastScreen();
+    window->MachineEnded(&last_screen, pc.EndedByCtrlBreak());
   });
   bool typed = false, shots = false, closed = false;
   std::thread typist([&] {
@@ -259,8 +260,8 @@ TEST_F(WindowTest, KeysReachTheMachineAndF12SavesTheScreen) {
             Xdotool(
                 "key --delay 30 H i Up Return Escape F1 F10 End Next KP_Home BackSpace "
                 "ctrl+a ctrl+c");
-    // The program has ended; the window keeps its screen until a key.
-    shots = FocusWindow("ended") && Xdotool("key F12") &&
+    // The program has ended; the window keeps its screen until a key, and says how it ended.
+    shots = FocusWindow("ended with Ctrl-Break") && Xdotool("key F12") &&
             WaitFor([] { return fs::exists("vortzine-0001.png"); }, milliseconds(20000)) &&
             Xdotool("key F12") &&
             WaitFor([] { return fs::exists("vortzine-0002.png"); }, milliseconds(20000));
@@ -282,7 +283,7 @@ TEST_F(WindowTest, KeysReachTheMachineAndF12SavesTheScreen) {
   std::string first_row = FrameAsText(last_screen);
   first_row = first_row.substr(0, first_row.find('\n'));
   first_row = first_row.substr(0, first_row.find_last_not_of(' ') + 1);
-  EXPECT_EQ(first_row, "keys: 72 105 0/72 13 27 0/59 0/68 0/79 0/81 0/71 8 1^C");
+  EXPECT_EQ(first_row, "keys: 72 105 0/72 13 27 0/59 0/68 0/79 0/81 0/71 8 1");
   const auto shot = ReadPng("vortzine-0001.png");
   const auto second = ReadPng("vortzine-0002.png");
   fs::current_path(old_directory);
