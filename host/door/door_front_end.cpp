@@ -50,7 +50,7 @@ std::string TimeUpText(const std::string& user) {
 DoorFrontEnd::DoorFrontEnd(DoorOptions options)
     : options_(std::move(options)),
       line_(options_.in_fd, options_.out_fd, options_.kind),
-      fit_("Make your terminal's window larger"),
+      fit_("your terminal's window", ""),
       unsent_known_(line_.Unsent().has_value()),
       stuck_(options_.stuck_caller_ms) {
   WatchSignals();
@@ -306,11 +306,7 @@ void DoorFrontEnd::OnFrame(Machine& machine, const Frame& frame) {
 void DoorFrontEnd::Draw(const Frame& frame) {
   ResolveFrame(frame, writer_.depth(), screen_);
   screen_.cursor_style = 0;
-  if (screen_.rows > fit_.rows()) {
-    // A tall page shown cut, as the caller chose: its top rows, without a cursor below them.
-    screen_.rows = fit_.rows();
-    if (screen_.cursor_row > screen_.rows) screen_.cursor_visible = false;
-  }
+  fit_.Cut(screen_, writer_.depth());  // a tall page shown cut, as the caller chose
   if (time_up_ns_ && !close_asked_) {
     // The notice across the bottom row, over whatever shows there.
     const std::string text = TimeUpText(options_.user).substr(0, kColumns);

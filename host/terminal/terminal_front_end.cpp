@@ -140,7 +140,7 @@ bool IsTerminal(int fd) {
 
 TerminalFrontEnd::TerminalFrontEnd(TerminalOptions options)
     : options_(std::move(options)),
-      fit_("Make the terminal larger, or run vortzine --window"),
+      fit_("the terminal", "or run vortzine --window"),
       writer_(ChooseDepth(options_.colours, options_.caps, Environment("COLORTERM"),
                           Environment("TERM"))) {
   // First, while nothing else has been changed that would need undoing if it fails.
@@ -306,7 +306,7 @@ void TerminalFrontEnd::LeaveScreen(std::string_view print) {
 void TerminalFrontEnd::Finish(const Frame& last, const Dac& dac, bool ctrl_break) {
   if (finished_) return;
   finished_ = true;
-  LeaveScreen(NormalScreenText(last, dac, writer_.depth(), ctrl_break));
+  LeaveScreen(NormalScreenText(last, dac, writer_.depth(), ctrl_break, columns_));
   GiveSizeBack();
 }
 
@@ -409,11 +409,7 @@ void TerminalFrontEnd::OnFrame(Machine& machine, const Frame& frame) {
   drawn_ = frame;
   ResolveFrame(frame, writer_.depth(), screen_);
   if (!options_.caps.cursor_style) screen_.cursor_style = 0;
-  if (screen_.rows > rows_) {
-    // A tall page shown cut, as the reader chose: its top rows, without a cursor below them.
-    screen_.rows = rows_;
-    if (screen_.cursor_row > rows_) screen_.cursor_visible = false;
-  }
+  fit_.Cut(screen_, writer_.depth());  // a tall page shown cut, as the reader chose
   writer_.SetGeometry(0, 0, columns_);
   frame_bytes_.clear();
   writer_.Render(screen_, frame_bytes_);
