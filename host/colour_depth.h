@@ -7,6 +7,10 @@ namespace vz {
 enum class ColourDepth {
   kTrueColour,  // colours are 0xRRGGBB
   k256,         // colours are indexes into the terminal's 256-colour palette (16-255)
+  // An 8- or 16-colour terminal (the Linux console, screen, a vt100's kin): the 16 text colours
+  // in the PC's order, the foreground 0-15 and the background 0-7, which every one of them
+  // shows as it should.
+  k16,
   // A BBS caller's 16 colours in the PC's order. The foreground is 0-15, with kTermBlink when
   // the cell blinks (the caller's terminal blinks it); the background 0-7.
   kAnsiBbs,
@@ -20,6 +24,6 @@ inline constexpr bool IsAnsiBbs(ColourDepth depth) {
 }
 
 // What the command line asks for; kAuto looks at COLORTERM, the terminfo entry and TERM.
-enum class ColourChoice { kAuto, kTrueColour, k256 };
+enum class ColourChoice { kAuto, kTrueColour, k256, k16 };
 
 }  // namespace vz

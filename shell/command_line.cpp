@@ -16,6 +16,8 @@ bool ParseColours(std::string_view choice, ColourChoice& out) {
     out = ColourChoice::kTrueColour;
   } else if (choice == "256") {
     out = ColourChoice::k256;
+  } else if (choice == "16") {
+    out = ColourChoice::k16;
   } else if (choice == "auto") {
     out = ColourChoice::kAuto;
   } else {
@@ -111,11 +113,12 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
     } else if (arg == "--colors" || arg.starts_with("--colors=")) {
       std::string choice;
       if (arg == "--colors") {
-        if (!value(choice)) return fail("--colors takes truecolor, 256 or auto");
+        if (!value(choice)) return fail("--colors takes truecolor, 256, 16 or auto");
       } else {
         choice = arg.substr(9);
       }
-      if (!ParseColours(choice, cl.colours)) return fail("--colors takes truecolor, 256 or auto");
+      if (!ParseColours(choice, cl.colours))
+        return fail("--colors takes truecolor, 256, 16 or auto");
     } else if (arg == "--issue") {
       if (!value(cl.issue_dir) || cl.issue_dir.empty()) return fail("--issue needs a directory");
     } else if (!arg.starts_with("-") || arg == "-") {

@@ -25,7 +25,7 @@ struct CommandLine {
   int64_t max_ms = -1;      // --max-ms N
   std::string type_path;    // --type FILE: show an ANSI file instead of the magazine
   std::string pipe_path;    // --pipe FILE: the same through the pipe-code writer
-  ColourChoice colours = ColourChoice::kAuto;  // --colors[=]truecolor|256|auto
+  ColourChoice colours = ColourChoice::kAuto;  // --colors[=]truecolor|256|16|auto
 
   std::string door32_path;  // --door32 PATH: the door, its caller described by a drop file
 

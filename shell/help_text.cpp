@@ -66,7 +66,7 @@ std::string HelpText() {
          "      --issue DIR        run the issue in DIR\n"
          "      --check-issue DIR  check the issue folder DIR: every fault as FILE:LINE\n"
          "      --export-issue DIR write the issue's files for a web page or a door, and stop\n"
-         "      --colors WHICH     terminal colours: truecolor, 256 or auto (the default)\n"
+         "      --colors WHICH     terminal colours: truecolor, 256, 16 or auto (the default)\n"
          "      --window           the magazine in a VGA window\n"
          "      --door             a BBS door: the caller on standard input and output (a\n"
          "                         telnet socket from inetd or systemd, a pty, or a pipe)\n"

@@ -36,7 +36,7 @@ std::string TimeUpText(const std::string& user) {
 DoorFrontEnd::DoorFrontEnd(DoorOptions options)
     : options_(std::move(options)),
       line_(options_.in_fd, options_.out_fd, options_.kind),
-      fit_("Make your terminal's window larger"),
+      fit_("your terminal's window", ""),
       unsent_known_(line_.Unsent().has_value()),
       stuck_(options_.stuck_caller_ms) {
   if (options_.telnet) telnet_ = std::make_unique<TelnetSession>();

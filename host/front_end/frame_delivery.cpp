@@ -28,11 +28,7 @@ Delivered FrameDelivery::Deliver(const Frame& frame, bool busy, FrameCounts& cou
 Delivered FrameDelivery::Draw(const Frame& frame, FrameCounts& counts, const Dress& dress) {
   bytes_.clear();
   ResolveFrame(frame, writer_.depth(), screen_);
-  if (screen_.rows > fit_.rows()) {
-    // A tall page shown cut, as the reader chose: its top rows, without a cursor below them.
-    screen_.rows = fit_.rows();
-    if (screen_.cursor_row > screen_.rows) screen_.cursor_visible = false;
-  }
+  fit_.Cut(screen_, writer_.depth());  // a tall page shown cut, as the reader chose
   if (dress) dress(screen_);
   writer_.Render(screen_, bytes_);
   if (bytes_.empty()) return Delivered::kNothing;

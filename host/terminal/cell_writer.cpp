@@ -4,6 +4,7 @@
 #include <array>
 
 #include "formats/ansi_bbs.h"
+#include "formats/ansi_colours.h"
 #include "formats/cp437.h"
 
 namespace vz {
@@ -26,6 +27,11 @@ bool BackgroundShows(const TermCell& c) {
 }
 
 void AppendColour(ColourDepth depth, uint32_t colour, bool background, std::string& out) {
+  if (depth == ColourDepth::k16) {
+    // 30-37 and 40-47; the bright foregrounds as 90-97.
+    AppendNumber((background ? 40 : 30) + (colour >= 8 ? 60 : 0) + AnsiColourOfPc(colour), out);
+    return;
+  }
   out += background ? "48;" : "38;";
   if (depth == ColourDepth::k256) {
     out += "5;";
@@ -38,6 +44,13 @@ void AppendColour(ColourDepth depth, uint32_t colour, bool background, std::stri
   AppendNumber(static_cast<int>((colour >> 8) & 0xFF), out);
   out += ';';
   AppendNumber(static_cast<int>(colour & 0xFF), out);
+}
+
+// The Linux console takes 90-97 for bold as well, which 30-37 leave on: a dark foreground
+// after a bright one turns bold off first.
+void AppendForeground(ColourDepth depth, int64_t before, uint32_t colour, std::string& out) {
+  if (depth == ColourDepth::k16 && colour < 8 && before >= 8) out += "22;";
+  AppendColour(depth, colour, false, out);
 }
 
 std::size_t Utf8Size(char32_t cp) {
@@ -108,7 +121,7 @@ void CellWriter::SetColours(const TermCell& cell, std::string& out) {
   const bool bg = BackgroundShows(cell) && bg_ != cell.bg;
   if (!fg && !bg) return;
   out += "\x1b[";
-  if (fg) AppendColour(depth_, cell.fg, false, out);
+  if (fg) AppendForeground(depth_, fg_, cell.fg, out);
   if (fg && bg) out += ';';
   if (bg) AppendColour(depth_, cell.bg, true, out);
   out += 'm';
@@ -222,20 +235,22 @@ void CellWriter::Render(const TermScreen& next, std::string& out) {
   }
 }
 
-std::string NormalScreenText(const Frame& frame, const Dac& dac, ColourDepth depth,
-                             bool ctrl_break) {
+std::string NormalScreenText(const Frame& frame, const Dac& dac, ColourDepth depth, bool ctrl_break,
+                             int terminal_columns) {
   Frame last = frame;
   last.dac_at_start = dac;
   last.dac_writes.clear();
   last.blink_on = true;
   TermScreen screen;
   ResolveFrame(last, depth, screen);
-  const uint32_t black = depth == ColourDepth::kTrueColour ? 0 : Nearest256(0);
+  const uint32_t black = depth == ColourDepth::k256 ? Nearest256(0) : 0;
+  // A row wider than the terminal would wrap onto the next: it is cut where the terminal ends.
+  const int columns = std::clamp(terminal_columns, 0, kColumns);
   // Where each row's last cell that shows anything stands, 0 for a blank row.
   std::array<int, kMaxRows + 1> ends{};
   int last_row = 0;
   for (int row = 1; row <= frame.rows; ++row) {
-    int end = kColumns;
+    int end = columns;
     while (end > 0 && screen.At(end, row).glyph == U' ' && screen.At(end, row).bg == black) --end;
     ends[row] = end;
     if (end > 0) last_row = row;
@@ -247,7 +262,7 @@ std::string NormalScreenText(const Frame& frame, const Dac& dac, ColourDepth dep
       const TermCell& cell = screen.At(column, row);
       if (cell.fg != fg || cell.bg != bg) {
         out += "\x1b[";
-        AppendColour(depth, cell.fg, false, out);
+        AppendForeground(depth, fg, cell.fg, out);
         // Black is the terminal's own background, whatever colour its theme gives that.
         if (cell.bg == black) {
           out += ";49";

@@ -71,9 +71,10 @@ class CellWriter {
 
 // The bytes that print `frame` through `dac` onto the normal screen after the program ends: the
 // whole screen, trailing blank rows and each row's trailing blanks left out, black backgrounds
-// as the terminal's own, CR LF after each row. After a Ctrl-Break (the frame is the screen as
-// it was before the break) the caret and C follow on a line of their own.
-std::string NormalScreenText(const Frame& frame, const Dac& dac, ColourDepth depth,
-                             bool ctrl_break);
+// as the terminal's own, CR LF after each row, each row cut to the terminal's width. After a
+// Ctrl-Break (the frame is the screen as it was before the break) the caret and C follow on a
+// line of their own.
+std::string NormalScreenText(const Frame& frame, const Dac& dac, ColourDepth depth, bool ctrl_break,
+                             int terminal_columns = kColumns);
 
 }  // namespace vz

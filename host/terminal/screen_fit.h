@@ -1,20 +1,24 @@
 // Whether the magazine's page fits the screen it is shown on, and what happens while it does
-// not: a centred notice says so, the reader's keys wait behind it, and a tall page on a screen
-// of 25 rows or more is shown cut once a key says so. Shared by the terminal and the door.
+// not: a centred notice says so and what to do about it, and the keys typed at it go nowhere,
+// so that none of them acts on a page nobody saw. A tall page on a screen of 25 rows or more
+// is shown cut once a key says so, a part at a time with a mark on the last row. Shared by
+// the terminal and the door.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <string>
-#include <utility>
 
+#include "host/terminal/terminal_cells.h"
 #include "machine/pc_key.h"
 
 namespace vz {
 
 class ScreenFit {
  public:
-  // `advice` is the notice's second line: what the reader can do about it.
-  explicit ScreenFit(std::string advice) : advice_(std::move(advice)) {}
+  // `screen` names what the reader makes larger ("the terminal"); `otherwise` is what else
+  // they can do about it, or empty.
+  ScreenFit(std::string screen, std::string otherwise);
 
   // The screen's size changed (or became known): the notice is shown again if it is needed.
   void SetScreenSize(int columns, int rows);
@@ -27,12 +31,22 @@ class ScreenFit {
   // A tall page on a screen of 25 rows or more may be shown cut once a key says so.
   bool MayShowCut() const;
 
-  // A key from the reader. While the notice offers to show the page cut, the key is that
-  // answer and the magazine never sees it (returns true: the page must be drawn again);
-  // otherwise it waits for TakeKeys, 15 at most, as many as the BIOS ring holds.
+  // A key from the reader; returns true when the page must be drawn again. While the notice
+  // shows the magazine never sees the key (where the notice offers the page cut, the key is
+  // that answer). In the cut view Space and PgDn show the next part and PgUp the one before;
+  // any other key, and Space or PgDn on the last part, is the magazine's, and the view goes
+  // back to the top for whatever the magazine shows next. The magazine's keys wait for
+  // TakeKeys, 15 at most, as many as the BIOS ring holds.
   bool TakeKey(PcKey key);
-  // The keys for the magazine: none while the page does not fit, then every key held.
+  // The keys for the magazine taken since the last call.
   std::deque<PcKey> TakeKeys();
+
+  // A page taller than the screen, as resolved, cut to the part shown: its rows, then the mark
+  // on the screen's last row saying which rows these are and how to see the others. `depth`
+  // is the colours the screen holds. A page that fits is left as it is.
+  void Cut(TermScreen& screen, ColourDepth depth) const;
+  // The mark on the last row of the part shown.
+  std::string CutMark() const;
 
   // The notice, centred on a cleared screen with the cursor hidden. A terminal draws it as one
   // synchronized update; a BBS caller's terminal knows none.
@@ -47,13 +61,21 @@ class ScreenFit {
  private:
   static constexpr int kPageColumns = 80;
 
-  std::string advice_;
+  // The page's rows each part shows (the screen's last row holds the mark), how many parts
+  // there are, and the page row that part `part` begins with.
+  int PartRows() const { return std::max(rows_ - 1, 1); }
+  int Parts() const;
+  int FirstRowOf(int part) const;
+
+  std::string screen_;
+  std::string otherwise_;
   int columns_ = 80;
   int rows_ = 25;
   int page_rows_ = 25;
   bool cut_accepted_ = false;
+  int part_ = 0;  // of the page shown cut, 0 at the top
   bool notice_shown_ = false;
-  std::deque<PcKey> held_;
+  std::deque<PcKey> taken_;
 };
 
 }  // namespace vz

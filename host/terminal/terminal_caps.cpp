@@ -38,8 +38,8 @@ TerminalCaps ReadTerminalCaps(const std::string& term) {
     caps.enter_screen.clear();
     caps.leave_screen.clear();
   }
-  caps.direct_colour =
-      FlagCap("RGB") || FlagCap("Tc") || tigetnum(const_cast<char*>("colors")) >= kDirectColours;
+  caps.colours = tigetnum(const_cast<char*>("colors"));
+  caps.direct_colour = FlagCap("RGB") || FlagCap("Tc") || caps.colours >= kDirectColours;
   caps.cursor_style = !StringCap("Ss").empty();
   del_curterm(cur_term);
   set_curterm(before);
@@ -50,8 +50,10 @@ ColourDepth ChooseDepth(ColourChoice choice, const TerminalCaps& caps, const std
                         const std::string& term) {
   if (choice == ColourChoice::kTrueColour) return ColourDepth::kTrueColour;
   if (choice == ColourChoice::k256) return ColourDepth::k256;
+  if (choice == ColourChoice::k16) return ColourDepth::k16;
   if (colorterm == "truecolor" || colorterm == "24bit") return ColourDepth::kTrueColour;
   if (caps.direct_colour || term.ends_with("-direct")) return ColourDepth::kTrueColour;
+  if (caps.known && caps.colours < 256) return ColourDepth::k16;
   return ColourDepth::k256;
 }
 

@@ -42,7 +42,7 @@ std::array<uint32_t, 16> StandardTextColours() {
 
 ColourUses ColoursOf(const Dac& dac, ColourDepth depth) {
   ColourUses out;
-  const int backgrounds = depth == ColourDepth::kAnsiBbs ? 8 : 16;
+  const int backgrounds = depth == ColourDepth::kAnsiBbs || depth == ColourDepth::k16 ? 8 : 16;
   for (int n = 0; n < 16; ++n) {
     const uint32_t rgb = DacRgb(dac[DacIndexForColour(n)]);
     switch (depth) {
@@ -52,6 +52,7 @@ ColourUses ColoursOf(const Dac& dac, ColourDepth depth) {
       case ColourDepth::k256:
         out.fg[n] = out.bg[n] = Nearest256(rgb);
         break;
+      case ColourDepth::k16:
       case ColourDepth::kAnsiBbs:
       case ColourDepth::kAnsiBbsIce:
         out.fg[n] = NearestTextColour(rgb, 16);
@@ -109,6 +110,12 @@ uint8_t NearestTextColour(uint32_t rgb, int count) {
     }
   }
   return static_cast<uint8_t>(best);
+}
+
+TermCell StandardCell(char32_t glyph, uint8_t attr, ColourDepth depth) {
+  static const Dac standard = DefaultVgaDac();
+  const ColourUses colours = ColoursOf(standard, depth);
+  return TermCell{glyph, colours.fg[attr & 0x0F], colours.bg[(attr >> 4) & 0x07]};
 }
 
 uint8_t BbsAttribute(const TermCell& cell) {

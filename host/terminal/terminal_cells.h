@@ -38,14 +38,17 @@ uint8_t Nearest256(uint32_t rgb);
 uint32_t DacRgb(Rgb6 colour);
 // The nearest of the first `count` (8 or 16) standard text colours, in the PC's order.
 uint8_t NearestTextColour(uint32_t rgb, int count);
+// A cell in the standard text colours of PC attribute `attr` (bit 7 left out), as `depth`
+// holds them: for what the program draws over the magazine's screen.
+TermCell StandardCell(char32_t glyph, uint8_t attr, ColourDepth depth);
 // The PC attribute byte that shows an ANSI-BBS cell's colours (bit 7: SGR 5).
 uint8_t BbsAttribute(const TermCell& cell);
 
 // Resolves a frame's cells through its palette. Palette changes inside the frame (raster bars)
 // are sampled once per text row at its middle scanline; spaces, full blocks and half blocks
-// take two samples, one per half, drawn as a half block. With the ANSI-BBS depths each colour is
-// the nearest of the 16 in that frame's palette: a fade steps through the dark colours, a
-// raster bar glows row by row.
+// take two samples, one per half, drawn as a half block. With 16 colours and the ANSI-BBS depths
+// each colour is the nearest of the 16 in that frame's palette: a fade steps through the dark
+// colours, a raster bar glows row by row.
 void ResolveFrame(const Frame& frame, ColourDepth depth, TermScreen& out);
 
 }  // namespace vz

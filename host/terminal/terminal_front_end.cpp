@@ -132,7 +132,7 @@ TerminalFrontEnd::TerminalFrontEnd(TerminalOptions options)
     : options_(std::move(options)),
       // First, while nothing else has been changed that would need undoing if it fails.
       signals_({SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT}, options_.open_signal_fd),
-      fit_("Make the terminal larger, or run vortzine --window"),
+      fit_("the terminal", "or run vortzine --window"),
       writer_(ChooseDepth(options_.colours, options_.caps, Environment("COLORTERM"),
                           Environment("TERM"))) {
   OpenOutput();
@@ -279,7 +279,7 @@ void TerminalFrontEnd::LeaveScreen(std::string_view print) {
 void TerminalFrontEnd::Finish(const Frame& last, const Dac& dac, bool ctrl_break) {
   if (finished_) return;
   finished_ = true;
-  LeaveScreen(NormalScreenText(last, dac, writer_.depth(), ctrl_break));
+  LeaveScreen(NormalScreenText(last, dac, writer_.depth(), ctrl_break, columns_));
   GiveSizeBack();
 }
 

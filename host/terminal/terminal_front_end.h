@@ -135,7 +135,7 @@ class TerminalFrontEnd : public FrontEnd {
   int asked_rows_ = 0;
   int first_columns_ = 0;
   int first_rows_ = 0;
-  ScreenFit fit_;  // the page against the terminal: the notice, the keys held behind it
+  ScreenFit fit_;  // the page against the terminal: the notice, the page shown cut
   CellWriter writer_;
   FrameDelivery delivery_{fit_, writer_, true};
   KeyDecoder decoder_;

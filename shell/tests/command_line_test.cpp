@@ -45,18 +45,19 @@ TEST(CommandLineTest, ColoursTakeTheirValueEitherWay) {
       {{"--colors", "truecolor", "--headless"}, ColourChoice::kTrueColour},
       {{"--colors=24bit"}, ColourChoice::kTrueColour},
       {{"--colors", "auto"}, ColourChoice::kAuto},
+      {{"--colors", "16"}, ColourChoice::k16},
+      {{"--colors=16"}, ColourChoice::k16},
   };
   for (const Case& c : cases) {
     auto cl = Parse(c.args);
     ASSERT_TRUE(cl) << c.args[0];
     EXPECT_EQ(cl->colours, c.colours) << c.args[0];
   }
-  for (auto args :
-       {std::vector<const char*>{"--colors"}, std::vector<const char*>{"--colors", "16"},
-        std::vector<const char*>{"--colors=16"}}) {
+  for (auto args : {std::vector<const char*>{"--colors"}, std::vector<const char*>{"--colors", "8"},
+                    std::vector<const char*>{"--colors=88"}}) {
     std::string error;
     EXPECT_FALSE(Parse(args, &error));
-    EXPECT_EQ(error, "--colors takes truecolor, 256 or auto");
+    EXPECT_EQ(error, "--colors takes truecolor, 256, 16 or auto");
   }
 }
 

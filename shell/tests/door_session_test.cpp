@@ -283,44 +283,98 @@ TEST(DoorSession, CtrlCAndInterruptProcessAreCtrlBreak) {
   }
 }
 
-// A window smaller than 80x25 gets the notice, and the keys typed meanwhile wait behind it
-// until the caller makes the window large enough.
-TEST(DoorSession, ASmallWindowGetsTheNoticeAndTheKeysWait) {
+// A window smaller than 80x25 gets the notice, which says what to do, and the keys typed at it
+// go nowhere: once the window is large enough the intro still waits for its key. (The second
+// size's notice shows that the door has read the keys typed before it.)
+TEST(DoorSession, ASmallWindowGetsTheNoticeAndTheKeysTypedAtItGoNowhere) {
   CallerPlays plays = DosLikeCaller();
   plays.columns = 70;
   plays.rows = 20;
   int phase = 0;
+  int intro_looks = 0;
+  Reference intro("");
   Reference menu("space");
-  std::string failure;
+  std::string failure = "not reached";
   const DoorRun run = RunCaller(plays, {}, [&](TelnetCaller& caller, CallerScreen& screen) {
-    const bool notice =
-        caller.data().find("Vortzine needs an 80x25 terminal - this one is 70x20") !=
-        std::string::npos;
-    if (phase == 0 && notice) {
-      caller.Type(" ");  // ends the intro, once the window is large enough
-      caller.Resize(80, 25);
+    const auto shows = [&](std::string_view text) {
+      return caller.data().find(text) != std::string::npos;
+    };
+    if (phase == 0 && shows("Vortzine needs an 80x25 terminal - this one is 70x20") &&
+        shows("Make your terminal's window at least 80x25") && shows("Ctrl-C quits")) {
+      caller.Type(std::string(" \x1bq") + std::string(kEnter));
+      caller.Resize(70, 21);
       phase = 1;
-    } else if (phase == 1) {
+    } else if (phase == 1 && shows("this one is 70x21")) {
+      caller.Resize(80, 25);
+      phase = 2;
+    } else if (phase == 2) {
+      // The intro, glyph for glyph (its raster bars change only colours), and it stays.
+      const auto differences = Differences(screen.pc(), intro.session.pc(), 25, true, false);
+      if (differences.empty()) {
+        if (++intro_looks == 300) {
+          caller.Type(" ");
+          phase = 3;
+        }
+      } else if (intro_looks > 0) {
+        failure = "the intro went: " + differences.front();
+        return false;
+      }
+    } else if (phase == 3) {
       const auto differences = Differences(screen.pc(), menu.session.pc(), 24, true);
       failure = differences.empty() ? "" : differences.front();
       if (differences.empty()) return false;
     }
     return true;
   });
-  EXPECT_EQ(phase, 1);
+  EXPECT_EQ(phase, 3);
   EXPECT_EQ(failure, "");
   EXPECT_EQ(run.exit_code, kExitCarrierLost);
 }
 
+// The caller's rows 1-24 against the magazine's from `first` on, glyphs only; the first that
+// differs, or empty.
+std::string PartDiffers(const Machine& caller, const Machine& magazine, int first) {
+  for (int row = 1; row <= 24; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      if (caller.CharAt(column, row) != LineByteForCell(magazine.CharAt(column, first + row - 1))) {
+        return "row " + std::to_string(row) + " column " + std::to_string(column);
+      }
+    }
+  }
+  return "";
+}
+
+std::string RowText(const Machine& pc, int row) {
+  std::string text;
+  for (int column = 1; column <= kColumns; ++column) {
+    text += static_cast<char>(pc.CharAt(column, row));
+  }
+  return text;
+}
+
 // The slideshow's 50-line pictures on a caller's 80x25 screen: the notice offers the page cut,
-// and a key shows it so, without the magazine seeing that key.
+// and a key shows it so, without the magazine seeing that key. The cut page is seen whole a
+// part at a time, each with its mark on the last row, and the key after the last part is the
+// magazine's: the next slide.
 TEST(DoorSession, ATallPageOnA25RowScreenIsShownCutOnceAKeySaysSo) {
   const std::string to_slideshow = "space right enter down down down enter";
   Reference slide(to_slideshow);
+  Reference next_slide(to_slideshow + " space");
   ASSERT_EQ(slide.session.pc().ConsoleRows(), 50);
   const std::vector<std::string> keys = {" ",      "\x1b[C", std::string(kEnter), "\x1b[B",
                                          "\x1b[B", "\x1b[B", std::string(kEnter)};
+  // Each part: the page row it starts with, its mark, and the key typed once it shows.
+  const struct Part {
+    int first;
+    const char* mark;
+    const char* key;
+  } parts[] = {
+      {1, "-- cut: rows 1-24 of 50 - Space/PgDn shows more --", " "},
+      {25, "-- cut: rows 25-48 of 50 - Space/PgDn shows the rest, PgUp goes back --", "\x1b[6~"},
+      {27, "-- cut: rows 27-50 of 50 - PgUp goes back, other keys go on --", " "},
+  };
   std::size_t typed = 0;
+  std::size_t part = 0;
   bool offered = false;
   std::string failure = "not reached";
   const DoorRun run =
@@ -333,11 +387,24 @@ TEST(DoorSession, ATallPageOnA25RowScreenIsShownCutOnceAKeySaysSo) {
         if (!offered) {
           offered = caller.data().find("Any key shows this 50-line page cut to 25 rows") !=
                     std::string::npos;
-          if (offered) caller.Type(" ");
+          if (offered) caller.Type("x");
           return true;
         }
-        const auto differences = Differences(screen.pc(), slide.session.pc(), 24, true);
-        failure = differences.empty() ? "" : differences.front();
+        if (part < std::size(parts)) {
+          const Part& p = parts[part];
+          failure = PartDiffers(screen.pc(), slide.session.pc(), p.first);
+          const std::string mark = RowText(screen.pc(), 25);
+          if (failure.empty() && mark.find(p.mark) == std::string::npos) failure = mark;
+          if (failure.empty()) {
+            caller.Type(p.key);
+            ++part;
+          } else {
+            failure = "part " + std::to_string(part) + ": " + failure;
+          }
+          return true;
+        }
+        const auto differences = Differences(screen.pc(), next_slide.session.pc(), 24, true);
+        failure = differences.empty() ? "" : "the next slide: " + differences.front();
         return !differences.empty();
       });
   EXPECT_TRUE(offered);

@@ -18,7 +18,7 @@ Frame TextFrame(char fill) {
 }
 
 struct Output {
-  ScreenFit fit{"Make it larger"};
+  ScreenFit fit{"the screen", "or make it larger"};
   CellWriter writer{ColourDepth::kAnsiBbs, GlyphEncoding::kCp437};
   FrameDelivery delivery{fit, writer, false};
   FrameCounts counts;

@@ -36,6 +36,37 @@ std::string Bracketed(std::string_view body) {
   return std::string(kBegin) + std::string(body) + std::string(kEnd);
 }
 
+// An 8- or 16-colour terminal gets colours it has: 30-37 and 40-47, the bright foregrounds as
+// 90-97, and bold off again before a dark foreground after a bright one (the Linux console
+// takes 90-97 for bold too); never an index of the 256-colour palette.
+TEST(CellWriterTest, SixteenColoursAreSentAsTheTerminalsOwn) {
+  TermScreen s;
+  for (TermCell& c : s.cells) c = TermCell{U' ', 7, 0};
+  DrawnWriter w(s, ColourDepth::k16);
+  s.At(1, 1) = TermCell{U'a', 14, 1};  // yellow on blue
+  s.At(2, 1) = TermCell{U'b', 4, 1};   // red after yellow
+  s.At(3, 1) = TermCell{U'c', 12, 6};  // bright red on brown
+  EXPECT_EQ(w.Next(s), Bracketed("\x1b[1H\x1b[93;44ma\x1b[22;31mb\x1b[91;43mc"));
+  for (int n = 0; n < 16 * 8; ++n) {
+    s.At(n % 80 + 1, n / 80 + 3) =
+        TermCell{U'x', static_cast<uint32_t>(n % 16), static_cast<uint32_t>(n / 16)};
+  }
+  CellWriter fresh(ColourDepth::k16);
+  std::string all;
+  fresh.Render(s, all);
+  EXPECT_EQ(all.find("38;"), std::string::npos);
+  EXPECT_EQ(all.find("48;"), std::string::npos);
+  // Every colour, as a parameter of its own.
+  std::string parameters;
+  for (char c : all) parameters += c == '[' || c == 'm' ? ';' : c;
+  for (int n : {30, 37, 90, 97, 40, 47}) {
+    std::string parameter(1, ';');
+    parameter += std::to_string(n);
+    parameter += ';';
+    EXPECT_NE(parameters.find(parameter), std::string::npos) << n;
+  }
+}
+
 TEST(CellWriterTest, UnchangedFrameWritesNothing) {
   const TermScreen s = BlankScreen();
   DrawnWriter w(s);
@@ -270,6 +301,24 @@ TEST(NormalScreenTextTest, PrintsTheWholeScreenInItsColoursOnTheTerminalsBackgro
                 std::string(78, ' ') + "\x1b[38;2;0;0;0;48;2;0;0;170m  \x1b[0m\r\n");
   EXPECT_EQ(NormalScreenText(f, DefaultVgaDac(), ColourDepth::k256, false).substr(0, 14),
             "\x1b[38;5;248;49m");
+}
+
+// A terminal narrower than the screen would wrap each long row onto the next: every row is cut
+// where the terminal ends, its colours and line end as before.
+TEST(NormalScreenTextTest, RowsAreCutToTheTerminalsWidth) {
+  Frame f = BlankFrame();
+  Put(f, 1, 1, std::string(80, 'a'));
+  Put(f, 60, 2, "12345678901234567890", 0x1E);
+  Put(f, 75, 3, "b");  // beyond the terminal: the row shows nothing
+  Put(f, 1, 4, "c");
+  const std::string out = NormalScreenText(f, DefaultVgaDac(), ColourDepth::k16, true, 70);
+  EXPECT_EQ(out, "\x1b[37;49m" + std::string(70, 'a') + "\x1b[0m\r\n" + "\x1b[37;49m" +
+                     std::string(59, ' ') + "\x1b[93;44m12345678901\x1b[0m\r\n" +
+                     "\r\n"
+                     "\x1b[37;49mc\x1b[0m\r\n"
+                     "^C\r\n");
+  EXPECT_TRUE(NormalScreenText(f, DefaultVgaDac(), ColourDepth::k16, false, 80)
+                  .starts_with("\x1b[37;49m" + std::string(80, 'a') + "\x1b[0m\r\n"));
 }
 
 // After Ctrl-Break the caret and C follow the screen on a line of their own.

@@ -87,6 +87,13 @@ class PtyScreen {
     }
     return out;
   }
+  // The index of a cell's colour in the terminal's palette, or -1 where it is not one.
+  int ColourIndex(int column, int row, bool background) {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+    const VTermColor& c = background ? cell.bg : cell.fg;
+    return VTERM_COLOR_IS_INDEXED(&c) ? c.indexed.idx : -1;
+  }
   uint32_t Colour(int column, int row, bool background) {
     VTermScreenCell cell{};
     vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
@@ -119,9 +126,9 @@ struct PlainXterm {
 };
 
 struct PtyPc {
-  explicit PtyPc(int rows = 30, int columns = 100)
+  explicit PtyPc(int rows = 30, int columns = 100, ColourChoice colours = ColourChoice::kTrueColour)
       : pty(rows, columns),
-        front(TerminalOptions{pty.slave(), pty.slave(), ColourChoice::kTrueColour}),
+        front(TerminalOptions{pty.slave(), pty.slave(), colours}),
         pc(front, MachineOptions{ClockKind::kVirtual, front.CanShow50Lines()}) {}
   void Frames(int n) { pc.Advance(int64_t{n} * kFrameNs); }
   // Frames pass until the terminal shows `text` somewhere (the front end works on the wall
@@ -225,22 +232,35 @@ TEST(TerminalPtyTest, KeysTypedArriveAsPcKeys) {
 }
 
 // A 50-line page in a terminal of 30 rows: the notice says what is needed and how to get it,
-// and the magazine is held (its keys wait) until the terminal fits or a key asks to go on with
-// the page cut to the terminal; the key after that is the magazine's again.
-TEST(TerminalPtyTest, ATallPageInAShortTerminalWaitsBehindTheNotice) {
+// and the magazine is held until the terminal fits or a key asks to go on with the page cut to
+// the terminal. The cut page shows its top with a mark on the last row; Space shows the rest,
+// and the key after that is the magazine's again, as is any other key.
+TEST(TerminalPtyTest, ATallPageInAShortTerminalIsShownCutAPartAtATime) {
   PtyPc t;
   t.pc.SetTextMode(3 + 256);
   ASSERT_EQ(t.pc.ConsoleRows(), 50);
   t.pc.MoveCursor(1, 1);
   t.pc.ConsoleWrite("top of the slide");
+  t.pc.MoveCursor(1, 50);
+  t.pc.ConsoleWrite("bottom");
   ASSERT_TRUE(t.FramesUntil("Vortzine needs an 80x50 terminal - this one is 100x30"));
-  EXPECT_TRUE(t.Shows("Make the terminal larger, or run vortzine --window"));
-  EXPECT_TRUE(t.Shows("Any key shows this 50-line page cut to 30 rows"));
+  EXPECT_TRUE(t.Shows("Make the terminal at least 80x50, or run vortzine --window"));
+  EXPECT_TRUE(t.Shows("Any key shows this 50-line page cut to 30 rows; Ctrl-C quits"));
   EXPECT_FALSE(t.Shows("top of the slide"));
   t.pty.Type("a");
   EXPECT_TRUE(t.FramesUntil("top of the slide"));
   EXPECT_FALSE(t.Shows("Vortzine needs"));
+  EXPECT_NE(t.pty.Row(30).find("-- cut: rows 1-29 of 50 - Space/PgDn shows the rest --"),
+            std::string::npos)
+      << t.pty.Row(30);
   EXPECT_FALSE(t.pc.KeyWaiting()) << "the key that went on is not the magazine's";
+  t.pty.Type(" ");
+  EXPECT_TRUE(t.FramesUntil("rows 22-50 of 50"));
+  EXPECT_EQ(t.pty.Row(29, 6), "bottom") << "the page's last row above the mark";
+  EXPECT_FALSE(t.pc.KeyWaiting()) << "paging is not the magazine's";
+  t.pty.Type(" ");
+  EXPECT_EQ(t.pc.GetKey(), ' ');
+  EXPECT_TRUE(t.FramesUntil("rows 1-29 of 50")) << "the view is back at the top";
   t.pty.Type("b");
   EXPECT_EQ(t.pc.GetKey(), 'b');
   // Back to 25 lines and to 50 again: the next tall page asks again; a terminal made tall
@@ -253,25 +273,36 @@ TEST(TerminalPtyTest, ATallPageInAShortTerminalWaitsBehindTheNotice) {
   t.pc.MoveCursor(1, 50);
   t.pc.ConsoleWrite("bottom");
   EXPECT_TRUE(t.FramesUntil("bottom"));
+  EXPECT_FALSE(t.Shows("-- cut"));
 }
 
-// Too small for the magazine at all: its keys are held, not delivered and not lost, until the
-// terminal fits again; Ctrl-C ends it meanwhile all the same.
-TEST(TerminalPtyTest, KeysWaitWhileTheTerminalIsTooSmallAndCtrlCStillEnds) {
+// Too small for the magazine at all: the notice says what to do, and the keys typed at it never
+// reach the magazine, then or once the terminal fits again; Ctrl-C ends it meanwhile all the
+// same, and the exit print is cut to the terminal's width.
+TEST(TerminalPtyTest, KeysTypedAtTheNoticeNeverReachTheMagazineAndCtrlCStillEnds) {
   PtyPc t;
   t.Frames(2);
   t.pty.Resize(70, 25);
   ASSERT_TRUE(t.FramesUntil("Vortzine needs an 80x25 terminal - this one is 70x25"));
+  EXPECT_TRUE(t.Shows("Make the terminal at least 80x25, or run vortzine --window"));
+  EXPECT_TRUE(t.Shows("Until then keys do nothing; Ctrl-C quits"));
   EXPECT_FALSE(t.Shows("Any key")) << "a 25-line page is never shown cut";
-  t.pty.Type("\x1b[Dx\r");
+  t.pty.Type("\x1b[Dx\rq ");
   for (int i = 0; i < 20; ++i) {
-    EXPECT_FALSE(t.pc.KeyWaiting()) << "the magazine is hidden: its keys wait";
+    EXPECT_FALSE(t.pc.KeyWaiting()) << "the magazine is hidden";
     t.Frames(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+  t.pc.MoveCursor(1, 1);
+  t.pc.ConsoleWrite(std::string(80, '='));
   t.pty.Resize(80, 25);
-  const std::array<uint8_t, 4> want = {0, 75, 'x', 13};
-  for (uint8_t w : want) EXPECT_EQ(t.pc.GetKey(), w);
+  ASSERT_TRUE(t.FramesUntil("===="));
+  for (int i = 0; i < 5; ++i) {
+    t.Frames(1);
+    EXPECT_FALSE(t.pc.KeyWaiting()) << "the keys typed at the notice came through";
+  }
+  t.pty.Type("b");
+  EXPECT_EQ(t.pc.GetKey(), 'b');
   t.pty.Resize(60, 20);
   ASSERT_TRUE(t.FramesUntil("Vortzine needs an 80x25 terminal - this one is 60x20"));
   t.pty.Type("\x03");
@@ -280,6 +311,43 @@ TEST(TerminalPtyTest, KeysWaitWhileTheTerminalIsTooSmallAndCtrlCStillEnds) {
     FAIL() << "Ctrl-C did not end the program";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.exit_code, 255);
+  }
+  t.pty.Read();
+  const std::size_t before = t.pty.Received().size();
+  t.front.Finish(t.pc.LastScreen(), t.pc.dac(), t.pc.EndedByCtrlBreak());
+  t.pty.Read();
+  const std::string print = t.pty.Received().substr(before);
+  EXPECT_NE(print.find(std::string(60, '=') + "\x1b[0m\r\n"), std::string::npos) << print;
+  EXPECT_EQ(print.find(std::string(61, '=')), std::string::npos) << print;
+}
+
+// An 8- or 16-colour terminal: the 16 colours as 30-37, 90-97 and 40-47, never the palette's
+// indexes nor 24-bit colour, and each cell in the colour it should have.
+TEST(TerminalPtyTest, ASixteenColourTerminalGetsOnlyItsOwnColours) {
+  PtyPc t(30, 100, ColourChoice::k16);
+  ASSERT_EQ(t.front.depth(), ColourDepth::k16);
+  for (int attr = 0; attr < 128; ++attr) {
+    t.pc.MoveCursor(attr % 64 + 1, attr / 64 + 1);
+    t.pc.SetCurrentAttr(static_cast<uint8_t>(attr));
+    t.pc.ConsoleWrite("x");
+  }
+  t.Frames(2);
+  t.pty.Read();
+  const std::string& got = t.pty.Received();
+  EXPECT_EQ(got.find("38;5;"), std::string::npos);
+  EXPECT_EQ(got.find("48;5;"), std::string::npos);
+  EXPECT_EQ(got.find("38;2;"), std::string::npos);
+  EXPECT_EQ(got.find("48;2;"), std::string::npos);
+  // The terminal's colour indexes are ANSI's: red and blue trade places with the PC's.
+  constexpr std::array<int, 8> kAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
+  for (int attr = 0; attr < 128; ++attr) {
+    SCOPED_TRACE(attr);
+    const int column = attr % 64 + 1, row = attr / 64 + 1;
+    const int fg = attr & 15, bg = attr >> 4;
+    EXPECT_EQ(t.pty.ColourIndex(column, row, false), (fg & 8) + kAnsi[fg & 7]);
+    if (bg != 0) {
+      EXPECT_EQ(t.pty.ColourIndex(column, row, true), kAnsi[bg]);
+    }
   }
 }
 

@@ -51,6 +51,7 @@ TEST(TerminalCaps, ColourDepthChosen) {
       {ColourChoice::kAuto, false, "", "xterm-direct", ColourDepth::kTrueColour},
       {ColourChoice::k256, true, "truecolor", "xterm-direct", ColourDepth::k256},
       {ColourChoice::kTrueColour, false, "", "linux", ColourDepth::kTrueColour},
+      {ColourChoice::k16, true, "truecolor", "xterm-direct", ColourDepth::k16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.colorterm) + " " + c.term);
@@ -58,6 +59,31 @@ TEST(TerminalCaps, ColourDepthChosen) {
     caps.direct_colour = c.direct_entry;
     EXPECT_EQ(ChooseDepth(c.choice, caps, c.colorterm, c.term), c.depth);
   }
+}
+
+// The depth each entry gets by itself: the 16 colours where it has 8 or 16 (or none at all), the
+// palette or 24-bit colour where it has those.
+TEST(TerminalCaps, ColourDepthFromTheEntry) {
+  const struct {
+    const char* term;
+    ColourDepth depth;
+  } cases[] = {
+      {"linux", ColourDepth::k16},
+      {"vt100", ColourDepth::k16},
+      {"screen", ColourDepth::k16},
+      {"xterm", ColourDepth::k16},
+      {"xterm-256color", ColourDepth::k256},
+      {"tmux-256color", ColourDepth::k256},
+      {"xterm-direct", ColourDepth::kTrueColour},
+      {"no-such-terminal-here", ColourDepth::k256},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term);
+    EXPECT_EQ(ChooseDepth(ColourChoice::kAuto, ReadTerminalCaps(c.term), "", c.term), c.depth);
+  }
+  EXPECT_EQ(ChooseDepth(ColourChoice::kAuto, ReadTerminalCaps("linux"), "truecolor", "linux"),
+            ColourDepth::kTrueColour)
+      << "COLORTERM says more than the entry";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -442,9 +443,11 @@ TEST_F(TerminalInTmuxTest, SmallTerminalGetsAMessageUntilItGrows) {
   EXPECT_EQ(pane.WaitForExitCode(), 255);
 }
 
-// Keys typed while the notice hides the magazine wait for it: Left and Enter in a pane too
-// narrow do nothing until the pane is wide again, then they choose Exit.
-TEST_F(TerminalInTmuxTest, KeysWaitBehindTheNoticeUntilTheTerminalFits) {
+// Keys typed while the notice hides the magazine go nowhere: Left and Enter in a pane too
+// narrow would choose Exit, but once the pane is wide again the menu runs on. Ctrl-C at the
+// notice of a pane narrower still ends it, and the last screen is printed a row to a line, each
+// cut to the pane's width.
+TEST_F(TerminalInTmuxTest, KeysTypedAtTheNoticeGoNowhere) {
   WithMusicFile();
   TmuxPane pane(dir_);
   pane.StartVortzine();
@@ -456,18 +459,36 @@ TEST_F(TerminalInTmuxTest, KeysWaitBehindTheNoticeUntilTheTerminalFits) {
     return pane.Text().find("Vortzine needs an 80x25 terminal - this one is 70x25") !=
            std::string::npos;
   })) << pane.Text();
-  EXPECT_NE(pane.Text().find("or run vortzine --window"), std::string::npos) << pane.Text();
+  EXPECT_NE(pane.Text().find("Make the terminal at least 80x25, or run vortzine --window"),
+            std::string::npos)
+      << pane.Text();
+  EXPECT_NE(pane.Text().find("Ctrl-C quits"), std::string::npos) << pane.Text();
   pane.Keys("Left Enter");
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   EXPECT_FALSE(fs::exists(dir_ / "code")) << "the hidden magazine took the keys";
-  EXPECT_NE(pane.Text().find("Vortzine needs"), std::string::npos);
   pane.Tmux("resize-window -x 100 -y 30");
-  EXPECT_EQ(pane.WaitForExitCode(), 0) << "the keys came once the magazine showed again";
-  EXPECT_NE(pane.Text().find("Programming: IronWaltz"), std::string::npos) << pane.Text();
+  ASSERT_TRUE(WaitFor([&] { return pane.Text().find("LanternBBS") != std::string::npos; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_FALSE(fs::exists(dir_ / "code")) << "the keys came once the magazine showed again";
+  EXPECT_EQ(pane.Text().find("Programming: IronWaltz"), std::string::npos) << pane.Text();
+  pane.Tmux("resize-window -x 70 -y 20");
+  ASSERT_TRUE(WaitFor([&] { return pane.Text().find("this one is 70x20") != std::string::npos; }))
+      << pane.Text();
+  pane.Keys("C-c");
+  EXPECT_EQ(pane.WaitForExitCode(), 255);
+  // The pane's history too: the print is longer than the pane.
+  const std::vector<std::string> lines = Lines(pane.Tmux("capture-pane -p -S -100"));
+  const auto caret = std::find(lines.rbegin(), lines.rend(), "^C");
+  ASSERT_NE(caret, lines.rend());
+  ASSERT_GE(lines.rend() - caret, 26);
+  EXPECT_NE((caret + 25)->find("LanternBBS"), std::string::npos)
+      << "the menu's first row, 25 lines above the caret:\n"
+      << pane.Tmux("capture-pane -p -S -100");
 }
 
 // A terminal that cannot place the cursor is refused in one line; the Linux console's entry,
-// with no second screen, runs the magazine and clears it away at the end.
+// with no second screen and 8 colours, runs the magazine in the 16 colours and clears it away
+// at the end.
 TEST_F(TerminalInTmuxTest, TermDecidesWhetherAndHowItRuns) {
   WithMusicFile();
   {
@@ -483,7 +504,7 @@ TEST_F(TerminalInTmuxTest, TermDecidesWhetherAndHowItRuns) {
   }
   TmuxPane pane(dir_);
   pane.Type("export TERM=linux");
-  pane.StartVortzine();
+  pane.StartVortzine("--record rec.cast");
   const std::vector<std::string> intro = IntroRows(dir_);
   ASSERT_FALSE(intro.empty());
   ASSERT_TRUE(WaitFor([&] { return pane.Text().find(intro.back()) != std::string::npos; }));
@@ -497,6 +518,10 @@ TEST_F(TerminalInTmuxTest, TermDecidesWhetherAndHowItRuns) {
   EXPECT_EQ(lines[lines.size() - 2], "^C");
   EXPECT_TRUE(pane.SettingsKept());
   EXPECT_EQ(pane.Show("#{cursor_flag}"), "1\n");
+  const std::string sent = ReadFile(dir_ / "rec.cast");
+  EXPECT_NE(sent.find("LanternBBS"), std::string::npos);
+  EXPECT_EQ(sent.find("38;5;"), std::string::npos) << "a 256-colour index";
+  EXPECT_EQ(sent.find("38;2;"), std::string::npos) << "a 24-bit colour";
 }
 
 // Resizes the pane through sizes larger, taller (room for 50 lines), too small and odd, and
@@ -568,20 +593,26 @@ TEST_F(TerminalInTmuxTest, ResizedOnEveryScreenItRedrawsAndRunsOn) {
   ASSERT_TRUE(shows("When did it all start?"));
   pane.Keys("Down Down Down Enter");
   // The music's ramp down, the fade out, then the first slide: 50 lines in a pane of 30 rows,
-  // so the notice says so, and a key shows the slide cut to the pane.
+  // so the notice says so, and a key shows the slide cut to the pane, its top, then its rest.
   ASSERT_TRUE(shows("Vortzine needs an 80x50 terminal - this one is 100x30"));
   still_screen_survives("the first slide's notice");
   pane.Keys("Space");
   ASSERT_TRUE(WaitFor([&] { return pane.Text().find("Vortzine needs") == std::string::npos; }));
-  // The first slide's text stays through its fade out: the second is up once the text changes.
-  const std::string first_slide = still_screen_survives("first slide, cut");
+  const std::string top = still_screen_survives("first slide, cut");
+  EXPECT_NE(top.find("-- cut: rows 1-29 of 50 - Space/PgDn shows the rest --"), std::string::npos)
+      << top;
   pane.Keys("Space");
-  ASSERT_TRUE(WaitFor([&] { return pane.Text() != first_slide; }));
+  ASSERT_TRUE(shows("-- cut: rows 22-50 of 50"));
+  still_screen_survives("first slide, cut, its rest");
+  // The key after that is the magazine's: the second slide, the screen's 25 lines uncut.
+  pane.Keys("Space");
+  ASSERT_TRUE(WaitFor([&] { return pane.Text().find("-- cut:") == std::string::npos; }));
   still_screen_survives("second slide");
-  // The third is tall again: its notice, the key to see it cut, the key that ends it.
+  // The third is tall again: its notice, the key to see it cut, the key to its rest, the key
+  // that ends it.
   pane.Keys("Space");
   ASSERT_TRUE(shows("Vortzine needs an 80x50 terminal"));
-  pane.Keys("Space Space");
+  pane.Keys("Space Space Space");
   EXPECT_TRUE(shows("When did it all start?")) << pane.Text();
   pane.Keys("C-c");
   EXPECT_EQ(pane.WaitForExitCode(), 255);
