@@ -9,8 +9,8 @@ namespace vz {
 
 inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
-// The text without the UTF-8 byte-order mark it starts with, if any. Nothing before the first
-// line's end is taken away but the mark, so every line and column keeps its number.
+// The text without the UTF-8 byte-order mark it starts with, if any: lines keep their numbers,
+// and a column is counted from the first character after the mark.
 inline std::string_view WithoutByteOrderMark(std::string_view text) {
   if (text.starts_with(kUtf8ByteOrderMark)) text.remove_prefix(kUtf8ByteOrderMark.size());
   return text;
