@@ -115,9 +115,10 @@ double ToDouble(const std::string& s, int line) {
 
 int ParseNote(const std::string& s, int line) {
   static const std::string kNames = "C-C#D-D#E-F-F#G-G#A-A#B-";
-  if (s.size() != 3) Fail(line, "bad note: " + s);
+  const std::string form = " (a note is C-2 or C#2: a letter C to B, - or #, an octave 1-3)";
+  if (s.size() != 3) Fail(line, "bad note: " + s + form);
   const std::size_t at = kNames.find(s.substr(0, 2));
-  if (at == std::string::npos || at % 2 != 0) Fail(line, "bad note: " + s);
+  if (at == std::string::npos || at % 2 != 0) Fail(line, "bad note: " + s + form);
   const int octave = s[2] - '0';
   if (octave < 1 || octave > 3) Fail(line, "octave out of range (1-3): " + s);
   return (octave - 1) * 12 + static_cast<int>(at / 2);
@@ -174,7 +175,9 @@ void AppendTokens(Score& score, const std::vector<std::string>& tokens, std::siz
         name = name.substr(0, sign);
       }
       const auto found = score.phrases.find(name);
-      if (found == score.phrases.end()) Fail(line, "no phrase named " + name);
+      if (found == score.phrases.end())
+        Fail(line,
+             "no phrase named " + name + " above this line (a phrase is given before it is used)");
       unit = found->second;
       for (Cell& c : unit) {
         if (c.note < 0) continue;
@@ -769,7 +772,11 @@ std::optional<int> ReadStatement(Score& score, const Statement& statement) {
 
 // "CHANNEL = TOKENS" inside a pattern.
 void ReadChannel(Score& score, int pattern, const std::vector<std::string>& w, int line) {
-  if (w.size() < 2 || w[1] != "=") Fail(line, "expected: CHANNEL = TOKENS, or end");
+  if (w.size() < 2 || w[1] != "=") {
+    Fail(line, "expected: CHANNEL = TOKENS, or end (pattern " + std::to_string(pattern) +
+                   " is given from line " + std::to_string(score.pattern_lines.at(pattern)) +
+                   " to its end)");
+  }
   const int channel = ToInt(w[0], line);
   if (channel < 1 || channel > 8)
     Fail(line, "channel " + w[0] + " is out of range: channels are 1 to 8");
@@ -784,12 +791,13 @@ void ReadChannel(Score& score, int pattern, const std::vector<std::string>& w, i
                score.patterns[pattern][channel]);
 }
 
-// At a pattern's "end": each channel it gives holds all 64 rows.
-void CheckPatternRows(const Score& score, int pattern, int line) {
+// At a pattern's "end": each channel it gives holds all 64 rows, or is a fault on its own line.
+void CheckPatternRows(const Score& score, int pattern) {
   for (const auto& [channel, rows] : score.patterns.at(pattern)) {
     if (rows.size() != kRows) {
-      Fail(line, "pattern " + std::to_string(pattern) + " channel " + std::to_string(channel) +
-                     " has " + std::to_string(rows.size()) + " rows, not 64");
+      Fail(score.channel_lines.at(pattern).at(channel),
+           "pattern " + std::to_string(pattern) + " channel " + std::to_string(channel) + " has " +
+               std::to_string(rows.size()) + " rows, not 64");
     }
   }
 }
@@ -833,7 +841,7 @@ Score ReadScore(std::istream& in) {
     }
     const std::vector<std::string> w = Words(statement.text);
     if (w[0] == "end") {
-      CheckPatternRows(score, *pattern, statement.line);
+      CheckPatternRows(score, *pattern);
       pattern.reset();
     } else {
       ReadChannel(score, *pattern, w, statement.line);

@@ -320,7 +320,8 @@ class FolderReader {
   IssueFolder& out_;
   Faults faults_;
   std::map<std::string, ArticleRange> articles_;  // by path in the folder
-  std::set<std::string> faulty_articles_;         // .txt files of the folder with no lines
+  std::set<std::string> faulty_articles_;         // .txt files left out for a fault of their own
+  bool articles_listed_ = false;                  // the articles folder was read, and holds some
   std::array<BarPlace, kMenuItems> bar_{};
   bool bar_complete_ = true;
 };
@@ -533,6 +534,7 @@ void FolderReader::ReadArticles(const toml::table* table) {
     faults_.InToml(folder_line, "the folder " + *inside + " holds no article (.txt) file");
     return;
   }
+  articles_listed_ = true;
   std::vector<ArticleSource> sources;
   std::vector<std::string> errors;
   bool dropped = false;  // a file left out for a fault of its own
@@ -704,9 +706,12 @@ void FolderReader::ReportBarPastItsEnd(int k, int last, int line) {
     faults_.InToml(line, "bar item " + ends);
     return;
   }
+  // One the issue placed may be too far right as well as too wide: its bar_column is told.
   const BarPlace& pusher = bar_[static_cast<std::size_t>(widest - 1)];
-  faults_.InToml(pusher.line,
-                 "bar item " + Quoted(Cp437ToUtf8(pusher.item.text)) + " takes " +
+  const std::string placed =
+      pusher.placed_by_issue ? " starts at column " + std::to_string(pusher.item.column) + "," : "";
+  faults_.InToml(pusher.placed_by_issue ? pusher.column_line : pusher.line,
+                 "bar item " + Quoted(Cp437ToUtf8(pusher.item.text)) + placed + " takes " +
                      std::to_string(pusher.item.text.size()) +
                      " cells and pushes the items after it past the bar's end: " + ends);
 }
@@ -832,7 +837,8 @@ bool FolderReader::ReadEntryAction(const Keys& keys, const std::optional<std::st
 // The lines of the article a title opens, into `entry`; false when it is none of the issue's.
 bool FolderReader::FindArticle(const std::string& article, int line, IssueData::Entry& entry) {
   const std::optional<std::string> inside = InsideFolder(article, line);
-  if (!inside) return false;
+  // Without the folder's articles, the fault that kept them is the one told.
+  if (!inside || !articles_listed_) return false;
   const auto found = articles_.find(*inside);
   if (found == articles_.end()) {
     // An article left out for a fault of its own has had its fault told; Locate says why when

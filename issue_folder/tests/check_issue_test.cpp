@@ -120,6 +120,17 @@ const Broken kBroken[] = {
                  "items after it past the bar's end: \"·Tunes & Checks·\" ends at column 79; the "
                  "bar's items end by column 77 (the lit item's ▌▒ and the bar's closing ▐ follow)");
      }},
+    {"bar item placed where it pushes the ones after it past the row",
+     [](const BrokenIssue& i) {
+       i.Replace("issue.toml", "bar = \"·Tunes & Checks·\"",
+                 "bar = \"·Tunes & Checks·\"\nbar_column = 60");
+     },
+     [](const BrokenIssue& i) {
+       return At(i, "bar_column = 60",
+                 "bar item \"·Tunes & Checks·\" starts at column 60, takes 16 cells and pushes "
+                 "the items after it past the bar's end: \"·Exit·\" ends at column 84; the "
+                 "bar's items end by column 77 (the lit item's ▌▒ and the bar's closing ▐ follow)");
+     }},
     {"bar items too close",
      [](const BrokenIssue& i) {
        i.Replace("issue.toml", "bar = \"·Exit·\"", "bar = \"·Exit·\"\nbar_column = 61");
@@ -272,6 +283,10 @@ const Broken kBroken[] = {
      [](const BrokenIssue&) {
        return std::string(
            "articles/05-checking.txt:201: the article has 219 lines; the reader holds 200");
+     }},
+    {"articles folder missing", [](const BrokenIssue& i) { fs::remove_all(i.File("articles")); },
+     [](const BrokenIssue& i) {
+       return At(i, "folder = \"articles\"", "missing folder articles (the articles)");
      }},
     {"empty article", [](const BrokenIssue& i) { i.Write("articles/05-checking.txt", ""); },
      [](const BrokenIssue&) {
