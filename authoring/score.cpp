@@ -662,7 +662,7 @@ std::vector<Statement> ReadStatements(std::istream& in) {
 void ReadTitle(Score& score, const std::string& text, int line) {
   const std::size_t after = text.find("title") + 5;
   score.title = after < text.size() ? text.substr(after + 1) : "";
-  // White space before a comment is no part of the name.
+  // White space before a comment does not count in the name.
   const std::size_t shown = score.title.find_last_not_of(" \t") + 1;
   if (shown > kTitleLength) {
     Fail(line, "the title has " + std::to_string(shown) + " characters; a module's title holds " +
