@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 
+#include "formats/byte_order_mark.h"
 #include "formats/cp437.h"
 #include "formats/sauce.h"
 
@@ -212,7 +213,7 @@ void CheckNothingAfterLayers(SourceReader& reader) {
 std::optional<PictureSource> ParsePictureSource(std::string_view name, std::string_view text,
                                                 std::vector<std::string>& errors) {
   const std::size_t errors_before = errors.size();
-  SourceReader reader{name, Lines(text), 0, &errors};
+  SourceReader reader{name, Lines(WithoutByteOrderMark(text)), 0, &errors};
   PictureSource source;
   const bool have_rows = ReadHeader(reader, source);
   if (!CheckHeader(reader, source, have_rows)) return std::nullopt;

@@ -10,12 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "formats/byte_order_mark.h"
+
 namespace vz {
 
 namespace {
 
 constexpr int kRows = kScoreRows;
-constexpr double kBaseRateHz = 8287.1;  // a sample played at C-2
+constexpr std::size_t kTitleLength = 20;       // a module's title
+constexpr std::size_t kSampleNameLength = 22;  // a sample's name in a module
+constexpr double kBaseRateHz = 8287.1;         // a sample played at C-2
 constexpr double kPi = 3.14159265358979323846;
 
 // ProTracker periods for C-1 to B-3.
@@ -38,14 +42,42 @@ struct Sample {
   int loop_length = 0;  // 0: no loop
 };
 
+// The MOD kinds a score is written as: its signature, channels and samples.
+struct ModFormat {
+  std::string_view name;
+  std::string_view signature;  // none for st15
+  int channels = 4;
+  int samples = 31;
+};
+constexpr ModFormat kFormats[] = {
+    {"mk", "M.K.", 4, 31},   {"flt4", "FLT4", 4, 31}, {"flt8", "FLT8", 8, 31},
+    {"6chn", "6CHN", 6, 31}, {"8chn", "8CHN", 8, 31}, {"st15", "", 4, 15},
+};
+
+const ModFormat* FindFormat(std::string_view name) {
+  for (const ModFormat& f : kFormats)
+    if (f.name == name) return &f;
+  return nullptr;
+}
+
+std::string FormatNames() {
+  std::string names;
+  for (const ModFormat& f : kFormats) names += (names.empty() ? "" : ", ") + std::string(f.name);
+  return names;
+}
+
 struct Score {
   std::string title;
   std::string format = "mk";
   std::map<int, Sample> samples;
   std::map<int, int> sample_lines;  // where each sample is given
+  std::map<int, int> sample_uses;   // the first line each sample number is played on
   std::map<std::string, std::vector<Cell>> phrases;
   std::map<int, std::map<int, std::vector<Cell>>> patterns;  // pattern, channel (1-based), rows
+  std::map<int, int> pattern_lines;                          // where each pattern starts
+  std::map<int, std::map<int, int>> channel_lines;           // pattern, channel: its line
   std::vector<int> order;
+  std::vector<int> order_lines;  // the line of each entry of the order
 };
 
 [[noreturn]] void Fail(int line, const std::string& message) {
@@ -83,9 +115,10 @@ double ToDouble(const std::string& s, int line) {
 
 int ParseNote(const std::string& s, int line) {
   static const std::string kNames = "C-C#D-D#E-F-F#G-G#A-A#B-";
-  if (s.size() != 3) Fail(line, "bad note: " + s);
+  const std::string form = " (a note is C-2 or C#2: a letter C to B, - or #, an octave 1-3)";
+  if (s.size() != 3) Fail(line, "bad note: " + s + form);
   const std::size_t at = kNames.find(s.substr(0, 2));
-  if (at == std::string::npos || at % 2 != 0) Fail(line, "bad note: " + s);
+  if (at == std::string::npos || at % 2 != 0) Fail(line, "bad note: " + s + form);
   const int octave = s[2] - '0';
   if (octave < 1 || octave > 3) Fail(line, "octave out of range (1-3): " + s);
   return (octave - 1) * 12 + static_cast<int>(at / 2);
@@ -98,8 +131,9 @@ Cell ParseCell(const std::string& token, int line) {
   const std::size_t slash = rest.find('/');
   if (slash != std::string::npos) {
     const std::string fx = rest.substr(slash + 1);
-    if (fx.size() != 3) Fail(line, "an effect is three hex digits: " + token);
-    const int v = ToInt("0x" + fx, line);
+    if (fx.size() != 3 || fx.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+      Fail(line, "an effect is three hex digits: " + token);
+    const int v = std::stoi(fx, nullptr, 16);
     c.effect = v >> 8;
     c.param = v & 0xFF;
     rest = rest.substr(0, slash);
@@ -107,7 +141,9 @@ Cell ParseCell(const std::string& token, int line) {
   const std::size_t colon = rest.find(':');
   if (colon != std::string::npos) {
     c.sample = ToInt(rest.substr(colon + 1), line);
-    if (c.sample < 1 || c.sample > 31) Fail(line, "sample out of range: " + token);
+    if (c.sample < 1 || c.sample > 31)
+      Fail(line, "sample " + rest.substr(colon + 1) + " in " + token +
+                     " is out of range: samples are 1 to 31");
     rest = rest.substr(0, colon);
   }
   if (!rest.empty() && rest != ".") c.note = ParseNote(rest, line);
@@ -117,8 +153,8 @@ Cell ParseCell(const std::string& token, int line) {
 // The rows of the tokens from `from` on, after those `rows` holds. No channel holds more than
 // 64 rows, and so no phrase is longer: the rows are counted before they are made, so that
 // phrases of phrases cannot grow without end.
-void AppendTokens(const Score& score, const std::vector<std::string>& tokens, std::size_t from,
-                  int line, const std::string& what, std::vector<Cell>& rows) {
+void AppendTokens(Score& score, const std::vector<std::string>& tokens, std::size_t from, int line,
+                  const std::string& what, std::vector<Cell>& rows) {
   for (std::size_t i = from; i < tokens.size(); ++i) {
     std::string token = tokens[i];
     int repeat = 1;
@@ -139,7 +175,9 @@ void AppendTokens(const Score& score, const std::vector<std::string>& tokens, st
         name = name.substr(0, sign);
       }
       const auto found = score.phrases.find(name);
-      if (found == score.phrases.end()) Fail(line, "no phrase named " + name);
+      if (found == score.phrases.end())
+        Fail(line,
+             "no phrase named " + name + " above this line (a phrase is given before it is used)");
       unit = found->second;
       for (Cell& c : unit) {
         if (c.note < 0) continue;
@@ -148,6 +186,8 @@ void AppendTokens(const Score& score, const std::vector<std::string>& tokens, st
       }
     } else {
       unit.push_back(ParseCell(token, line));
+      // Where a sample is first played, for a fault when the score never gives it.
+      if (unit.back().sample) score.sample_uses.emplace(unit.back().sample, line);
     }
     // Both at most 64, so the product cannot overflow.
     if (rows.size() + unit.size() * static_cast<std::size_t>(repeat) > kRows) {
@@ -176,29 +216,63 @@ double Wave(const std::string& kind, double phase, double width) {
   return p < 0.5 ? 4 * p - 1 : 3 - 4 * p;  // triangle
 }
 
-// A sample's keys and the values each takes. Every value is checked here, on the number as
-// read, before it becomes an integer or sizes anything: a value out of range (or not a number
-// at all, as "nan") is refused.
+bool IsPeriodic(const std::string& kind) {
+  return kind == "data" || kind == "sine" || kind == "square" || kind == "saw" ||
+         kind == "triangle" || kind == "pulse";
+}
+
+bool IsHit(const std::string& kind) {
+  return kind == "noise" || kind == "hat" || kind == "snare" || kind == "kick";
+}
+
+// A sample's keys, the values each takes and the waves that use it. Every value is checked
+// here, on the number as read, before it becomes an integer or sizes anything: a value out of
+// range (or not a number at all, as "nan") is refused, and so is a key the wave would not use,
+// since it would do nothing.
+enum class Waves { kAll, kPeriodic, kDrawnByCycle, kPulse, kHits, kNoisyHits, kKick, kSnare };
 struct SampleKey {
   std::string_view name;
   double low = 0;
   double high = 0;
+  Waves waves = Waves::kAll;
 };
 constexpr SampleKey kSampleKeys[] = {
-    {"amp", 0, 16},
-    {"beat", -1000, 1000},
-    {"cycle", 1, kMaxCycleBytes},
-    {"cycles", 1, kMaxSampleBytes},
-    {"end", 0, 20000},
-    {"half", 0, 60000},
-    {"length", 1, kMaxSampleBytes},
-    {"seed", 0, 4294967295.0},
-    {"smooth", 0, 1},
-    {"start", 0, 20000},
-    {"tone", 0, 20000},
-    {"volume", 0, 64},
-    {"width", 0, 100},
+    {"amp", 0, 16, Waves::kAll},
+    {"beat", -1000, 1000, Waves::kPeriodic},
+    {"cycle", 1, kMaxCycleBytes, Waves::kDrawnByCycle},
+    {"cycles", 1, kMaxSampleBytes, Waves::kPeriodic},
+    {"end", 0, 20000, Waves::kKick},
+    {"half", 0, 60000, Waves::kAll},
+    {"length", 1, kMaxSampleBytes, Waves::kHits},
+    {"seed", 0, 4294967295.0, Waves::kNoisyHits},
+    {"smooth", 0, 1, Waves::kHits},
+    {"start", 0, 20000, Waves::kKick},
+    {"tone", 0, 20000, Waves::kSnare},
+    {"volume", 0, 64, Waves::kAll},
+    {"width", 0, 100, Waves::kPulse},
 };
+
+bool WaveTakes(Waves waves, const std::string& kind) {
+  switch (waves) {
+    case Waves::kAll:
+      return true;
+    case Waves::kPeriodic:
+      return IsPeriodic(kind);
+    case Waves::kDrawnByCycle:  // a data sample's cycle is as long as its values
+      return IsPeriodic(kind) && kind != "data";
+    case Waves::kPulse:
+      return kind == "pulse";
+    case Waves::kHits:
+      return IsHit(kind);
+    case Waves::kNoisyHits:  // a kick is a sine alone
+      return IsHit(kind) && kind != "kick";
+    case Waves::kKick:
+      return kind == "kick";
+    case Waves::kSnare:
+      return kind == "snare";
+  }
+  return false;
+}
 
 std::string Number(double v) {
   std::ostringstream out;
@@ -228,9 +302,21 @@ const SampleKey& KnownKey(const std::string& key, int line) {
   return *known;
 }
 
+// A fault for a key the wave does not use, naming those it does.
+void CheckWaveTakes(const SampleKey& key, const std::string& kind, const std::string& word,
+                    int line) {
+  if (WaveTakes(key.waves, kind)) return;
+  std::string keys;
+  for (const SampleKey& k : kSampleKeys)
+    if (WaveTakes(k.waves, kind)) keys += (keys.empty() ? "" : ", ") + std::string(k.name);
+  Fail(line, word + ": a " + kind + " sample does not take " + std::string(key.name) +
+                 "; it takes " + keys + " and loop");
+}
+
 // The words after "sample N NAME WAVE": "loop", and key=value (a key given twice keeps its last).
 SampleKeys ReadSampleKeys(const std::vector<std::string>& w, int line) {
   SampleKeys keys;
+  const std::string& kind = w[3];
   for (std::size_t i = 4; i < w.size(); ++i) {
     if (w[i] == "loop") {
       keys.loop = true;
@@ -245,6 +331,7 @@ SampleKeys ReadSampleKeys(const std::vector<std::string>& w, int line) {
       Fail(line, w[i] + " is out of range: " + key + " takes " + Number(known.low) + " to " +
                      Number(known.high));
     }
+    CheckWaveTakes(known, kind, w[i], line);
     keys.values[key] = v;
   }
   return keys;
@@ -272,18 +359,10 @@ struct Sound {
   int loop_length = 0;  // 0: no loop
 };
 
-bool IsPeriodic(const std::string& kind) {
-  return kind == "data" || kind == "sine" || kind == "square" || kind == "saw" ||
-         kind == "triangle" || kind == "pulse";
-}
-
-bool IsHit(const std::string& kind) {
-  return kind == "noise" || kind == "hat" || kind == "snare" || kind == "kick";
-}
-
 // The values after ':' of a data sample: one cycle of at most 1024 of them.
 void CheckDataValueCount(const std::vector<std::string>& values, bool drawn, int line) {
   if (drawn && values.empty()) Fail(line, "a data sample needs values after ':'");
+  if (!drawn && !values.empty()) Fail(line, "only a data sample takes values after ':'");
   if (values.size() > static_cast<std::size_t>(kMaxCycleBytes)) {
     Fail(line, "a data sample draws " + std::to_string(values.size()) +
                    " values; a cycle has at most " + std::to_string(kMaxCycleBytes));
@@ -507,16 +586,24 @@ void PutSound(Sound sound, double amp, int line, Sample& s) {
 // keys, and checked, before it is drawn.
 Sample MakeSample(const std::vector<std::string>& w, const std::string& data, int line,
                   int bytes_left) {
-  if (w.size() < 4) Fail(line, "sample N NAME WAVE ...");
+  if (w.size() < 4) Fail(line, "expected: sample N NAME WAVE ...");
   const std::string& kind = w[3];
+  if (!IsPeriodic(kind) && !IsHit(kind)) {
+    Fail(line, "unknown waveform " + kind +
+                   "; the waves are sine, square, saw, triangle, pulse, data, noise, kick, "
+                   "snare and hat");
+  }
+  if (w[2].size() > kSampleNameLength) {
+    Fail(line, "the sample's name " + w[2] + " has " + std::to_string(w[2].size()) +
+                   " characters; a module keeps " + std::to_string(kSampleNameLength));
+  }
   const SampleKeys keys = ReadSampleKeys(w, line);
   Sound sound;
   if (IsPeriodic(kind)) {
     sound = DrawPeriodic(kind, keys, data, line, bytes_left);
-  } else if (IsHit(kind)) {
-    sound = DrawHit(kind, keys, line, bytes_left);
   } else {
-    Fail(line, "unknown waveform " + kind);
+    CheckDataValueCount(Words(data), false, line);
+    sound = DrawHit(kind, keys, line, bytes_left);
   }
   Sample s;
   s.name = w[2];
@@ -572,9 +659,23 @@ std::vector<Statement> ReadStatements(std::istream& in) {
   return statements;
 }
 
-void ReadTitle(Score& score, const std::string& text) {
+void ReadTitle(Score& score, const std::string& text, int line) {
   const std::size_t after = text.find("title") + 5;
   score.title = after < text.size() ? text.substr(after + 1) : "";
+  // White space before a comment does not count in the name.
+  const std::size_t shown = score.title.find_last_not_of(" \t") + 1;
+  if (shown > kTitleLength) {
+    Fail(line, "the title has " + std::to_string(shown) + " characters; a module's title holds " +
+                   std::to_string(kTitleLength));
+  }
+}
+
+// "format KIND", one of the MOD kinds the writer makes.
+void ReadFormat(Score& score, const std::vector<std::string>& w, int line) {
+  if (w.size() != 2) Fail(line, "expected: format KIND (" + FormatNames() + ")");
+  if (!FindFormat(w[1]))
+    Fail(line, "unknown format " + w[1] + "; the formats are " + FormatNames());
+  score.format = w[1];
 }
 
 // The bytes the score's samples have left, of kMaxScoreSampleBytes.
@@ -594,8 +695,9 @@ void ReadSample(Score& score, const Statement& statement) {
   const std::string head = colon == std::string::npos ? text : text.substr(0, colon);
   const std::string data = colon == std::string::npos ? "" : text.substr(colon + 3);
   const auto hw = Words(head);
-  const int n = hw.size() > 1 ? ToInt(hw[1], line) : 0;
-  if (n < 1 || n > 31) Fail(line, "sample number out of range");
+  if (hw.size() < 2) Fail(line, "expected: sample N NAME WAVE ...");
+  const int n = ToInt(hw[1], line);
+  if (n < 1 || n > 31) Fail(line, "sample " + hw[1] + " is out of range: samples are 1 to 31");
   // Once each: a sample costs its drawing, and a score of one sample given over and over
   // would cost it without end.
   if (const auto given = score.sample_lines.find(n); given != score.sample_lines.end()) {
@@ -619,17 +721,26 @@ void ReadPhrase(Score& score, const std::vector<std::string>& w, int line) {
 }
 
 // "pattern N": the pattern whose channels the lines up to "end" give.
+// A pattern is given once: its channels given again would run on past their rows.
 int ReadPatternHead(Score& score, const std::vector<std::string>& w, int line) {
+  if (w.size() != 2) Fail(line, "expected: pattern N");
   const int pattern = ToInt(w[1], line);
-  if (pattern < 0 || pattern > 63) Fail(line, "pattern number out of range");
+  if (pattern < 0 || pattern > 63)
+    Fail(line, "pattern " + w[1] + " is out of range: patterns are 0 to 63");
+  if (const auto given = score.pattern_lines.find(pattern); given != score.pattern_lines.end()) {
+    Fail(line, "pattern " + w[1] + " is already given on line " + std::to_string(given->second));
+  }
+  score.pattern_lines[pattern] = line;
   score.patterns[pattern];
   return pattern;
 }
 
 void ReadOrder(Score& score, const std::vector<std::string>& w, int line) {
+  if (w.size() < 2) Fail(line, "the order names no pattern: order N N N ...");
   for (std::size_t i = 1; i < w.size(); ++i) {
-    if (score.order.size() == 128) Fail(line, "the order needs 1-128 entries");
+    if (score.order.size() == 128) Fail(line, "the order has more than 128 entries");
     score.order.push_back(ToInt(w[i], line));
+    score.order_lines.push_back(line);
   }
 }
 
@@ -639,51 +750,85 @@ std::optional<int> ReadStatement(Score& score, const Statement& statement) {
   const std::string& what = w[0];
   const int line = statement.line;
   if (what == "title") {
-    ReadTitle(score, statement.text);
-  } else if (what == "format" && w.size() == 2) {
-    score.format = w[1];
+    ReadTitle(score, statement.text, line);
+  } else if (what == "format") {
+    ReadFormat(score, w, line);
   } else if (what == "sample") {
     ReadSample(score, statement);
   } else if (what == "phrase") {
     ReadPhrase(score, w, line);
-  } else if (what == "pattern" && w.size() == 2) {
+  } else if (what == "pattern") {
     return ReadPatternHead(score, w, line);
   } else if (what == "order") {
     ReadOrder(score, w, line);
+  } else if (what == "end" || (w.size() > 1 && w[1] == "=")) {
+    Fail(line, what + " outside a pattern: a channel's rows and end follow \"pattern N\"");
   } else {
-    Fail(line, "unknown statement: " + what);
+    Fail(line, "unknown statement: " + what +
+                   " (a score's statements are title, format, sample, phrase, pattern, order)");
   }
   return std::nullopt;
 }
 
 // "CHANNEL = TOKENS" inside a pattern.
 void ReadChannel(Score& score, int pattern, const std::vector<std::string>& w, int line) {
-  if (w.size() < 2 || w[1] != "=") Fail(line, "expected: CHANNEL = TOKENS, or end");
+  if (w.size() < 2 || w[1] != "=") {
+    Fail(line, "expected: CHANNEL = TOKENS, or end (pattern " + std::to_string(pattern) +
+                   " is given from line " + std::to_string(score.pattern_lines.at(pattern)) +
+                   " to its end)");
+  }
   const int channel = ToInt(w[0], line);
-  if (channel < 1 || channel > 8) Fail(line, "channel out of range");
+  if (channel < 1 || channel > 8)
+    Fail(line, "channel " + w[0] + " is out of range: channels are 1 to 8");
+  std::map<int, int>& lines = score.channel_lines[pattern];
+  if (const auto given = lines.find(channel); given != lines.end()) {
+    Fail(line, "channel " + w[0] + " of pattern " + std::to_string(pattern) +
+                   " is already given on line " + std::to_string(given->second));
+  }
+  lines[channel] = line;
   AppendTokens(score, w, 2, line,
                "pattern " + std::to_string(pattern) + " channel " + std::to_string(channel),
                score.patterns[pattern][channel]);
 }
 
-// At a pattern's "end": each channel it gives holds all 64 rows.
-void CheckPatternRows(const Score& score, int pattern, int line) {
+// At a pattern's "end": each channel it gives holds all 64 rows, or is a fault on its own line.
+void CheckPatternRows(const Score& score, int pattern) {
   for (const auto& [channel, rows] : score.patterns.at(pattern)) {
     if (rows.size() != kRows) {
-      Fail(line, "pattern " + std::to_string(pattern) + " channel " + std::to_string(channel) +
-                     " has " + std::to_string(rows.size()) + " rows, not 64");
+      Fail(score.channel_lines.at(pattern).at(channel),
+           "pattern " + std::to_string(pattern) + " channel " + std::to_string(channel) + " has " +
+               std::to_string(rows.size()) + " rows, not 64");
     }
   }
 }
 
-// The whole score: every pattern ended, an order of 1-128 patterns that are all there.
+// The whole score: every pattern ended, an order that names only patterns that are there, and
+// every sample played given. Each fault is on its own line; the first of them is the one told.
 void CheckWholeScore(const Score& score, std::optional<int> open_pattern) {
-  if (open_pattern) Fail(0, "pattern " + std::to_string(*open_pattern) + " has no end");
-  if (score.order.empty() || score.order.size() > 128) Fail(0, "the order needs 1-128 entries");
-  for (int p : score.order) {
-    if (!score.patterns.count(p))
-      Fail(0, "the order names pattern " + std::to_string(p) + ", which is not there");
+  if (open_pattern) {
+    Fail(score.pattern_lines.at(*open_pattern),
+         "pattern " + std::to_string(*open_pattern) + " has no end");
   }
+  if (score.order.empty()) Fail(0, "the score has no order: give one, as \"order 0\"");
+  std::vector<ScoreFault> faults;
+  for (std::size_t i = 0; i < score.order.size(); ++i) {
+    const int p = score.order[i];
+    if (!score.patterns.count(p)) {
+      faults.push_back({score.order_lines[i],
+                        "the order names pattern " + std::to_string(p) + ", which is not there"});
+    }
+  }
+  for (const auto& [sample, line] : score.sample_uses) {
+    if (!score.samples.count(sample)) {
+      faults.push_back({line, "sample " + std::to_string(sample) +
+                                  " is played here but never given (\"sample " +
+                                  std::to_string(sample) + " NAME WAVE ...\")"});
+    }
+  }
+  const auto first =
+      std::min_element(faults.begin(), faults.end(),
+                       [](const ScoreFault& a, const ScoreFault& b) { return a.line < b.line; });
+  if (first != faults.end()) throw *first;
 }
 
 Score ReadScore(std::istream& in) {
@@ -696,7 +841,7 @@ Score ReadScore(std::istream& in) {
     }
     const std::vector<std::string> w = Words(statement.text);
     if (w[0] == "end") {
-      CheckPatternRows(score, *pattern, statement.line);
+      CheckPatternRows(score, *pattern);
       pattern.reset();
     } else {
       ReadChannel(score, *pattern, w, statement.line);
@@ -727,23 +872,16 @@ void PutCell(std::vector<uint8_t>& out, const Cell& c) {
 
 std::vector<uint8_t> WriteModule(const Score& score) {
   const std::string& f = score.format;
-  int channels = 4;
-  std::string signature;
-  if (f == "mk")
-    signature = "M.K.";
-  else if (f == "flt4")
-    signature = "FLT4";
-  else if (f == "flt8")
-    signature = "FLT8", channels = 8;
-  else if (f == "6chn")
-    signature = "6CHN", channels = 6;
-  else if (f == "8chn")
-    signature = "8CHN", channels = 8;
-  else if (f != "st15")
-    Fail(0, "unknown format " + f);
-  const int sample_count = f == "st15" ? 15 : 31;
+  const ModFormat* format = FindFormat(f);
+  // Only a format asked for by the caller can be unknown here: the score's own is read so.
+  if (!format) Fail(0, "unknown format " + f + "; the formats are " + FormatNames());
+  const int channels = format->channels;
+  const std::string signature(format->signature);
+  const int sample_count = format->samples;
   if (!score.samples.empty() && score.samples.rbegin()->first > sample_count) {
-    Fail(0, "this format has only " + std::to_string(sample_count) + " samples");
+    const int last = score.samples.rbegin()->first;
+    Fail(score.sample_lines.at(last), "sample " + std::to_string(last) + " is past the " +
+                                          std::to_string(sample_count) + " samples of format " + f);
   }
   std::vector<uint8_t> out;
   PutText(out, score.title, 20);
@@ -804,7 +942,7 @@ std::optional<std::string> ModuleFromScore(std::string_view text, std::string_vi
       Fail(0, "the score is " + std::to_string(text.size()) + " bytes; a score holds at most " +
                   std::to_string(kMaxScoreBytes) + " (1 MB)");
     }
-    std::istringstream in{std::string(text)};
+    std::istringstream in{std::string(WithoutByteOrderMark(text))};
     Score score = ReadScore(in);
     if (!format.empty()) score.format = std::string(format);
     const std::vector<uint8_t> module = WriteModule(score);

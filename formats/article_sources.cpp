@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "formats/byte_order_mark.h"
 #include "formats/cp437.h"
 #include "formats/printable_text.h"
 #include "formats/utf8.h"
@@ -272,6 +273,7 @@ ArticleSource ParseArticleSource(std::string_view name, std::string_view text,
     errors.push_back(source.name + ":" + std::to_string(file_line) + ": " + message);
   };
 
+  text = WithoutByteOrderMark(text);
   std::vector<std::string_view> raw;
   size_t start = 0;
   while (start < text.size()) {

@@ -7,10 +7,12 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "authoring/picture_sources.h"
 #include "authoring/score.h"
 #include "formats/article_sources.h"
+#include "formats/byte_order_mark.h"
 #include "formats/cp437.h"
 #include "formats/printable_text.h"
 #include "formats/sauce.h"
@@ -299,6 +301,7 @@ class FolderReader {
                        const std::optional<std::string>& article, IssueData::Entry& entry);
   bool FindArticle(const std::string& article, int line, IssueData::Entry& entry);
   void PlaceBar();
+  void ReportBarPastItsEnd(int k, int last, int line);
   void ReadPictures(Keys& keys);
   void ReadPicture(int role, std::string_view rel, int line);
   void ReadPictureSource(int role, const std::string& file, const std::string& bytes,
@@ -319,6 +322,8 @@ class FolderReader {
   std::map<std::string, ArticleRange> articles_;  // by path in the folder
   int section_count_ = 0;  // the [[section]] tables read, Exit's item after them
   std::array<BarPlace, kMaxMenuItems> bar_{};  // the first section_count_ + 1
+  std::set<std::string> faulty_articles_;      // .txt files left out for a fault of their own
+  bool articles_listed_ = false;               // the articles folder was read, and holds some
   bool bar_complete_ = true;
 };
 
@@ -401,14 +406,15 @@ std::optional<std::string> FolderReader::ReadIssueToml() {
 }
 
 // issue.toml parsed by toml++, or its one fault.
-std::optional<toml::table> FolderReader::ParseIssueToml(const std::string& text) {
+std::optional<toml::table> FolderReader::ParseIssueToml(const std::string& whole) {
+  const std::string_view text = WithoutByteOrderMark(whole);
   // Measured first: a file nested deep enough runs the parser out of stack.
   if (const std::optional<TomlLimitFault> over = CheckTomlLimits(text)) {
     faults_.InToml(over->line, over->message);
     return std::nullopt;
   }
   try {
-    return toml::parse(std::string_view(text), std::string_view(kIssueToml));
+    return toml::parse(text, std::string_view(kIssueToml));
   } catch (const toml::parse_error& e) {
     faults_.InToml(std::max(1, static_cast<int>(e.source().begin.line)),
                    std::string(e.description()));
@@ -529,19 +535,34 @@ void FolderReader::ReadArticles(const toml::table* table) {
     faults_.InToml(folder_line, "the folder " + *inside + " holds no article (.txt) file");
     return;
   }
+  articles_listed_ = true;
   std::vector<ArticleSource> sources;
   std::vector<std::string> errors;
+  bool dropped = false;  // a file left out for a fault of its own
   for (const fs::path& file : files) {
     const std::string rel = (fs::path(*inside) / file).generic_string();
+    faulty_articles_.insert(rel);
     const std::optional<std::string> text = ReadFile(
         {rel, rel, 1, "the article", "every .txt file of the articles folder is an article"});
-    if (!text) continue;
+    if (!text) {
+      dropped = true;
+      continue;
+    }
     ArticleSource source = ParseArticleSource(rel, *text, errors);
-    // A file whose directive is broken has no lines to place; its own fault says so.
-    if (source.first_line > 0 || !source.lines.empty()) sources.push_back(std::move(source));
+    // A file whose directive is broken (or an empty one) has no lines to place; its own fault
+    // says so.
+    if (source.first_line > 0 || !source.lines.empty()) {
+      faulty_articles_.erase(rel);
+      sources.push_back(std::move(source));
+    } else {
+      dropped = true;
+    }
   }
   PlaceArticles(sources);
-  CheckArticleCoverage(sources, errors);
+  // The lines a file left out would have held are no gap of the files around it.
+  std::vector<std::string> coverage;
+  CheckArticleCoverage(sources, coverage);
+  if (!dropped) errors.insert(errors.end(), coverage.begin(), coverage.end());
   for (std::string& e : errors) out_.faults.push_back(std::move(e));
   for (const ArticleSource& source : sources) {
     articles_[source.name] = {source.first_line, source.last_line, source.filler};
@@ -626,6 +647,7 @@ void FolderReader::PlaceBar() {
   const BarItem* previous = nullptr;
   bool fits = true;
   const int item_count = section_count_ + 1;
+  bool past_end = false;
   BarItems items(static_cast<std::size_t>(item_count));
   for (int k = 1; k <= item_count; ++k) {
     BarPlace& place = bar_[static_cast<std::size_t>(k - 1)];
@@ -652,19 +674,46 @@ void FolderReader::PlaceBar() {
         fits = false;
       }
     }
-    if (last > kBarLastColumn) {
-      faults_.InToml(line,
-                     "bar item " + Quoted(Cp437ToUtf8(item.text)) + " ends at column " +
-                         std::to_string(last) + "; the bar's items end by column " +
-                         std::to_string(kBarLastColumn) +
-                         " (the lit item's \u258c\u2592 and the bar's closing \u2590 follow)");
-      fits = false;
+    // Past the end, the items after it are past it too: the first one past is the one told.
+    if (last > kBarLastColumn && !past_end) {
+      ReportBarPastItsEnd(k, last, line);
+      past_end = true;
     }
     items[static_cast<std::size_t>(k - 1)] = item;
     previous = &items[static_cast<std::size_t>(k - 1)];
   }
-  if (!fits) return;
+  if (!fits || past_end) return;
   for (int lit = 1; lit <= item_count; ++lit) out_.data.bars.push_back(BarStream(items, lit));
+}
+
+// Item k ends at column `last`, past the bar's end. An item placed by the rule stands where the
+// one before it ends, so what pushed it there is the widest item since the last one the issue
+// placed itself (or the first): that one is named, on its line, unless it is item k itself.
+void FolderReader::ReportBarPastItsEnd(int k, int last, int line) {
+  int from = k;
+  while (from > 1 && !bar_[static_cast<std::size_t>(from - 1)].placed_by_issue) --from;
+  int widest = k;
+  for (int n = from; n < k; ++n) {
+    if (bar_[static_cast<std::size_t>(n - 1)].item.text.size() >
+        bar_[static_cast<std::size_t>(widest - 1)].item.text.size())
+      widest = n;
+  }
+  const std::string end = "; the bar's items end by column " + std::to_string(kBarLastColumn) +
+                          " (the lit item's \u258c\u2592 and the bar's closing \u2590 follow)";
+  const std::string ends = Quoted(Cp437ToUtf8(bar_[static_cast<std::size_t>(k - 1)].item.text)) +
+                           " ends at column " + std::to_string(last) + end;
+  if (widest == k) {
+    faults_.InToml(line, "bar item " + ends);
+    return;
+  }
+  // One the issue placed may be too far right as well as too wide: its bar_column is told.
+  const BarPlace& pusher = bar_[static_cast<std::size_t>(widest - 1)];
+  const std::string placed =
+      pusher.placed_by_issue ? " starts at column " + std::to_string(pusher.item.column) + "," : "";
+  faults_.InToml(pusher.placed_by_issue ? pusher.column_line : pusher.line,
+                 "bar item " + Quoted(Cp437ToUtf8(pusher.item.text)) + placed + " takes " +
+                     std::to_string(pusher.item.text.size()) +
+                     " cells and pushes the items after it past the bar's end: " + ends);
 }
 
 void FolderReader::ReadEntries(const toml::array* entries, const Keys& section, int s,
@@ -788,11 +837,14 @@ bool FolderReader::ReadEntryAction(const Keys& keys, const std::optional<std::st
 // The lines of the article a title opens, into `entry`; false when it is none of the issue's.
 bool FolderReader::FindArticle(const std::string& article, int line, IssueData::Entry& entry) {
   const std::optional<std::string> inside = InsideFolder(article, line);
-  if (!inside) return false;
+  // Without the folder's articles, the fault that kept them is the one told.
+  if (!inside || !articles_listed_) return false;
   const auto found = articles_.find(*inside);
   if (found == articles_.end()) {
-    // Locate says why when the file is missing, out of the folder or of another kind.
-    if (Locate({*inside, std::string(kIssueToml), line, *inside, "the article this title opens"},
+    // An article left out for a fault of its own has had its fault told; Locate says why when
+    // the file is missing, out of the folder or of another kind.
+    if (!faulty_articles_.count(*inside) &&
+        Locate({*inside, std::string(kIssueToml), line, *inside, "the article this title opens"},
                false)) {
       faults_.InToml(line, *inside +
                                " is not one of the issue's articles (the .txt files of "

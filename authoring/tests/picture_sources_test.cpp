@@ -73,6 +73,22 @@ TEST(PictureSource, GlyphRowsMayLoseTheirTrailingSpaces) {
   EXPECT_EQ(p->cells[1], 0x1F);  // white on blue
 }
 
+// A byte-order mark before the header is let go, and every line keeps its number.
+TEST(PictureSource, AByteOrderMarkAtTheStartIsLetGo) {
+  const std::string mark = "\xEF\xBB\xBF";
+  std::vector<std::string> errors;
+  const auto plain = ParsePictureSource("p.txt", Source("x", kFore, kBack), errors);
+  const auto marked = ParsePictureSource("p.txt", mark + Source("x", kFore, kBack), errors);
+  ASSERT_TRUE(marked) << errors.front();
+  EXPECT_EQ(marked->title, "T");
+  EXPECT_EQ(marked->cells, plain->cells);
+  std::vector<std::string> faults, marked_faults;
+  ParsePictureSource("p.txt", Source("x", kFore, "9"), faults);
+  ParsePictureSource("p.txt", mark + Source("x", kFore, "9"), marked_faults);
+  ASSERT_FALSE(faults.empty());
+  EXPECT_EQ(marked_faults, faults);
+}
+
 TEST(PictureSource, FiftyRowsMakeTheTallFont) {
   std::vector<std::string> errors;
   const std::string text = "title T\nauthor A\ngroup G\ndate 19950701\nrows 50\nglyphs\n" +

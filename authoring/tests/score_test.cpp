@@ -46,6 +46,14 @@ std::vector<HostileScore> HostileScores() {
        kFirstLine + 6, "phrase a runs past 64 rows, the most a pattern's channel holds"},
       {"a channel past its rows", "pattern 1\n1 = .*64 .\nend\n", kFirstLine + 1,
        "pattern 1 channel 1 runs past 64 rows, the most a pattern's channel holds"},
+      {"a channel short of its rows", "pattern 1\n1 = .*64\n2 = .*62\nend\n", kFirstLine + 2,
+       "pattern 1 channel 2 has 62 rows, not 64"},
+      {"a statement inside a pattern", "pattern 1\n1 = .*64\norder 1\n", kFirstLine + 2,
+       "expected: CHANNEL = TOKENS, or end (pattern 1 is given from line 7 to its end)"},
+      {"a phrase played before it is given", "phrase a = @b\nphrase b = .\n", kFirstLine,
+       "no phrase named b above this line (a phrase is given before it is used)"},
+      {"a note of no letter", "phrase a = H-2\n", kFirstLine,
+       "bad note: H-2 (a note is C-2 or C#2: a letter C to B, - or #, an octave 1-3)"},
       {"a repeat of none", "phrase a = .*0\n", kFirstLine, "a token repeats 1 to 64 times: .*0"},
       {"a repeat backwards", "phrase a = C-2*-3\n", kFirstLine,
        "a token repeats 1 to 64 times: C-2*-3"},
@@ -86,6 +94,62 @@ std::vector<HostileScore> HostileScores() {
        "sample 2 a noise length=65536\nsample 3 b noise length=65536\n", kFirstLine + 1,
        "the sample takes 65536 bytes, and the score's samples hold at most 131072 in all "
        "(65504 left)"},
+      {"a misspelt key", "sample 2 x noise volme=10\n", kFirstLine,
+       "unknown key volme; a sample takes amp, beat, cycle, cycles, end, half, length, seed, "
+       "smooth, start, tone, volume, width and loop"},
+      {"a volume one past 64", "sample 2 x noise volume=65\n", kFirstLine,
+       "volume=65 is out of range: volume takes 0 to 64"},
+      {"a key the wave does not use", "sample 2 x kick cycle=32\n", kFirstLine,
+       "cycle=32: a kick sample does not take cycle; it takes amp, end, half, length, smooth, "
+       "start, volume and loop"},
+      {"a drawn cycle's length given", "sample 2 x data cycle=8 : 1 2\n", kFirstLine,
+       "cycle=8: a data sample does not take cycle; it takes amp, beat, cycles, half, volume "
+       "and loop"},
+      {"values after a wave that draws none", "sample 2 x noise : 1 2 3\n", kFirstLine,
+       "only a data sample takes values after ':'"},
+      {"an unknown wave", "sample 2 x sawtooth\n", kFirstLine,
+       "unknown waveform sawtooth; the waves are sine, square, saw, triangle, pulse, data, "
+       "noise, kick, snare and hat"},
+      {"a sample number past 31", "sample 32 x noise\n", kFirstLine,
+       "sample 32 is out of range: samples are 1 to 31"},
+      {"a sample's name past 22", "sample 2 " + std::string(23, 'n') + " noise\n", kFirstLine,
+       "the sample's name " + std::string(23, 'n') + " has 23 characters; a module keeps 22"},
+      {"a sample played and never given", "phrase a = . C-2:9\n", kFirstLine,
+       "sample 9 is played here but never given (\"sample 9 NAME WAVE ...\")"},
+      {"a played sample past 31", "phrase a = C-2:40\n", kFirstLine,
+       "sample 40 in C-2:40 is out of range: samples are 1 to 31"},
+      {"an effect that is no hex", "phrase a = ./G04\n", kFirstLine,
+       "an effect is three hex digits: ./G04"},
+      {"an order naming a pattern not there", "order 3\n", kFirstLine,
+       "the order names pattern 3, which is not there"},
+      {"the earlier of two faults found at the end", "phrase a = C-2:9\norder 3\n", kFirstLine,
+       "sample 9 is played here but never given (\"sample 9 NAME WAVE ...\")"},
+      {"an order of nothing", "order\n", kFirstLine, "the order names no pattern: order N N N ..."},
+      {"a pattern with no end", "pattern 1\n1 = .*64\n", kFirstLine, "pattern 1 has no end"},
+      {"a pattern given twice", "pattern 0\n1 = .*64\nend\n", kFirstLine,
+       "pattern 0 is already given on line 3"},
+      {"a channel given twice", "pattern 1\n1 = .*32\n1 = .*32\nend\n", kFirstLine + 2,
+       "channel 1 of pattern 1 is already given on line 8"},
+      {"a pattern past 63", "pattern 64\nend\n", kFirstLine,
+       "pattern 64 is out of range: patterns are 0 to 63"},
+      {"a channel past 8", "pattern 1\n9 = .*64\nend\n", kFirstLine + 1,
+       "channel 9 is out of range: channels are 1 to 8"},
+      {"a pattern head without its number", "pattern\n", kFirstLine, "expected: pattern N"},
+      {"an end outside a pattern", "end\n", kFirstLine,
+       "end outside a pattern: a channel's rows and end follow \"pattern N\""},
+      {"a channel outside a pattern", "2 = .*64\n", kFirstLine,
+       "2 outside a pattern: a channel's rows and end follow \"pattern N\""},
+      {"an unknown statement", "tempo 125\n", kFirstLine,
+       "unknown statement: tempo (a score's statements are title, format, sample, phrase, "
+       "pattern, order)"},
+      {"an unknown format", "format mk4\n", kFirstLine,
+       "unknown format mk4; the formats are mk, flt4, flt8, 6chn, 8chn, st15"},
+      {"a format of two words", "format mk flt4\n", kFirstLine,
+       "expected: format KIND (mk, flt4, flt8, 6chn, 8chn, st15)"},
+      {"a sample past the format's", "format st15\nsample 16 x noise\n", kFirstLine + 1,
+       "sample 16 is past the 15 samples of format st15"},
+      {"a title past 20", "title " + std::string(21, 't') + "\n", kFirstLine,
+       "the title has 21 characters; a module's title holds 20"},
       {"a score past 1 MB", "#" + std::string(kMaxScoreBytes, 'x') + "\n", 0,
        "the score is " + std::to_string(std::string(kScoreHead).size() + kMaxScoreBytes + 2) +
            " bytes; a score holds at most 1048576 (1 MB)"},
@@ -124,6 +188,9 @@ TEST(Score, ScoresAtTheBoundsBuildWithinTheModuleLimit) {
       std::string(kScoreHead) + "sample 2 x data cycles=127 :" + Repeated(" -127 127", 512) + "\n",
       "title\n" + std::string(kScoreHead).substr(14),  // a title with no name
       std::string(kScoreHead) + "\f\n \v\n",           // lines of other white space
+      // a sample given after the phrase that plays it; a title's spaces before a comment
+      std::string(kScoreHead) + "phrase a = C-2:2\nsample 2 x noise\n",
+      "title " + std::string(20, 't') + "   # twenty\n" + std::string(kScoreHead).substr(14),
   };
   for (const std::string& score : bounds) {
     SCOPED_TRACE(score.substr(0, 40));
@@ -132,6 +199,18 @@ TEST(Score, ScoresAtTheBoundsBuildWithinTheModuleLimit) {
     ASSERT_TRUE(module) << fault.line << ": " << fault.message;
     EXPECT_LE(module->size(), kMaxScoreModuleBytes);
   }
+}
+
+// A byte-order mark before the first statement is let go; anywhere else it starts a word.
+TEST(Score, AByteOrderMarkAtTheStartIsLetGo) {
+  const std::string mark = "\xEF\xBB\xBF";
+  ScoreFault fault;
+  const std::optional<std::string> plain = ModuleFromScore(kScoreHead, "", &fault);
+  const std::optional<std::string> marked = ModuleFromScore(mark + kScoreHead, "", &fault);
+  ASSERT_TRUE(marked) << fault.line << ": " << fault.message;
+  EXPECT_EQ(marked, plain);
+  EXPECT_FALSE(ModuleFromScore(std::string(kScoreHead) + mark + "order 0\n", "", &fault));
+  EXPECT_EQ(fault.line, kFirstLine);
 }
 
 }  // namespace

@@ -102,10 +102,10 @@ std::vector<LineFaultCase> LineFaultCases() {
        "def\n",
        {"0007-a.txt:1: character U+202E (direction control) at column 4" + kNo437 +
         " (delete it)"}},
-      {"byte order mark and a zero-width space",
-       "\xEF\xBB\xBFHello\xE2\x80\x8B\n",
+      {"byte order mark inside a line and a zero-width space",
+       "Hello\xEF\xBB\xBF\xE2\x80\x8B\n",
        {"0007-a.txt:1: " + kNo437List +
-        "U+FEFF (byte order mark) at column 1 (delete it); U+200B (zero-width space) at column 7 "
+        "U+FEFF (byte order mark) at column 6 (delete it); U+200B (zero-width space) at column 7 "
         "(delete it)"}},
       {"broken UTF-8", "a\xC3\n", {"0007-a.txt:1: malformed UTF-8 at column 2 (\\xc3)"}},
       {"Latin-1 bytes",

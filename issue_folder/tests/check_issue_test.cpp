@@ -94,6 +94,10 @@ struct Broken {
 std::string At(const BrokenIssue& issue, const std::string& text, const std::string& message) {
   return "issue.toml:" + std::to_string(issue.LineOf(text)) + ": " + message;
 }
+std::string InScore(const BrokenIssue& issue, const std::string& text, const std::string& message) {
+  const std::string score = "music/theme.score";
+  return score + ":" + std::to_string(issue.LineOf(text, score)) + ": " + message;
+}
 
 // A section of one title, put before [exit] to give the sample issue a fifth or a sixth.
 std::string SmallSection(const std::string& bar) {
@@ -111,6 +115,28 @@ const Broken kBroken[] = {
        return At(i, "·Exit to the Prompt·",
                  "bar item \"·Exit to the Prompt·\" ends at column 82; the bar's items end by "
                  "column 77 (the lit item's ▌▒ and the bar's closing ▐ follow)");
+     }},
+    {"bar item that pushes the ones after it past the row",
+     [](const BrokenIssue& i) {
+       i.Replace("issue.toml", "bar = \"·The Engine·\"",
+                 "bar = \"·The Engine and Everything Else·\"");
+     },
+     [](const BrokenIssue& i) {
+       return At(i, "·The Engine and Everything Else·",
+                 "bar item \"·The Engine and Everything Else·\" takes 32 cells and pushes the "
+                 "items after it past the bar's end: \"·Tunes & Checks·\" ends at column 79; the "
+                 "bar's items end by column 77 (the lit item's ▌▒ and the bar's closing ▐ follow)");
+     }},
+    {"bar item placed where it pushes the ones after it past the row",
+     [](const BrokenIssue& i) {
+       i.Replace("issue.toml", "bar = \"·Tunes & Checks·\"",
+                 "bar = \"·Tunes & Checks·\"\nbar_column = 60");
+     },
+     [](const BrokenIssue& i) {
+       return At(i, "bar_column = 60",
+                 "bar item \"·Tunes & Checks·\" starts at column 60, takes 16 cells and pushes "
+                 "the items after it past the bar's end: \"·Exit·\" ends at column 84; the "
+                 "bar's items end by column 77 (the lit item's ▌▒ and the bar's closing ▐ follow)");
      }},
     {"bar items too close",
      [](const BrokenIssue& i) {
@@ -265,6 +291,22 @@ const Broken kBroken[] = {
        return std::string(
            "articles/05-checking.txt:201: the article has 219 lines; the reader holds 200");
      }},
+    {"articles folder missing", [](const BrokenIssue& i) { fs::remove_all(i.File("articles")); },
+     [](const BrokenIssue& i) {
+       return At(i, "folder = \"articles\"", "missing folder articles (the articles)");
+     }},
+    {"empty article", [](const BrokenIssue& i) { i.Write("articles/05-checking.txt", ""); },
+     [](const BrokenIssue&) {
+       return std::string(
+           "articles/05-checking.txt:1: empty file; an article holds at least one line");
+     }},
+    {"article with a broken directive",
+     [](const BrokenIssue& i) { i.Write("articles/05-checking.txt", "@range 5\nChecking\n"); },
+     [](const BrokenIssue&) {
+       return std::string(
+           "articles/05-checking.txt:1: the first line must be \"@range FIRST LAST\" or "
+           "\"@filler FIRST LAST\" with 1 <= FIRST <= LAST");
+     }},
     {"article line too wide",
      [](const BrokenIssue& i) {
        i.Write("articles/03-drawing-pictures.txt",
@@ -283,8 +325,28 @@ const Broken kBroken[] = {
      }},
     {"score with a fault",
      [](const BrokenIssue& i) { i.Replace("music/theme.score", "order 0 1", "order 0 7"); },
-     [](const BrokenIssue&) {
-       return std::string("music/theme.score:1: the order names pattern 7, which is not there");
+     [](const BrokenIssue& i) {
+       return InScore(i, "order 0 7", "the order names pattern 7, which is not there");
+     }},
+    {"score playing a sample it never gives",
+     [](const BrokenIssue& i) {
+       i.Replace("music/theme.score", "phrase fill  = C-2:1", "phrase fill  = C-2:9");
+     },
+     [](const BrokenIssue& i) {
+       return InScore(i, "phrase fill",
+                      "sample 9 is played here but never given (\"sample 9 NAME WAVE ...\")");
+     }},
+    {"score with a misspelt sample key",
+     [](const BrokenIssue& i) { i.Replace("music/theme.score", "volume=44", "volme=10"); },
+     [](const BrokenIssue& i) {
+       return InScore(i, "volme=10",
+                      "unknown key volme; a sample takes amp, beat, cycle, cycles, end, half, "
+                      "length, seed, smooth, start, tone, volume, width and loop");
+     }},
+    {"score with a volume past 64",
+     [](const BrokenIssue& i) { i.Replace("music/theme.score", "volume=44", "volume=65"); },
+     [](const BrokenIssue& i) {
+       return InScore(i, "volume=65", "volume=65 is out of range: volume takes 0 to 64");
      }},
     {"score with a phrase past a channel's rows",
      [](const BrokenIssue& i) {
@@ -292,14 +354,13 @@ const Broken kBroken[] = {
                  "# ---- one bar each\nphrase a = .*64\nphrase big = @a*64\n");
      },
      [](const BrokenIssue& i) {
-       return "music/theme.score:" + std::to_string(i.LineOf("phrase big", "music/theme.score")) +
-              ": phrase big runs past 64 rows, the most a pattern's channel holds";
+       return InScore(i, "phrase big",
+                      "phrase big runs past 64 rows, the most a pattern's channel holds");
      }},
     {"score with a sample key out of range",
      [](const BrokenIssue& i) { i.Replace("music/theme.score", "length=2400", "length=1e20"); },
      [](const BrokenIssue& i) {
-       return "music/theme.score:" + std::to_string(i.LineOf("length=1e20", "music/theme.score")) +
-              ": length=1e20 is out of range: length takes 1 to 131070";
+       return InScore(i, "length=1e20", "length=1e20 is out of range: length takes 1 to 131070");
      }},
     {"file that is no module",
      [](const BrokenIssue& i) {
@@ -359,9 +420,10 @@ const Broken kBroken[] = {
        i.Replace("issue.toml", "[exit]", SmallSection("·Letters·") + "[exit]");
      },
      [](const BrokenIssue& i) {
-       return At(i, "bar = \"·Exit·\"",
-                 "bar item \"·Exit·\" ends at column 80; the bar's items end by column 77 (the "
-                 "lit item's ▌▒ and the bar's closing ▐ follow)");
+       return At(i, "bar = \"·Tunes & Checks·\"",
+                 "bar item \"·Tunes & Checks·\" takes 16 cells and pushes the items after it past "
+                 "the bar's end: \"·Exit·\" ends at column 80; the bar's items end by column 77 "
+                 "(the lit item's ▌▒ and the bar's closing ▐ follow)");
      }},
     {"credit line too wide",
      [](const BrokenIssue& i) {
@@ -610,6 +672,45 @@ TEST(CheckIssue, FilesLeadingOutOfTheFolderOrOfAnotherKindAreRefused) {
     }
     EXPECT_FALSE(fs::exists(exported));
   }
+}
+
+// A picture source of the info page's size: any glyphs, white on blue.
+std::string InfoPictureSource() {
+  std::string text = "title Info\nauthor A\ngroup G\ndate 19950701\nrows 25\n";
+  for (const auto& [layer, cell] :
+       {std::pair{"glyphs", 'x'}, {"foreground", 'f'}, {"background", '1'}}) {
+    text += std::string(layer) + "\n";
+    for (int row = 0; row < 25; ++row) text += std::string(80, cell) + "\n";
+  }
+  return text;
+}
+
+// A UTF-8 byte-order mark at the start of any text file of an issue is let go: the issue is
+// as ready as without it. Anywhere else U+FEFF is a character with no code page 437 form.
+TEST(CheckIssue, AByteOrderMarkStartingATextFileIsLetGo) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string ready =
+      "issue \"Vortzine #0 (the sample issue)\" is ready: 4 sections with 8 titles, 7 articles "
+      "in 162 lines of VORTZINE.DAT, 7 pictures, 2 modules\n";
+  const std::vector<std::string> files = {"issue.toml", "articles/01-welcome.txt",
+                                          "music/theme.score", "pictures/info.txt"};
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    BrokenIssue issue;
+    issue.Write("pictures/info.txt", InfoPictureSource());
+    issue.Replace("issue.toml", "pictures/INFO.BIN", "pictures/info.txt");
+    issue.Write(file, mark + ReadFile(issue.File(file)));
+    const Ran ran = RunProgram("--check-issue " + issue.dir(), issue.scratch());
+    EXPECT_EQ(ran.err, "");
+    EXPECT_EQ(ran.out, issue.dir() + ": " + ready);
+    EXPECT_EQ(ran.exit_code, 0);
+  }
+  BrokenIssue issue;
+  issue.Replace("articles/01-welcome.txt", "\n", "\n" + mark);
+  const Ran ran = RunProgram("--check-issue " + issue.dir(), issue.scratch());
+  EXPECT_EQ(ran.err, issue.dir() +
+                         "/articles/01-welcome.txt:2: character U+FEFF (byte order mark) at "
+                         "column 1 has no printable code page 437 byte (delete it)\n");
 }
 
 // Links that stay inside the folder are its own files: to a folder or a file, relative or
