@@ -29,7 +29,8 @@ std::filesystem::path IssueOneDirectory();
 struct StartingIssue {
   std::filesystem::path dir = ".";
   // Where the directory holds some of an issue's files and not all, or issue 1's directory is
-  // not there: the line to print once the run is over, where issue 1 is and how to name an issue.
+  // not there: the line to print once the magazine has ended of itself (after its missing-file
+  // message, say), where issue 1 is and how to name an issue.
   std::string after_run;
 };
 StartingIssue LookForIssue(CommandLine& cl);

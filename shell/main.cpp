@@ -96,10 +96,12 @@ int Run(int argc, char** argv) {
         *setting,
         vz::LineOptions{vz::kStuckCallerMs, cl->front_end == vz::FrontEndKind::kTerminal});
   }
-  // Where part of an issue is, the magazine says what it misses and this line follows at the end.
+  // Where part of an issue is, the magazine says what it misses and ends as it always has (with
+  // 0); this line follows, once the terminal is given back.
   const vz::StartingIssue start = vz::LookForIssue(*cl);
   const auto ended = [&](int status) {
-    if (!start.after_run.empty() && cl->type_path.empty() && cl->pipe_path.empty())
+    if (status == vz::kExitNormal && !start.after_run.empty() && cl->type_path.empty() &&
+        cl->pipe_path.empty())
       vz::PrintErrorLine(start.after_run);
     return status;
   };
