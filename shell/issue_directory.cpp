@@ -26,6 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Issue 1's data files, which the built-in issue reads where it runs.
+constexpr std::array<std::string_view, 3> kIssueOneFiles = {kArticleFileName, kModuleFileNames[0],
+                                                            kModuleFileNames[1]};
+
 // How much of an issue a directory holds: a folder's issue.toml or a built issue's tables (which
 // the issue itself then checks), or of issue 1's three data files all, some or none. A name
 // counts when anything is there under it, a dangling link too, as DOS would try to open it.
@@ -37,11 +41,9 @@ IssueFilesHeld IssueFilesIn(const fs::path& dir) {
     return fs::exists(fs::symlink_status(dir / name, ec));
   };
   if (there(kIssueToml) || there(kTablesFileName)) return IssueFilesHeld::kAll;
-  const std::array<std::string_view, 3> data = {kArticleFileName, kModuleFileNames[0],
-                                                kModuleFileNames[1]};
-  const auto held = std::count_if(data.begin(), data.end(), there);
+  const auto held = std::count_if(kIssueOneFiles.begin(), kIssueOneFiles.end(), there);
   if (held == 0) return IssueFilesHeld::kNone;
-  return held == std::ssize(data) ? IssueFilesHeld::kAll : IssueFilesHeld::kSome;
+  return held == std::ssize(kIssueOneFiles) ? IssueFilesHeld::kAll : IssueFilesHeld::kSome;
 }
 
 bool IsDirectory(const fs::path& dir) {
@@ -104,7 +106,7 @@ bool ChooseIssue(const fs::path& dir, std::string_view shown, ChosenIssue& out,
   if (out.held || dir == ".") return true;
   // Issue 1 as built in, its files read from its own directory.
   DataFiles files;
-  for (std::string_view name : {kArticleFileName, kModuleFileNames[0], kModuleFileNames[1]}) {
+  for (std::string_view name : kIssueOneFiles) {
     const ResolvedPath place = host.ResolvePath(dir / name);
     files.Place(std::string(name), (place.error ? dir / name : place.path).string());
   }
