@@ -1,6 +1,7 @@
-# The man page as man shows it: it renders without a warning, and lists the reader's keys and
-# every exit status the program can end with, as machine/exit_status.h names them (HEADER); so
-# does --help (VORTZINE, the program). A status added there fails here until it is documented.
+# The man page as man shows it: it renders without a warning, names every folder whole, and
+# lists the reader's keys and every exit status the program can end with, as
+# machine/exit_status.h names them (HEADER); so does --help (VORTZINE, the program). A status
+# added there fails here until it is documented.
 find_program(MAN man)
 find_program(GROFF groff)
 if(NOT MAN OR NOT GROFF)
@@ -24,6 +25,11 @@ foreach(wanted "EXIT STATUS" "PgUp" "Home" "--colors" "-h, --help" "--door32" "T
     message(FATAL_ERROR "man -l ${PAGE} does not show '${wanted}':\n${page}")
   endif()
 endforeach()
+# Every folder the page names is there: none made empty by the build ("is in ;") or cut to
+# its last part ("/issue.toml" alone).
+if(page MATCHES "is in +[;:,.]" OR page MATCHES "[ \n]/issue\\.toml")
+  message(FATAL_ERROR "man -l ${PAGE} names a folder that is not there:\n${page}")
+endif()
 string(FIND "${page}" "EXIT STATUS" from)
 string(SUBSTRING "${page}" ${from} -1 exits)
 file(READ ${HEADER} header)

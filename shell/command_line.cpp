@@ -6,6 +6,7 @@
 
 #include "host/files/resolved_path.h"
 #include "host/headless/key_script.h"
+#include "issue_folder/issue_folder.h"
 
 namespace vz {
 
@@ -58,6 +59,22 @@ bool SameFile(const std::string& a, const std::string& b) {
   if (!place_a.error && !place_b.error && place_a.path == place_b.path) return true;
   return fs::equivalent(a, b, ec) && !ec;
 }
+
+}  // namespace
+
+std::string KeyScriptFrom(const std::string& named, const std::string& issue_dir) {
+  namespace fs = std::filesystem;
+  const fs::path script(named);
+  const fs::path in_issue = fs::path(issue_dir) / script;
+  std::error_code ec;
+  if (script.empty() || script.is_absolute() || fs::exists(fs::symlink_status(script, ec)) ||
+      !fs::exists(fs::symlink_status(in_issue, ec))) {
+    return named;
+  }
+  return in_issue.string();
+}
+
+namespace {
 
 const ValueOption* FindValueOption(std::string_view arg) {
   for (const ValueOption& option : kValueOptions) {
@@ -140,19 +157,30 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
   return cl;
 }
 
-bool EnterIssueDirectory(CommandLine& cl, std::string* error) {
+std::string IssueFolderNamed(const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path named(path);
   std::error_code ec;
-  cl.start_dir = std::filesystem::current_path(ec).string();
+  if (named.filename() != kIssueToml || !fs::is_regular_file(named, ec)) return path;
+  return named.has_parent_path() ? named.parent_path().string() : ".";
+}
+
+bool EnterIssueDirectory(CommandLine& cl, std::string* error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  cl.start_dir = fs::current_path(ec).string();
   if (cl.issue_dir.empty()) return true;
+  cl.issue_dir = IssueFolderNamed(cl.issue_dir);
+  cl.keys_path = KeyScriptFrom(cl.keys_path, cl.issue_dir);
   for (std::string* path :
        {&cl.keys_path, &cl.screen_path, &cl.report_path, &cl.wav_path, &cl.record_path,
         &cl.export_dir, &cl.type_path, &cl.pipe_path, &cl.export_issue_dir, &cl.door32_path}) {
     if (path->empty()) continue;
-    const std::filesystem::path absolute = std::filesystem::absolute(*path, ec);
+    const fs::path absolute = fs::absolute(*path, ec);
     if (ec) break;
     *path = absolute.string();
   }
-  if (!ec) std::filesystem::current_path(cl.issue_dir, ec);
+  if (!ec) fs::current_path(cl.issue_dir, ec);
   if (ec) {
     if (error) *error = "cannot use issue directory " + cl.issue_dir + ": " + ec.message();
     return false;

@@ -42,10 +42,19 @@ struct CommandLine {
 // --version end the parsing where they stand, as GNU programs do.
 std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, std::string* error);
 
+// The folder a path names as an issue: the path itself, or the folder of the issue.toml it names
+// ("." for a bare issue.toml).
+std::string IssueFolderNamed(const std::string& path);
+
+// A key script named relative to where the program was started: as named, or where it is not
+// there but is in `issue_dir`, the issue's own (a tour kept beside its files).
+std::string KeyScriptFrom(const std::string& named, const std::string& issue_dir);
+
 // Keeps the directory the program was started in; with --issue, makes the files named on the
 // command line absolute (they stay where the user meant them) and changes into the issue
-// directory, where the program finds its issue. On failure returns false and sets `error` to a
-// one-line message.
+// directory, where the program finds its issue. A key script that is not where the program was
+// started is taken from the issue directory, where an issue keeps its tour. On failure returns
+// false and sets `error` to a one-line message.
 bool EnterIssueDirectory(CommandLine& cl, std::string* error);
 
 // Whether the files the run writes are all different ones (two outputs into one file would cut

@@ -56,24 +56,30 @@ std::string ExitStatusList() {
 
 }  // namespace
 
-std::string HelpText() {
+std::string HelpText(const std::string& issue_one_dir) {
   return "Usage: vortzine [OPTION]...\n"
          "Read issue 1 of the Vortzine text-mode magazine, with its music, or any issue made\n"
          "for its engine. The issue is read from the current directory, or from DIR with\n"
          "--issue: an issue folder (issue.toml), a built issue (VORTZINE.TAB), or else\n"
-         "issue 1's VORTZINE.DAT, MAGMUSIC.0 and MAGMUSIC.1.\n"
+         "issue 1's VORTZINE.DAT, MAGMUSIC.0 and MAGMUSIC.1. Started where none of these\n"
+         "is, it reads issue 1 from " +
+         issue_one_dir +
+         ".\n"
          "\n"
-         "      --issue DIR        run the issue in DIR\n"
-         "      --check-issue DIR  check the issue folder DIR: every fault as FILE:LINE\n"
-         "      --export-issue DIR write the issue's files for a web page or a door, and stop\n"
+         "      --issue DIR        run the issue in DIR (or DIR/issue.toml)\n"
+         "      --check-issue DIR  check the issue folder DIR (or DIR/issue.toml): every\n"
+         "                         fault as FILE:LINE, or one line of what it holds\n"
+         "      --export-issue DIR write the issue's files for a web page or a door, a line\n"
+         "                         for each, and stop\n"
          "      --colors WHICH     terminal colours: truecolor, 256, 16 or auto (the default)\n"
-         "      --window           the magazine in a VGA window\n"
+         "      --window           the magazine in a VGA window (F12 saves a PNG)\n"
          "      --door             a BBS door: the caller on standard input and output (a\n"
          "                         telnet socket from inetd or systemd, a pty, or a pipe)\n"
          "      --door32 PATH      a BBS door whose caller DOOR32.SYS at PATH describes (the\n"
          "                         file, or the node directory that holds it)\n"
          "      --headless         run without output, on emulated time, for tests\n"
-         "      --keys SCRIPT      headless: feed the keys of SCRIPT\n"
+         "      --keys SCRIPT      press the keys of SCRIPT (headless, in the terminal or the\n"
+         "                         window; your own keys still work)\n"
          "      --screen FILE      headless: write the last screen as .txt, .bin, .png or .ans\n"
          "      --report FILE      headless: write a JSON report of the run\n"
          "      --wav FILE         write the sound of the run as WAV (as heard, or headless)\n"
@@ -87,7 +93,10 @@ std::string HelpText() {
          "  -h, --help             display this help and exit\n"
          "      --version          output version information and exit\n"
          "\n"
-         "SCRIPT and the files of --type and --pipe are plain files of at most 16 MB.\n"
+         "Files named by options are where vortzine was started, also with --issue; a\n"
+         "SCRIPT not there is taken from the issue's directory. SCRIPT and the files of\n"
+         "--type and --pipe are plain files of at most 16 MB. Only the files the options\n"
+         "name are written, and the pictures F12 saves in the window.\n"
          "\n"
          "Exit status:\n" +
          ExitStatusList() +

@@ -5,7 +5,9 @@
 
 namespace vz {
 
-std::string HelpText();     // the usage line, one line per option, the exit codes
+// The usage line, where the issue is read from (issue 1's directory named), one line per option,
+// the exit codes.
+std::string HelpText(const std::string& issue_one_dir);
 std::string VersionText();  // name and version, copyright, licence
 
 }  // namespace vz

@@ -1,5 +1,7 @@
 #include "shell/issue_directory.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 
@@ -12,15 +14,82 @@
 #include "machine/exit_status.h"
 #include "shell/menu_texts.h"
 
+// Where issue 1's directory is from the program's own folder, as the build and the installation
+// lay them out (shell/ and packaging/ CMakeLists.txt).
+#if !defined(VORTZINE_INSTALLED_ISSUE) || !defined(VORTZINE_BUILT_ISSUE)
+#error "the build names where issue 1's directory is from the program"
+#endif
+
 namespace vz {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Issue 1's data files, which the built-in issue reads where it runs.
+constexpr std::array<std::string_view, 3> kIssueOneFiles = {kArticleFileName, kModuleFileNames[0],
+                                                            kModuleFileNames[1]};
+
+// How much of an issue a directory holds: a folder's issue.toml or a built issue's tables (which
+// the issue itself then checks), or of issue 1's three data files all, some or none. A name
+// counts when anything is there under it, a dangling link too, as DOS would try to open it.
+enum class IssueFilesHeld { kNone, kSome, kAll };
+
+IssueFilesHeld IssueFilesIn(const fs::path& dir) {
+  const auto there = [&](std::string_view name) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(dir / name, ec));
+  };
+  if (there(kIssueToml) || there(kTablesFileName)) return IssueFilesHeld::kAll;
+  const auto held = std::count_if(kIssueOneFiles.begin(), kIssueOneFiles.end(), there);
+  if (held == 0) return IssueFilesHeld::kNone;
+  return held == std::ssize(kIssueOneFiles) ? IssueFilesHeld::kAll : IssueFilesHeld::kSome;
+}
+
+bool IsDirectory(const fs::path& dir) {
+  std::error_code ec;
+  return fs::is_directory(dir, ec);
+}
+
+}  // namespace
+
+fs::path IssueOneDirectory() {
+  std::error_code ec;
+  const fs::path program_dir = fs::read_symlink("/proc/self/exe", ec).parent_path();
+  const fs::path installed = (program_dir / VORTZINE_INSTALLED_ISSUE).lexically_normal();
+  if (IsDirectory(installed)) return installed;
+  const fs::path built = (program_dir / VORTZINE_BUILT_ISSUE).lexically_normal();
+  return IsDirectory(built) ? built : installed;
+}
+
+StartingIssue LookForIssue(CommandLine& cl) {
+  StartingIssue start;
+  if (!cl.issue_dir.empty()) return start;
+  const IssueFilesHeld here = IssueFilesIn(".");
+  if (here == IssueFilesHeld::kAll) return start;
+  const fs::path issue_one = IssueOneDirectory();
+  if (!IsDirectory(issue_one)) {
+    start.after_run =
+        "no issue here, and issue 1 is not in " + issue_one.string() + ": vortzine --issue DIR";
+  } else if (here == IssueFilesHeld::kNone) {
+    start.dir = issue_one;
+    cl.keys_path = KeyScriptFrom(cl.keys_path, issue_one.string());
+  } else {
+    start.after_run =
+        "no whole issue here; issue 1 is in " + issue_one.string() + ": vortzine --issue DIR";
+  }
+  return start;
+}
 
 const Issue& ChosenIssue::issue() const {
   return held ? held->issue() : BuiltInIssue();
 }
 
-bool ChooseIssue(std::string_view shown, ChosenIssue& out, std::vector<std::string>& faults) {
-  if (IsIssueFolder(".")) {
-    IssueFolder folder = ReadIssueFolder(".", HostFolderFiles{}, XmpModuleCheck{});
+bool ChooseIssue(const fs::path& dir, std::string_view shown, ChosenIssue& out,
+                 std::vector<std::string>& faults) {
+  const HostFolderFiles host;
+  if (IsIssueFolder(dir)) {
+    IssueFolder folder = ReadIssueFolder(dir, host, XmpModuleCheck{});
     if (!folder.faults.empty()) {
       faults = FaultLines(shown, folder.faults);
       return false;
@@ -29,15 +98,24 @@ bool ChooseIssue(std::string_view shown, ChosenIssue& out, std::vector<std::stri
     return true;
   }
   std::string error;
-  out.held = LoadTablesFile(".", HostFolderFiles{}, &error);
+  out.held = LoadTablesFile(dir, host, &error);
   if (!error.empty()) {
     faults.push_back(FaultShown(shown, error));
     return false;
   }
+  if (out.held || dir == ".") return true;
+  // Issue 1 as built in, its files read from its own directory.
+  DataFiles files;
+  for (std::string_view name : kIssueOneFiles) {
+    const ResolvedPath place = host.ResolvePath(dir / name);
+    files.Place(std::string(name), (place.error ? dir / name : place.path).string());
+  }
+  out.held = std::make_unique<HeldIssue>(DataOf(BuiltInIssue()), std::move(files));
   return true;
 }
 
-int CheckIssue(const std::string& dir) {
+int CheckIssue(const std::string& named) {
+  const std::string dir = IssueFolderNamed(named);
   const IssueFolder folder = ReadIssueFolder(dir, HostFolderFiles{}, XmpModuleCheck{});
   for (const std::string& line : FaultLines(dir, folder.faults)) {
     std::fprintf(stderr, "%s\n", line.c_str());
@@ -47,6 +125,22 @@ int CheckIssue(const std::string& dir) {
   std::printf("%s\n", summary.c_str());
   return std::fflush(stdout) == 0 ? kExitNormal : kExitBadInput;
 }
+
+namespace {
+
+// One file of an export written, and a line on standard output that says so.
+bool WriteExported(const fs::path& path, const std::string& bytes, std::string* error) {
+  if (!WriteWholeFile(path.string(), bytes, error)) return false;
+  const std::string line =
+      PrintableText("wrote " + path.string() + " (" + std::to_string(bytes.size()) + " bytes)");
+  if (std::printf("%s\n", line.c_str()) < 0 || std::fflush(stdout) != 0) {
+    if (error) *error = "write error";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 bool ExportIssue(const Issue& issue, const std::string& dir, std::string* error) {
   std::error_code ec;
@@ -62,9 +156,9 @@ bool ExportIssue(const Issue& issue, const std::string& dir, std::string* error)
       if (error) *error = "cannot export the issue: there is no " + std::string(name) + " here";
       return false;
     }
-    if (!WriteWholeFile((out / name).string(), bytes, error)) return false;
+    if (!WriteExported(out / name, bytes, error)) return false;
   }
-  return WriteWholeFile((out / kTablesFileName).string(), TablesFileBytes(DataOf(issue)), error);
+  return WriteExported(out / kTablesFileName, TablesFileBytes(DataOf(issue)), error);
 }
 
 }  // namespace vz

@@ -78,7 +78,7 @@ int Run(int argc, char** argv) {
     std::fputs("Try 'vortzine --help' for more information.\n", stderr);
     return vz::kExitBadInput;
   }
-  if (cl->help) return PrintText(vz::HelpText());
+  if (cl->help) return PrintText(vz::HelpText(vz::IssueOneDirectory().string()));
   if (cl->version) return PrintText(vz::VersionText());
   if (!cl->check_issue_dir.empty()) return vz::CheckIssue(cl->check_issue_dir);
   // The door's drop file and its caller's line are checked before the program opens anything
@@ -96,16 +96,26 @@ int Run(int argc, char** argv) {
         *setting,
         vz::LineOptions{vz::kStuckCallerMs, cl->front_end == vz::FrontEndKind::kTerminal});
   }
+  // Where part of an issue is, the magazine says what it misses and ends as it always has (with
+  // 0); this line follows, once the terminal is given back.
+  const vz::StartingIssue start = vz::LookForIssue(*cl);
+  const auto ended = [&](int status) {
+    if (status == vz::kExitNormal && !start.after_run.empty() && cl->type_path.empty() &&
+        cl->pipe_path.empty())
+      vz::PrintErrorLine(start.after_run);
+    return status;
+  };
   if (!vz::EnterIssueDirectory(*cl, &error) || !vz::OutputsApart(*cl, &error)) return Failed(error);
   // A faulty issue never starts: its faults are printed as --check-issue prints them.
   vz::ChosenIssue chosen;
   std::vector<std::string> faults;
-  if (!vz::ChooseIssue(cl->issue_dir.empty() ? "." : cl->issue_dir, chosen, faults)) {
+  if (!vz::ChooseIssue(start.dir, cl->issue_dir.empty() ? start.dir.string() : cl->issue_dir,
+                       chosen, faults)) {
     for (const std::string& fault : faults) std::fprintf(stderr, "%s\n", fault.c_str());
     return vz::kExitBadInput;
   }
   const vz::Issue& issue = chosen.issue();
-  if (door) return vz::RunDoor(*door, issue, line.get());
+  if (door) return ended(vz::RunDoor(*door, issue, line.get()));
   if (!cl->picture.empty()) return ShowPicture(*cl, issue);  // always headless
   if (!cl->export_dir.empty()) {
     if (vz::ExportPictures(issue.pictures, issue.picture_credits, cl->export_dir, &error))
@@ -128,10 +138,10 @@ int Run(int argc, char** argv) {
   vz::KeyScript script;
   if (!LoadKeyScript(*cl, script)) return vz::kExitBadInput;
   if (cl->front_end == vz::FrontEndKind::kHeadless)
-    return vz::RunHeadless(*cl, show, script, issue, line.get());
+    return ended(vz::RunHeadless(*cl, show, script, issue, line.get()));
   if (cl->front_end == vz::FrontEndKind::kWindow)
-    return vz::RunWindow(*cl, show, script, issue, line.get());
-  return vz::RunTerminal(*cl, show, script, issue, line.get());
+    return ended(vz::RunWindow(*cl, show, script, issue, line.get()));
+  return ended(vz::RunTerminal(*cl, show, script, issue, line.get()));
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST(CommandLineTest, ShortHelpAndStrayWords) {
 
 // --help names every exit status the program ends with.
 TEST(CommandLineTest, HelpListsEveryExitStatus) {
-  const std::string help = HelpText();
+  const std::string help = HelpText("/usr/share/vortzine/issue1");
   for (const char* code : {"\n 0 ", "\n 1 ", "\n 2 ", "\n 5 ", "\n 129 ", "\n 143 ", "\n 255 "}) {
     EXPECT_NE(help.find(code), std::string::npos) << code;
   }
@@ -136,6 +136,32 @@ TEST_F(IssueDirectoryTest, FilesNamedOnTheCommandLineStayWhereTheUserMeantThem) 
   EXPECT_EQ(std::filesystem::path(cl->record_path), here / "s.cast");
   EXPECT_EQ(std::filesystem::path(cl->export_dir), here / "pictures");
   EXPECT_TRUE(cl->type_path.empty());  // an option not given stays not given
+}
+
+TEST_F(IssueDirectoryTest, AKeyScriptNotWhereStartedIsTheIssues) {
+  std::ofstream(scratch_ / "issue" / "tour.keys") << "space";
+  std::ofstream(scratch_ / "issue" / "both.keys") << "space";
+  std::ofstream(scratch_ / "here" / "both.keys") << "space";
+  std::ofstream(scratch_ / "issue" / "issue.toml") << "";
+  const auto here = std::filesystem::canonical(scratch_ / "here");
+  const auto issue = std::filesystem::canonical(scratch_ / "issue");
+  const struct Case {
+    const char* keys;
+    std::filesystem::path taken;
+  } cases[] = {
+      {"tour.keys", issue / "tour.keys"},  // only in the issue
+      {"both.keys", here / "both.keys"},   // where started first
+      {"none.keys", here / "none.keys"},   // nowhere: named where started, for the message
+  };
+  for (const Case& c : cases) {
+    std::filesystem::current_path(here);
+    auto cl = Parse({"--headless", "--issue", "../issue/issue.toml", "--keys", c.keys});
+    ASSERT_TRUE(cl);
+    std::string error;
+    ASSERT_TRUE(EnterIssueDirectory(*cl, &error)) << error;
+    EXPECT_EQ(std::filesystem::current_path(), issue);  // the folder of the issue.toml named
+    EXPECT_EQ(std::filesystem::weakly_canonical(cl->keys_path), c.taken) << c.keys;
+  }
 }
 
 TEST_F(IssueDirectoryTest, WithoutIssueNothingMoves) {

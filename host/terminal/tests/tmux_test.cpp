@@ -133,6 +133,7 @@ class TerminalInTmuxTest : public ::testing::Test {
 };
 
 TEST_F(TerminalInTmuxTest, MissingMusicFileMessageStaysOnTheNormalScreen) {
+  std::ofstream(dir_ / "VORTZINE.DAT").put('\n');  // part of an issue: issue 1 is not taken
   TmuxPane pane(dir_);
   pane.StartVortzine();
   EXPECT_EQ(pane.WaitForExitCode(), 0);
@@ -143,6 +144,11 @@ TEST_F(TerminalInTmuxTest, MissingMusicFileMessageStaysOnTheNormalScreen) {
                         "continue"),
             std::string::npos)
       << screen;
+  // Under it, once the terminal is given back, where issues are.
+  const std::string text = pane.Text();
+  const std::size_t hint = text.find("vortzine: no whole issue here; issue 1 is in ");
+  ASSERT_NE(hint, std::string::npos) << text;
+  EXPECT_LT(text.find("Cannot Find Music File!"), hint) << text;
   EXPECT_EQ(screen.find("48;2;0;0;0"), std::string::npos) << screen;
   EXPECT_FALSE(pane.AlternateScreen());
   EXPECT_EQ(pane.Show("#{cursor_flag}"), "1\n");

@@ -428,7 +428,9 @@ TEST_F(WindowTest, TheWindowShowsTheScreenAtFourToThree) {
 
 #ifdef VORTZINE_BINARY
 TEST_F(WindowTest, ProgramScreenMatchesTheHeadlessPicture) {
-  // Without MAGMUSIC.0 the program shows one fixed line and ends.
+  // Without MAGMUSIC.0 the program shows one fixed line and ends (beside part of an issue: in a
+  // directory with none, issue 1 would run from its own).
+  std::ofstream(directory_ / "VORTZINE.DAT").put('\n');
   const std::map<std::string, std::string> env;
   Child headless = StartChild({VORTZINE_BINARY, "--headless", "--screen", "headless.png"},
                               directory_, env, directory_ / "headless.err");
