@@ -1,22 +1,9 @@
 // The pictures' editable sources: a text file a person changes cell by cell, and the .BIN
 // (raw cells with a SAUCE record) that the build makes of it.
 //
-// A source is UTF-8 text in four parts:
-//
-//   title Vortzine #1 intro      the SAUCE fields: title (35 characters at most),
-//   author IronWaltz             author and group (20 each), date (CCYYMMDD)
-//   group Velvet Static
-//   date 19950701
-//   rows 25                      25 or 50
-//   glyphs                       then one line per row: the characters as code page 437
-//   ...                            glyphs, at most 80; a shorter line ends in spaces
-//   foreground                   then one line per row: 80 hex digits 0-f, the text colours
-//   ...
-//   background                   then one line per row: 80 digits 0-7, the background colours
-//   ...
-//
-// Blank lines and lines starting with '#' are allowed in the header, before "glyphs", and
-// after the last layer; inside a layer every line is a row.
+// A source is UTF-8 text: a header (title, author, group, date, rows), then the layers glyphs,
+// foreground and background, one line a row. docs/picture-sources.md, installed with the other
+// docs, describes the format for the people who draw: a change here is a change there too.
 #pragma once
 
 #include <cstdint>

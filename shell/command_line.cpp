@@ -136,6 +136,11 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
       }
       if (!ParseColours(choice, cl.colours))
         return fail("--colors takes truecolor, 256, 16 or auto");
+    } else if (arg == "--convert-picture") {
+      if (!value(cl.convert_from) || !value(cl.convert_to) || cl.convert_from.empty() ||
+          cl.convert_to.empty()) {
+        return fail("--convert-picture needs a picture to read and a file to write");
+      }
     } else if (arg == "--issue") {
       if (!value(cl.issue_dir) || cl.issue_dir.empty()) return fail("--issue needs a directory");
     } else if (!arg.starts_with("-") || arg == "-") {
@@ -207,6 +212,10 @@ bool OutputsApart(const CommandLine& cl, std::string* error) {
       }
       return false;
     }
+  }
+  if (!cl.convert_from.empty() && SameFile(cl.convert_from, cl.convert_to)) {
+    if (error) *error = "--convert-picture would write over its input " + cl.convert_from;
+    return false;
   }
   return true;
 }

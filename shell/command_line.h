@@ -32,6 +32,8 @@ struct CommandLine {
   std::string issue_dir;         // --issue DIR: run the issue in DIR (a folder or built files)
   std::string check_issue_dir;   // --check-issue DIR: check an issue folder, and stop
   std::string export_issue_dir;  // --export-issue DIR: the issue as built files, and stop
+  std::string convert_from;      // --convert-picture IN OUT: a .BIN into its source or back,
+  std::string convert_to;        // and stop
   std::string start_dir;         // where the program was started (EnterIssueDirectory keeps it)
   bool help = false;             // --help: print the usage and stop
   bool version = false;          // --version: print the version and stop
@@ -58,7 +60,8 @@ std::string KeyScriptFrom(const std::string& named, const std::string& issue_dir
 bool EnterIssueDirectory(CommandLine& cl, std::string* error);
 
 // Whether the files the run writes are all different ones (two outputs into one file would cut
-// each other); if not, sets `error` to a one-line message.
+// each other), and --convert-picture's output is not its input; if not, sets `error` to a
+// one-line message.
 bool OutputsApart(const CommandLine& cl, std::string* error);
 
 }  // namespace vz

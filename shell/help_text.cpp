@@ -88,6 +88,8 @@ std::string HelpText(const std::string& issue_one_dir) {
          "      --max-ms N         headless: stop after N ms of emulated time\n"
          "      --picture NAME     show one of the issue's pictures alone (headless) and stop\n"
          "      --export-pictures DIR  write the issue's pictures as .BIN and .PNG, and stop\n"
+         "      --convert-picture IN OUT  turn a picture's .BIN into its text source (.txt),\n"
+         "                         or a source into its .BIN (as IN is named), and stop\n"
          "      --type FILE        show an ANSI file through the magazine's ANSI driver\n"
          "      --pipe FILE        show a file through the magazine's pipe-code writer\n"
          "  -h, --help             display this help and exit\n"

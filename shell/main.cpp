@@ -12,6 +12,7 @@
 #include "machine/exit_status.h"
 #include "machine/machine.h"
 #include "shell/command_line.h"
+#include "shell/convert_picture.h"
 #include "shell/error_line.h"
 #include "shell/help_text.h"
 #include "shell/issue_directory.h"
@@ -81,6 +82,7 @@ int Run(int argc, char** argv) {
   if (cl->help) return PrintText(vz::HelpText(vz::IssueOneDirectory().string()));
   if (cl->version) return PrintText(vz::VersionText());
   if (!cl->check_issue_dir.empty()) return vz::CheckIssue(cl->check_issue_dir);
+  if (!cl->convert_from.empty()) return vz::ConvertPictureFile(*cl);
   // The door's drop file and its caller's line are checked before the program opens anything
   // of its own.
   std::optional<vz::CallersLine> door;

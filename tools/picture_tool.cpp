@@ -1,14 +1,15 @@
 // picture_tool: between a picture's text source and its .BIN.
 //   picture_tool bin SOURCE.txt OUT.BIN     checks the source and writes the .BIN (the build)
 //   picture_tool source IN.BIN OUT.txt      an edited .BIN back into a text source
-// On a fault it names the file and line, writes nothing and fails.
+// On a fault it names the file and line, writes nothing and fails. The program does the same
+// (`vortzine --convert-picture`) through the same functions.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
-#include "authoring/picture_sources.h"
+#include "authoring/picture_conversion.h"
 
 namespace {
 
@@ -53,16 +54,13 @@ int main(int argc, char** argv) {
   }
   std::vector<std::string> errors;
   const std::string name = std::filesystem::path(in_path).filename().string();
-  const std::optional<vz::PictureSource> source =
-      command == "bin" ? vz::ParsePictureSource(name, input, errors)
-                       : vz::PictureSourceFromBin(name, input, errors);
-  if (!source) {
+  const std::optional<std::string> output = vz::ConvertPicture(
+      command == "bin" ? vz::PictureForm::kSource : vz::PictureForm::kBin, name, input, errors);
+  if (!output) {
     for (const std::string& e : errors) std::cerr << "error: " << e << "\n";
     return 1;
   }
-  const std::string output =
-      command == "bin" ? vz::PictureBin(*source) : vz::PictureSourceText(*source);
-  if (!WriteAll(out_path, output)) {
+  if (!WriteAll(out_path, *output)) {
     std::cerr << "error: " << out_path << ": cannot be written\n";
     return 1;
   }

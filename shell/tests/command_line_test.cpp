@@ -105,6 +105,20 @@ TEST(CommandLineTest, IssueNeedsADirectory) {
   }
 }
 
+TEST(CommandLineTest, ConvertPictureTakesTwoFiles) {
+  auto cl = Parse({"--convert-picture", "INTRO.BIN", "intro.txt"});
+  ASSERT_TRUE(cl);
+  EXPECT_EQ(cl->convert_from, "INTRO.BIN");
+  EXPECT_EQ(cl->convert_to, "intro.txt");
+  for (auto args : {std::vector<const char*>{"--convert-picture", "INTRO.BIN"},
+                    std::vector<const char*>{"--convert-picture", "", "intro.txt"},
+                    std::vector<const char*>{"--convert-picture", "INTRO.BIN", ""}}) {
+    std::string error;
+    EXPECT_FALSE(Parse(args, &error));
+    EXPECT_EQ(error, "--convert-picture needs a picture to read and a file to write");
+  }
+}
+
 // Runs in a scratch directory and goes back to where the test started, whatever happens.
 class IssueDirectoryTest : public ::testing::Test {
  protected:

@@ -1,4 +1,4 @@
-// mod_writer: turns a text score into a MOD module (the score format is in authoring/score.h).
+// mod_writer: turns a text score into a MOD module (docs/score-format.md describes scores).
 //
 //   mod_writer SCORE OUT [--format mk|flt4|flt8|6chn|8chn|st15]
 #include <cstdio>
