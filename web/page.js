@@ -55,6 +55,9 @@
     const [w, h] = fitScreen(area.clientWidth * ratio, area.clientHeight * ratio);
     canvas.style.width = `${w / ratio}px`;
     canvas.style.height = `${h / ratio}px`;
+    // Centred on whole device pixels: half a pixel off would smooth every sharp step.
+    canvas.style.marginLeft = `${Math.floor((area.clientWidth * ratio - w) / 2) / ratio}px`;
+    canvas.style.marginTop = `${Math.floor((area.clientHeight * ratio - h) / 2) / ratio}px`;
     stepX = Math.max(1, Math.ceil(w / WIDTH));
     stepY = Math.max(1, Math.ceil(h / HEIGHT));
     if (canvas.width !== WIDTH * stepX || canvas.height !== HEIGHT * stepY) {
