@@ -386,6 +386,7 @@
     slideshow: 'Any key (or a tap) shows the next picture',
     picture: 'Any key (or a tap) goes on',
     end: 'The end · Read again starts the magazine over',
+    refused: 'This issue cannot be read: the line below says why',
   };
   let screenKind = 'intro';
   let lastRows = [];
@@ -398,6 +399,7 @@
   }
 
   function kindOfScreen(rows, before) {
+    if (shown.state === 'refused') return 'refused';
     if (shown.state !== 'running') return 'end';
     if (shown.rows === 50) return 'slideshow';
     if (/^ *\d{1,3}%/.test((rows[9] || '').slice(14, 19))) return 'reader';  // row 10, column 15
@@ -422,7 +424,7 @@
       shown.screenKind = kind;
       $('what-to-press').textContent = WHAT_TO_PRESS[kind];
     };
-    if (kind === screenKind || kind === 'end' || kind === 'reader' || kind === 'section') {
+    if (kind === screenKind || ['end', 'refused', 'reader', 'section'].includes(kind)) {
       commit();
     } else {
       kindTimer = setTimeout(commit, 300);

@@ -290,6 +290,7 @@ const cases = {
         await waitFor(page, () => window.vortzine.state === 'refused', null, 'the refusal');
         const status = await page.evaluate(() => document.getElementById('status').textContent);
         check(status.includes('VORTZINE.TAB'), `the page says: ${status}`);
+        await waitForKind(page, 'refused');
       }, dir);
     } finally {
       fs.rmSync(dir, { recursive: true, force: true });
