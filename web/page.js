@@ -10,7 +10,8 @@
 //   clock=fixed    emulated time as fast as the page allows, the run stopping as a headless run
 //                  does (idle-ms=N, max-ms=N); the page's tests compare such screens with the
 //                  headless program's
-//   text=1         the page keeps the text of the screen in window.vortzine.screenText
+//   text=1         (kept for old addresses: the page always keeps the screen's text in
+//                  window.vortzine.screenText, which Ctrl+C copies)
 'use strict';
 
 (() => {
@@ -46,20 +47,17 @@
   const vgaContext = vga.getContext('2d', { alpha: false, willReadFrequently: true });
   let stepX = 1, stepY = 1;
 
-  // The largest 4:3 picture that fits, in whole multiples of 720x540 where the page allows. The
-  // canvas holds the frame blown up with sharp edges to the next whole multiple of 720x400, and
-  // the browser smooths only the last, fractional part of the stretch, as the window does.
+  // The canvas holds the frame blown up with sharp edges to the next whole multiple of 720x400,
+  // and the browser smooths only the last, fractional part of the stretch, as the window does.
   function layOut() {
+    placePanel();
     const ratio = window.devicePixelRatio || 1;
-    const width = area.clientWidth * ratio, height = area.clientHeight * ratio;
-    const scale = Math.floor(Math.min(width / SHOWN_WIDTH, height / SHOWN_HEIGHT));
-    let w = SHOWN_WIDTH * scale, h = SHOWN_HEIGHT * scale;
-    if (scale < 1) {
-      w = Math.max(1, Math.floor(Math.min(width, height * 4 / 3)));
-      h = Math.floor(w * 3 / 4);
-    }
+    const [w, h] = fitScreen(area.clientWidth * ratio, area.clientHeight * ratio);
     canvas.style.width = `${w / ratio}px`;
     canvas.style.height = `${h / ratio}px`;
+    // Centred on whole device pixels: half a pixel off would smooth every sharp step.
+    canvas.style.marginLeft = `${Math.floor((area.clientWidth * ratio - w) / 2) / ratio}px`;
+    canvas.style.marginTop = `${Math.floor((area.clientHeight * ratio - h) / 2) / ratio}px`;
     stepX = Math.max(1, Math.ceil(w / WIDTH));
     stepY = Math.max(1, Math.ceil(h / HEIGHT));
     if (canvas.width !== WIDTH * stepX || canvas.height !== HEIGHT * stepY) {
@@ -69,6 +67,34 @@
     copyLines(0, HEIGHT);
   }
 
+  // The largest 4:3 picture that fits `width` x `height` device pixels: whole multiples of
+  // 720x540 where one fills nearly all of it, else the whole space (a phone's 1170 device pixels
+  // across show 1170, not 720).
+  const WHOLE_STEP_SHARE = 0.9;
+  function fitScreen(width, height) {
+    const fit = Math.min(width / SHOWN_WIDTH, height / SHOWN_HEIGHT);
+    const whole = Math.floor(fit);
+    if (whole >= 1 && whole / fit >= WHOLE_STEP_SHARE) {
+      return [SHOWN_WIDTH * whole, SHOWN_HEIGHT * whole];
+    }
+    const w = Math.max(1, Math.floor(Math.min(width, height * 4 / 3)));
+    return [w, Math.floor(w * 3 / 4)];
+  }
+
+  // The panel (and the touch keys) go beside the screen where that leaves the screen larger
+  // than under it: on a wide window the panel never costs the screen a step.
+  let heightUnder = 0;  // what the panel took under the screen, the last time it was there
+  function placePanel() {
+    const controls = $('controls');
+    const beside = document.body.classList.contains('panel-beside');
+    if (!beside) heightUnder = controls.offsetHeight;
+    const sideWidth = 220;  // body.panel-beside #controls's width
+    const width = window.innerWidth, height = window.innerHeight;
+    const fitBeside = Math.min((width - sideWidth) / 4, height / 3);
+    const fitUnder = Math.min(width / 4, (height - heightUnder) / 3);
+    document.body.classList.toggle('panel-beside', fitBeside > fitUnder);
+  }
+
   function copyLines(first, lines) {
     context.imageSmoothingEnabled = false;
     context.drawImage(vga, 0, first, WIDTH, lines, 0, first * stepY, WIDTH * stepX,
@@ -76,6 +102,7 @@
   }
 
   new ResizeObserver(layOut).observe(area);
+  window.addEventListener('resize', layOut);
 
   // ------------------------------------------------------------------ keys and focus
   const keys = [];
@@ -89,9 +116,9 @@
   canvas.addEventListener('blur', showFocus);
   window.addEventListener('focus', showFocus);
   window.addEventListener('blur', showFocus);
-  canvas.addEventListener('pointerdown', () => {
+  canvas.addEventListener('pointerdown', (event) => {
     canvas.focus();
-    audio.allow();
+    if (event.pointerType === 'mouse') audio.allow();  // a touch allows sound as it ends
   });
   $('hint').addEventListener('click', () => canvas.focus());
 
@@ -126,10 +153,9 @@
     generation: 0, played: 0, playedAt: 0, pending: [],
     available(rate) {
       this.rate = rate;
-      if (typeof AudioWorkletNode === 'function') return true;
-      shown.audio.state = 'unavailable';
+      if (typeof AudioWorkletNode !== 'function') shown.audio.state = 'unavailable';
       showStatus();
-      return false;
+      return shown.audio.state !== 'unavailable';
     },
     async allow() {
       if (this.context || this.starting || !this.rate) return;
@@ -225,10 +251,12 @@
       text = 'Loading…';
     } else if (shown.audio.state === 'unavailable') {
       text = 'No sound in this browser';
+    } else if (shown.state !== 'running') {
+      text = 'Sound off';
     } else if (audio.ready) {
       text = `Sound ${shown.audio.muted ? 'muted' : 'on'} · starved ${shown.audio.starvedMs} ms`;
     } else if (audio.rate) {
-      text = 'Sound starts with your first key or click';
+      text = 'Sound starts with your first key, click or tap';
     }
     // Only a change is written: the worklet reports many times a second.
     if (text !== statusText) $('status').textContent = statusText = text;
@@ -266,7 +294,6 @@
   // ------------------------------------------------------------------ what the program calls
   const turns = new MessageChannel();  // a turn for the browser without a timer's delay
   const vzPage = {
-    wantsScreenText: query.get('text') === '1',
     onNextFrame(wakeUp) {
       audio.flush();
       requestAnimationFrame(() => wakeUp());
@@ -312,12 +339,294 @@
       $('ended').hidden = !over;
       $('ended-text').textContent = exitCode === 0 ? 'The magazine has ended.'
                                   : `The magazine has ended (exit code ${exitCode}).`;
+      quietAfterTheEnd(state);
+      if (running) keysTaken = 0;
       showStatus();
+      showWhatToPress();
     },
-    showScreenText(text) { shown.screenText = text; },
-    nextKey() { return keys.length ? keys.shift() : -1; },
+    showScreenText(text) {
+      shown.screenText = text;
+      showWhatToPress();
+    },
+    nextKey() {
+      if (!keys.length) return -1;
+      keysTaken += 1;
+      return keys.shift();
+    },
     audio,
   };
+
+  // ------------------------------------------------------------------ after the end
+  // The magazine is over: its music stops and the keyboard's lights go out; Read again brings
+  // both back.
+  function quietAfterTheEnd(state) {
+    const over = state !== 'running';
+    if (over) {
+      for (const [id] of lamps) $(id).classList.remove('on');
+      audio.stop();
+    }
+    if (!audio.context) return;
+    if (over) {
+      audio.context.suspend();
+    } else if (!document.hidden) {
+      audio.context.resume();
+    }
+  }
+
+  // ------------------------------------------------------------------ what to press
+  // One line under the screen says what the screen shown takes. The page tells the screens
+  // apart by what the program draws on them: the reader's percentage, a section's box, the
+  // main menu's marquee (the only thing moving on it), the slideshow's 50 lines.
+  let keysTaken = 0;  // since the magazine (re)started: none yet is the intro
+  const WHAT_TO_PRESS = {
+    intro: 'Press any key, or tap the screen, to open the magazine',
+    menu: '← → choose a section · Enter opens it (or tap it on the bar)',
+    section: '↑ ↓ choose · Enter reads it (or tap a line) · Esc back to the bar',
+    reader: '↑ ↓ scroll (or swipe) · PgUp PgDn a page · Home End · Esc back',
+    slideshow: 'Any key (or a tap) shows the next picture',
+    picture: 'Any key (or a tap) goes on',
+    end: 'The end · Read again starts the magazine over',
+    refused: 'This issue cannot be read: the line below says why',
+  };
+  let screenKind = 'intro';
+  let lastRows = [];
+  let kindTimer = 0;
+  let pendingKind = 'intro';
+  shown.screenKind = screenKind;
+
+  function textRows() {
+    return shown.screenText.split('\n');
+  }
+
+  function kindOfScreen(rows, before) {
+    if (shown.state === 'refused') return 'refused';
+    if (shown.state !== 'running') return 'end';
+    if (shown.rows === 50) return 'slideshow';
+    if (/^ *\d{1,3}%/.test((rows[9] || '').slice(14, 19))) return 'reader';  // row 10, column 15
+    if (/^▄{60,}/.test((rows[7] || '').slice(7))) return 'section';  // the box's top at row 8
+    const still = rows.length === before.length && rows.slice(0, 24).join() === before.slice(0, 24).join();
+    if (still && rows[24] !== before[24] && rows[24].trim()) return 'menu';
+    if (still && screenKind === 'menu') return 'menu';
+    return keysTaken === 0 ? 'intro' : 'picture';
+  }
+
+  function showWhatToPress() {
+    const rows = textRows();
+    const kind = kindOfScreen(rows, lastRows);
+    lastRows = rows;
+    // A screen on its way (a box opening, a fade) looks like none for a moment: the line changes
+    // only once the new kind holds.
+    if (kind === pendingKind) return;
+    clearTimeout(kindTimer);
+    pendingKind = kind;
+    const commit = () => {
+      screenKind = kind;
+      shown.screenKind = kind;
+      $('what-to-press').textContent = WHAT_TO_PRESS[kind];
+    };
+    if (kind === screenKind || ['end', 'refused', 'reader', 'section'].includes(kind)) {
+      commit();
+    } else {
+      kindTimer = setTimeout(commit, 300);
+    }
+  }
+
+  // ------------------------------------------------------------------ touch
+  // A visitor on a touch screen gets keys of their own (the ones the magazine reads) and
+  // gestures on the screen: a tap chooses a bar item or a menu line or goes on, a swipe
+  // scrolls the reader and moves through the menus.
+  function pressPageKey(name) {
+    audio.allow();
+    if (!program || !running || keys.length >= 64) return;
+    const code = translateKey({ key: name, ctrlKey: false, altKey: false });
+    if (code >= 0) keys.push(code);
+  }
+
+  function useTouch() {
+    if (document.body.classList.contains('touch')) return;
+    document.body.classList.add('touch');
+    $('touch-keys').hidden = false;
+    layOut();
+  }
+  // A touch screen as the main pointer shows them at once (headless browsers, without a mouse,
+  // say they cannot hover, so that alone is not taken to mean touch).
+  if (matchMedia('(pointer: coarse)').matches) useTouch();
+
+  for (const button of document.querySelectorAll('#touch-keys button')) {
+    button.addEventListener('click', () => pressPageKey(button.dataset.key));
+  }
+
+  // Where on the screen a point is, in text cells (column and row from 1).
+  function cellAt(event) {
+    const box = canvas.getBoundingClientRect();
+    return {
+      column: Math.floor(((event.clientX - box.left) / box.width) * 80) + 1,
+      row: Math.floor(((event.clientY - box.top) / box.height) * shown.rows) + 1,
+      rowHeight: box.height / shown.rows,
+      columnWidth: box.width / 80,
+    };
+  }
+
+  // The main menu's five items as columns of its bar (row 1), and the one lit.
+  const BAR_ITEMS = 5;
+  function barItems() {
+    const bar = textRows()[0] || '';
+    const items = [];
+    for (const match of bar.matchAll(/[^\s▌▐▒░▓█]+(?: [^\s▌▐▒░▓█]+)*/g)) {
+      items.push({ first: match.index + 1, last: match.index + match[0].length });
+    }
+    if (items.length !== BAR_ITEMS) {
+      items.length = 0;
+      for (let i = 0; i < BAR_ITEMS; ++i) items.push({ first: i * 16 + 1, last: i * 16 + 16 });
+    }
+    const dots = vgaContext.getImageData(0, 0, WIDTH, 16).data;
+    for (const item of items) {
+      let r = 0, g = 0, b = 0, n = 0;
+      for (let y = 0; y < 16; ++y) {
+        for (let x = (item.first - 1) * 9; x < item.last * 9; ++x) {
+          const i = (y * WIDTH + x) * 4;
+          r += dots[i]; g += dots[i + 1]; b += dots[i + 2]; ++n;
+        }
+      }
+      item.colour = [r / n, g / n, b / n];
+    }
+    // The bars drawn so far mark the lit item with a half block before it; else, its colours.
+    const marked = items.filter((item) => bar[item.first - 2] === '▐');
+    if (marked.length === 1) return { items, lit: items.indexOf(marked[0]) };
+    let lit = 0, most = -1;
+    items.forEach((item, i) => {
+      let apart = 0;
+      for (const other of items) {
+        apart += Math.hypot(...item.colour.map((c, k) => c - other.colour[k]));
+      }
+      if (apart > most) [lit, most] = [i, apart];
+    });
+    return { items, lit };
+  }
+
+  // A section's lines: the rows of its box that hold text.
+  function sectionLines() {
+    const rows = textRows();
+    const lines = [];
+    for (let row = 9; row <= 24; ++row) {
+      const inside = (rows[row - 1] || '').slice(7, 72);
+      if (/[A-Za-z0-9]/.test(inside)) {
+        lines.push(row);
+      } else if (lines.length) {
+        break;
+      }
+    }
+    return lines;
+  }
+
+  function tapScreen(cell) {
+    if (screenKind === 'menu') {
+      if (cell.row > 2) return;
+      const { items, lit } = barItems();
+      let chosen = items.findIndex((item) => cell.column <= item.last);
+      if (chosen < 0) chosen = items.length - 1;
+      const step = chosen > lit ? 'ArrowRight' : 'ArrowLeft';
+      for (let i = 0; i < Math.abs(chosen - lit); ++i) pressPageKey(step);
+      pressPageKey('Enter');
+    } else if (screenKind === 'section') {
+      const lines = sectionLines();
+      const chosen = lines.indexOf(cell.row);
+      if (chosen < 0) return;
+      // The highlight stops at the first line: up past it, then down to the one tapped.
+      for (let i = 0; i < lines.length; ++i) pressPageKey('ArrowUp');
+      for (let i = 0; i < chosen; ++i) pressPageKey('ArrowDown');
+      pressPageKey('Enter');
+    } else if (screenKind === 'reader') {
+      pressPageKey(cell.row <= shown.rows / 2 ? 'PageUp' : 'PageDown');
+    } else if (screenKind !== 'end') {
+      pressPageKey(' ');
+    }
+  }
+
+  // A finger on the screen: a swipe gives an arrow for every text row (or bar item) it moves, the
+  // text following the finger; a touch that hardly moves is a tap.
+  let swipe = null;
+  canvas.addEventListener('pointerdown', (event) => {
+    if (event.pointerType === 'mouse') return;
+    useTouch();
+    const cell = cellAt(event);
+    swipe = { x: event.clientX, y: event.clientY, startX: event.clientX, startY: event.clientY,
+              cell, moved: false };
+  });
+  canvas.addEventListener('pointermove', (event) => {
+    if (!swipe || event.pointerType === 'mouse') return;
+    const across = screenKind === 'menu';
+    const step = across ? swipe.cell.columnWidth * 16 : swipe.cell.rowHeight;
+    const moved = across ? event.clientX - swipe.x : event.clientY - swipe.y;
+    if (Math.hypot(event.clientX - swipe.startX, event.clientY - swipe.startY) > 12) {
+      swipe.moved = true;
+    }
+    if (Math.abs(moved) < step) return;
+    const count = Math.trunc(Math.abs(moved) / step);
+    const key = across ? (moved < 0 ? 'ArrowRight' : 'ArrowLeft')
+                       : (moved < 0 ? 'ArrowDown' : 'ArrowUp');
+    for (let i = 0; i < count; ++i) pressPageKey(key);
+    if (across) swipe.x += Math.sign(moved) * count * step;
+    else swipe.y += Math.sign(moved) * count * step;
+  });
+  canvas.addEventListener('pointerup', (event) => {
+    if (!swipe || event.pointerType === 'mouse') return;
+    audio.allow();  // a touch allows sound only once it ends
+    if (!swipe.moved) tapScreen(swipe.cell);
+    swipe = null;
+  });
+  canvas.addEventListener('pointercancel', () => { swipe = null; });
+
+  // ------------------------------------------------------------------ copying the text
+  // Ctrl+C (or the Copy text button) copies the screen's text, its rows without their
+  // trailing spaces.
+  function screenTextToCopy() {
+    return textRows().map((row) => row.trimEnd()).join('\n').replace(/\n+$/, '\n');
+  }
+
+  async function copyScreenText() {
+    const text = screenTextToCopy();
+    try {
+      await navigator.clipboard.writeText(text);
+    } catch {
+      // Without the clipboard's API (a page not served securely): the browser's own copy.
+      const focused = document.activeElement;
+      const scratch = document.createElement('textarea');
+      scratch.value = text;
+      document.body.append(scratch);
+      scratch.select();
+      document.execCommand('copy');
+      scratch.remove();
+      if (focused) focused.focus();
+    }
+    shown.copiedText = text;
+    $('what-to-press').textContent = 'Copied the screen\'s text';
+    setTimeout(() => { $('what-to-press').textContent = WHAT_TO_PRESS[screenKind]; }, 1500);
+  }
+
+  canvas.addEventListener('keydown', (event) => {
+    if (!(event.ctrlKey || event.metaKey) || event.altKey || event.key.toLowerCase() !== 'c') return;
+    event.preventDefault();
+    copyScreenText();
+  });
+  $('copy-text').addEventListener('click', copyScreenText);
+
+  // ------------------------------------------------------------------ full screen
+  function showFullscreenButton() {
+    $('fullscreen').textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
+  }
+  $('fullscreen').hidden = !document.fullscreenEnabled;
+  $('fullscreen').addEventListener('click', () => {
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else {
+      document.documentElement.requestFullscreen().catch(() => {});
+    }
+  });
+  document.addEventListener('fullscreenchange', () => {
+    showFullscreenButton();
+    canvas.focus();
+  });
 
   // ------------------------------------------------------------------ start
   // The issue's files are fetched while the program loads; a file the site does not have is

@@ -38,8 +38,6 @@ EM_JS(void, vz_page_show_run_state, (const char* state, int exit_code, double em
   Module.vzPage.showRunState(UTF8ToString(state), exit_code, emulated_ms, frames);
 });
 
-EM_JS(int, vz_page_wants_text, (), { return Module.vzPage.wantsScreenText ? 1 : 0; });
-
 EM_JS(void, vz_page_show_text, (const char* text), {
   Module.vzPage.showScreenText(UTF8ToString(text));
 });
@@ -101,10 +99,6 @@ void ShowLights(uint8_t keyboard_flags) {
 
 void ShowRunState(const char* state, int exit_code, double emulated_ms, uint64_t frames) {
   vz_page_show_run_state(state, exit_code, emulated_ms, static_cast<double>(frames));
-}
-
-bool WantsScreenText() {
-  return vz_page_wants_text() != 0;
 }
 
 void ShowScreenText(const std::string& text) {

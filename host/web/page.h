@@ -32,9 +32,7 @@ void ShowLights(uint8_t keyboard_flags);
 // What the run is doing, for the page and its tests: "running", "ended" or "stopped" (a fixed
 // clock run that reached its limit), with the exit code when it ended and the emulated time.
 void ShowRunState(const char* state, int exit_code, double emulated_ms, uint64_t frames);
-// Whether the page wants the text of each screen shown (its tests read it), and the text: the
-// shown rows in UTF-8, one line each.
-bool WantsScreenText();
+// The text of the screen shown, when it changes: the shown rows in UTF-8, one line each.
 void ShowScreenText(const std::string& text);
 
 // The next key the page took for the PC, if any. The page asks TranslateWebKey (through

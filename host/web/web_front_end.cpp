@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bitset>
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "formats/screen_text.h"
 #include "host/web/page.h"
@@ -141,7 +143,13 @@ void WebFrontEnd::Present(const Frame& frame, bool force) {
     page::ShowScanLines(reinterpret_cast<const uint8_t*>(rgba_.data()), first, lines, frame.rows,
                         frame.font_height);
   }
-  if (page::WantsScreenText()) page::ShowScreenText(FrameAsText(frame));
+  // The page keeps the screen's text (Ctrl+C copies it, and it says what to press from it):
+  // only a change crosses over.
+  std::string text = FrameAsText(frame);
+  if (text != shown_text_) {
+    shown_text_ = std::move(text);
+    page::ShowScreenText(shown_text_);
+  }
 }
 
 }  // namespace vz

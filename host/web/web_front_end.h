@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "machine/frame.h"
@@ -49,6 +50,7 @@ class WebFrontEnd : public FrontEnd {
   int shown_lights_ = -1;
   IncrementalRaster raster_;    // what the canvas holds
   std::vector<uint32_t> rgba_;  // the changed scan lines as the canvas takes them
+  std::string shown_text_;      // the text of the frame on the canvas, as the page has it
 };
 
 }  // namespace vz

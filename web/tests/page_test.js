@@ -31,9 +31,67 @@ async function pressAndWait(page, key, text) {
   await waitForText(page, text);
 }
 
+const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
+// Waits until the line under the screen speaks of `kind` of screen.
+function waitForKind(page, kind) {
+  return waitFor(page, (k) => window.vortzine.screenKind === k, kind, `the ${kind} screen`);
+}
+
+// Where text cell (column, row) of the screen is on the page, in CSS pixels.
+function cellPoint(page, column, row) {
+  return page.evaluate((c, r) => {
+    const box = document.getElementById('screen').getBoundingClientRect();
+    return { x: box.left + ((c - 0.5) / 80) * box.width,
+             y: box.top + ((r - 0.5) / window.vortzine.rows) * box.height,
+             rowHeight: box.height / window.vortzine.rows };
+  }, column, row);
+}
+
+async function tapCell(page, column, row) {
+  const { x, y } = await cellPoint(page, column, row);
+  await page.touchscreen.tap(x, y);
+}
+
+async function tapTouchKey(page, key) {
+  const box = await (await page.$(`#touch-keys [data-key="${key}"]`)).boundingBox();
+  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+}
+
+// A finger drawn up the screen by `rows` text rows.
+async function swipeRows(page, rows) {
+  const { x, y, rowHeight } = await cellPoint(page, 40, 18);
+  await page.touchscreen.touchStart(x, y);
+  for (let i = 1; i <= rows * 2; ++i) await page.touchscreen.touchMove(x, y - (i * rowHeight) / 2);
+  await page.touchscreen.touchEnd();
+}
+
+// The column of the bar (row 1) where `name` stands.
+async function barColumn(page, name) {
+  const column = await page.evaluate((n) => window.vortzine.screenText.split('\n')[0].indexOf(n) + 1,
+                                     name);
+  check(column > 0, `no ${name} on the bar`);
+  return column + 1;
+}
+
+// The screen's size in device pixels once the layout has followed the viewport.
+async function screenSize(page, width) {
+  return (await waitFor(page, (w) => {
+    const c = document.getElementById('screen');
+    const size = { width: Math.round(parseFloat(c.style.width) * devicePixelRatio),
+                   height: Math.round(parseFloat(c.style.height) * devicePixelRatio) };
+    return size.width === w && size;
+  }, width, `the screen ${width} device pixels wide`).catch(() => null))?.jsonValue() ??
+    page.evaluate(() => {
+      const c = document.getElementById('screen');
+      return { width: parseFloat(c.style.width) * devicePixelRatio,
+               height: parseFloat(c.style.height) * devicePixelRatio };
+    });
+}
+
 const cases = {
-  // The page loads, shows its first frame, takes the focus, and lays the screen out at 4:3 in
-  // whole steps, letterboxed.
+  // The page loads, shows its first frame, takes the focus, and lays the screen out at 4:3: in
+  // whole steps where one fills nearly all the space, else filling it.
   async loads() {
     await withPage(async ({ page, url, errors }) => {
       await openLive(page, url);
@@ -56,15 +114,14 @@ const cases = {
         await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
         return (await waitFor(page, (w) => {
           const c = document.getElementById('screen');
-          const area = document.getElementById('screen-area');
-          return area.clientWidth === w && { w: parseFloat(c.style.width),
+          return window.innerWidth === w && { w: parseFloat(c.style.width),
             h: parseFloat(c.style.height), cw: c.width, ch: c.height };
         }, width, `the screen laid out for ${width}x${height}`)).jsonValue();
       };
       for (const [width, height, shown, held] of [
-        [800, 640, [720, 540], [720, 800]],        // 1x: 400 lines held as 800, shown as 540
-        [1600, 1300, [1440, 1080], [1440, 1200]],  // 2x
-        [2000, 1000, [720, 540], [720, 800]],      // too low for 2x: 1x, letterboxed
+        [800, 640, [720, 540], [720, 800]],        // 1x fills nearly all: 400 lines held as 800
+        [1600, 1300, [1600, 1200], [2160, 1200]],  // between 2x and 3x: the whole width, sharp to 3x
+        [2000, 1000, [1333, 999], [1440, 1200]],   // the panel beside: the whole height
       ]) {
         const size = await layOut(width, height);
         check(size.w === shown[0] && size.h === shown[1] && size.cw === held[0] &&
@@ -162,13 +219,31 @@ const cases = {
     });
   },
 
-  // Ctrl-C is Ctrl-Break: the program ends with 255, its screen showing ^C.
-  async ctrl_c_is_ctrl_break() {
-    await withPage(async ({ page, url }) => {
+  // Ctrl+C copies the screen's text (so does the Copy text button) and the magazine goes on;
+  // Ctrl+Pause is Ctrl-Break: the program ends with 255, its screen showing ^C.
+  async ctrl_c_copies_ctrl_break_ends() {
+    await withPage(async ({ page, url, browser }) => {
+      await browser.defaultBrowserContext().overridePermissions(
+        url().replace(/\/$/, ''), ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
       await openLive(page, url);
       await pressAndWait(page, 'Space', MAIN_MENU);
+      const readClipboard = () => page.evaluate(() => navigator.clipboard.readText());
       await page.keyboard.down('Control');
       await page.keyboard.press('KeyC');
+      await page.keyboard.up('Control');
+      await waitFor(page, () => window.vortzine.copiedText !== undefined, null, 'the copy');
+      let copied = await readClipboard();
+      check(copied.includes(MAIN_MENU) && !/ \n/.test(copied), `copied:\n${copied}`);
+      await page.evaluate(() => navigator.clipboard.writeText(''));
+      await page.click('#copy-text');
+      await waitFor(page, () => navigator.clipboard.readText().then((t) => t.length > 0), null,
+                    'the button\'s copy');
+      copied = await readClipboard();
+      check(copied.includes(MAIN_MENU), `copied by the button:\n${copied}`);
+      check(await page.evaluate(() => window.vortzine.state) === 'running', 'Ctrl+C ended it');
+      await page.focus('#screen');
+      await page.keyboard.down('Control');
+      await page.keyboard.press('Pause');
       await page.keyboard.up('Control');
       await waitFor(page, () => window.vortzine.state === 'ended', null, 'the end');
       const shown = await page.evaluate(() => window.vortzine);
@@ -215,6 +290,7 @@ const cases = {
         await waitFor(page, () => window.vortzine.state === 'refused', null, 'the refusal');
         const status = await page.evaluate(() => document.getElementById('status').textContent);
         check(status.includes('VORTZINE.TAB'), `the page says: ${status}`);
+        await waitForKind(page, 'refused');
       }, dir);
     } finally {
       fs.rmSync(dir, { recursive: true, force: true });
@@ -276,6 +352,117 @@ const cases = {
       } finally {
         fs.rmSync(dir, { recursive: true, force: true });
       }
+    });
+  },
+
+  // A phone without a keyboard reads the whole magazine: a tap opens it, a tap on a bar item
+  // and on a section's line chooses it, a swipe scrolls the reader, the touch keys go back, and
+  // a tap on Exit ends it; the line under the screen says what to press on each screen, and
+  // after the end the sound is off and the lamps dark.
+  async touch_walk_the_magazine() {
+    await withPage(async ({ page, url }) => {
+      await page.setViewport(PHONE);
+      const session = await page.createCDPSession();
+      await session.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+      await openLive(page, url);
+      check(await page.evaluate(() => !document.getElementById('touch-keys').hidden),
+            'no touch keys on a phone');
+      await waitForKind(page, 'intro');
+      await tapCell(page, 40, 12);
+      await waitForText(page, MAIN_MENU);
+      await waitForKind(page, 'menu');
+      await tapCell(page, await barColumn(page, 'LanternBBS'), 1);
+      await waitForText(page, SECTION_LAST);
+      await waitForKind(page, 'section');
+      await waitForStillScreen(page);
+      await screenshot(page, 'web-phone.png');
+      const row = await page.evaluate((t) => window.vortzine.screenText.split('\n')
+        .findIndex((line) => line.includes(t)) + 1, 'LanternBBS Source Modifications');
+      await tapCell(page, 40, row);
+      await waitForText(page, '[33% ]');
+      await waitForKind(page, 'reader');
+      await swipeRows(page, 3);  // the finger up three rows: the text follows it
+      await waitForStillScreen(page);
+      await waitFor(page, () => Number((window.vortzine.screenText.match(/\[(\d+)% \]/) || [])[1]) > 35,
+                    null, 'the reader to scroll more than a line');
+      await tapTouchKey(page, 'Escape');
+      await waitForText(page, SECTION);
+      await waitForKind(page, 'section');
+      await tapTouchKey(page, 'Escape');
+      await waitForKind(page, 'menu');
+      await tapCell(page, await barColumn(page, 'Exit'), 1);
+      await waitFor(page, () => window.vortzine.state === 'ended', null, 'the end');
+      await waitForText(page, CREDITS);
+      const end = await page.evaluate(() => ({
+        line: document.getElementById('what-to-press').textContent,
+        status: document.getElementById('status').textContent,
+        lit: document.querySelectorAll('.lamp.on').length,
+      }));
+      check(end.line.includes('Read again') && end.status === 'Sound off' && end.lit === 0,
+            `after the end: ${JSON.stringify(end)}`);
+    });
+  },
+
+  // The screen fills the space at 4:3 in device pixels: a phone's whole width, 1280x800 to its
+  // height beside the panel, and exactly twice 720x540 in a 1920x1080 full screen, the panel
+  // beside it costing no step.
+  async screen_fills_the_space() {
+    await withPage(async ({ page, url }) => {
+      await page.setViewport(PHONE);
+      await openLive(page, url);
+      for (const [viewport, width, height] of [
+        [PHONE, 1170, 877],
+        [{ width: 1280, height: 800 }, 1059, 794],
+        [{ width: 1920, height: 1080 }, 1440, 1080],
+      ]) {
+        await page.setViewport(viewport);
+        const size = await screenSize(page, width);
+        check(size.width === width && size.height === height,
+              `at ${viewport.width}x${viewport.height}: ${JSON.stringify(size)}`);
+      }
+      await page.click('#fullscreen');
+      await waitFor(page, () => document.fullscreenElement !== null, null, 'the full screen');
+      const size = await screenSize(page, 1440);
+      check(size.height === 1080, `in the full screen: ${JSON.stringify(size)}`);
+      await screenshot(page, 'web-1920.png');
+    });
+  },
+
+  // Tab leaves the screen for the page's buttons, with a ring where the focus is, and Shift+Tab
+  // comes back; the browser's own keys (F5, Ctrl+R, Ctrl+L, Ctrl+F...) stay the browser's, the
+  // magazine's are taken.
+  async keyboard_leaves_the_screen() {
+    await withPage(async ({ page, url }) => {
+      await openLive(page, url);
+      await page.evaluate(() => {
+        window.taken = {};
+        window.addEventListener('keydown', (e) => {
+          window.taken[(e.ctrlKey ? 'Ctrl+' : '') + e.key] = e.defaultPrevented;
+        });
+      });
+      for (const key of ['F5', 'F1', 'ArrowDown', 'Enter']) await page.keyboard.press(key);
+      for (const letter of ['KeyR', 'KeyL', 'KeyF', 'KeyP', 'KeyS', 'KeyD']) {
+        await page.keyboard.down('Control');
+        await page.keyboard.press(letter);
+        await page.keyboard.up('Control');
+      }
+      const taken = await page.evaluate(() => window.taken);
+      check(taken.ArrowDown === true && taken.Enter === true, `arrows: ${JSON.stringify(taken)}`);
+      for (const key of ['F5', 'F1', 'Ctrl+r', 'Ctrl+l', 'Ctrl+f', 'Ctrl+p', 'Ctrl+s', 'Ctrl+d']) {
+        check(taken[key] === false, `${key} taken: ${JSON.stringify(taken)}`);
+      }
+      const focus = () => page.evaluate(() => ({
+        id: document.activeElement.id, tag: document.activeElement.tagName,
+        ring: getComputedStyle(document.activeElement).outlineStyle,
+      }));
+      await page.keyboard.press('Tab');
+      const out = await focus();
+      check(out.tag === 'BUTTON' && out.ring !== 'none', `after Tab: ${JSON.stringify(out)}`);
+      await page.keyboard.down('Shift');
+      await page.keyboard.press('Tab');
+      await page.keyboard.up('Shift');
+      const back = await focus();
+      check(back.id === 'screen' && back.ring !== 'none', `after Shift+Tab: ${JSON.stringify(back)}`);
     });
   },
 };

@@ -19,7 +19,6 @@ TEST(WebKeysTest, BrowserKeysBecomePcKeys) {
       {"Escape", false, false, Kind::kPcKey, {27, 1}},
       {"Esc", false, false, Kind::kPcKey, {27, 1}},
       {"Backspace", false, false, Kind::kPcKey, {8, 14}},
-      {"Tab", false, false, Kind::kPcKey, {9, 15}},
       {"ArrowUp", false, false, Kind::kPcKey, {0, 72}},
       {"ArrowDown", false, false, Kind::kPcKey, {0, 80}},
       {"ArrowLeft", false, false, Kind::kPcKey, {0, 75}},
@@ -31,10 +30,6 @@ TEST(WebKeysTest, BrowserKeysBecomePcKeys) {
       {"PageDown", false, false, Kind::kPcKey, {0, 81}},
       {"Insert", false, false, Kind::kPcKey, {0, 82}},
       {"Delete", false, false, Kind::kPcKey, {0, 83}},
-      {"F1", false, false, Kind::kPcKey, {0, 59}},
-      {"F5", false, false, Kind::kPcKey, {0, 63}},
-      {"F10", false, false, Kind::kPcKey, {0, 68}},
-      {"ArrowUp", true, false, Kind::kPcKey, {0, 72}},
       // Characters are their code page 437 bytes, whatever the keyboard layout.
       {"a", false, false, Kind::kPcKey, {'a', 0}},
       {"M", false, false, Kind::kPcKey, {'M', 0}},
@@ -44,14 +39,27 @@ TEST(WebKeysTest, BrowserKeysBecomePcKeys) {
       {"\xC3\xA9", false, false, Kind::kPcKey, {0x82, 0}},  // e acute
       {"\xC3\x84", false, false, Kind::kPcKey, {0x8E, 0}},  // A diaeresis
       {"\xE2\x82\xAC", false, false, Kind::kNone, {}},      // the euro sign: not in 437
-      {"a", true, false, Kind::kPcKey, {1, 0}},
-      {"Z", true, false, Kind::kPcKey, {26, 0}},
-      {"c", true, false, Kind::kCtrlBreak, {}},
-      {"C", true, false, Kind::kCtrlBreak, {}},
       {"Pause", true, false, Kind::kCtrlBreak, {}},
       {"Cancel", true, false, Kind::kCtrlBreak, {}},
+      // The browser's own: Tab (the focus), the F keys, Ctrl combinations (Ctrl+C copies the
+      // screen's text in the page), Alt combinations, lone modifiers and dead keys.
+      {"Tab", false, false, Kind::kNone, {}},
+      {"F1", false, false, Kind::kNone, {}},
+      {"F5", false, false, Kind::kNone, {}},
+      {"F10", false, false, Kind::kNone, {}},
+      {"c", true, false, Kind::kNone, {}},
+      {"C", true, false, Kind::kNone, {}},
+      {"r", true, false, Kind::kNone, {}},
+      {"l", true, false, Kind::kNone, {}},
+      {"f", true, false, Kind::kNone, {}},
+      {"p", true, false, Kind::kNone, {}},
+      {"s", true, false, Kind::kNone, {}},
+      {"d", true, false, Kind::kNone, {}},
+      {"a", true, false, Kind::kNone, {}},
       {"1", true, false, Kind::kNone, {}},
-      // The browser's own: F11, F12, Alt combinations, lone modifiers and dead keys.
+      {"ArrowUp", true, false, Kind::kNone, {}},
+      {"PageDown", true, false, Kind::kNone, {}},
+      {"Enter", true, false, Kind::kNone, {}},
       {"F11", false, false, Kind::kNone, {}},
       {"F12", false, false, Kind::kNone, {}},
       {"Fn", false, false, Kind::kNone, {}},
