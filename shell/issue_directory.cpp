@@ -10,6 +10,7 @@
 #include "issue_folder/issue_folder.h"
 #include "issue_folder/tables_file.h"
 #include "machine/exit_status.h"
+#include "shell/issue_manifest.h"
 #include "shell/menu_texts.h"
 
 namespace vz {
@@ -64,7 +65,9 @@ bool ExportIssue(const Issue& issue, const std::string& dir, std::string* error)
     }
     if (!WriteWholeFile((out / name).string(), bytes, error)) return false;
   }
-  return WriteWholeFile((out / kTablesFileName).string(), TablesFileBytes(DataOf(issue)), error);
+  if (!WriteWholeFile((out / kTablesFileName).string(), TablesFileBytes(DataOf(issue)), error))
+    return false;
+  return WriteIssueManifest(dir, error);
 }
 
 }  // namespace vz
