@@ -1,0 +1,106 @@
+// The place calls into the page's script (web/page.js hands them to web/place.js).
+#include "host/web/page_place.h"
+
+#include <emscripten.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "formats/cp437.h"
+#include "formats/sha256.h"
+#include "host/files/dos_files.h"
+#include "reader/article_reader.h"
+#include "reader/dos_text_file.h"
+
+// clang-format off
+EM_JS(void, vz_page_show_place, (const char* kind, int section, int item, int slide,
+                                 const char* title, int first_line, int last_line), {
+  Module.vzPage.showPlace({ kind: UTF8ToString(kind), section, item, slide,
+                            title: UTF8ToString(title), firstLine: first_line,
+                            lastLine: last_line });
+});
+
+EM_JS(char*, vz_page_take_keys_to_place, (), {
+  const keys = Module.vzPage.takeKeysToPlace();
+  const size = lengthBytesUTF8(keys) + 1;
+  const copy = _malloc(size);
+  stringToUTF8(keys, copy, size);
+  return copy;
+});
+
+EM_JS(int, vz_page_wants_text_to_read, (), { return Module.vzPage.wantsTextToRead() ? 1 : 0; });
+// clang-format on
+
+namespace vz::page {
+
+namespace {
+const char* KindName(Place::Kind kind) {
+  switch (kind) {
+    case Place::Kind::kMainMenu:
+      return "menu";
+    case Place::Kind::kSection:
+      return "section";
+    case Place::Kind::kArticle:
+      return "article";
+    case Place::Kind::kSlideshow:
+      return "slideshow";
+    case Place::Kind::kInfoPage:
+      return "info";
+  }
+  return "menu";
+}
+}  // namespace
+
+void ShowPlace(const Place& place) {
+  const std::string title = Cp437ToUtf8(place.title);
+  vz_page_show_place(KindName(place.kind), place.section, place.item, place.slide, title.c_str(),
+                     place.first_line, place.last_line);
+}
+
+std::string TakeKeysToPlace() {
+  char* keys = vz_page_take_keys_to_place();
+  std::string script(keys);
+  std::free(keys);
+  return script;
+}
+
+bool WantsTextToRead() {
+  return vz_page_wants_text_to_read() != 0;
+}
+
+}  // namespace vz::page
+
+// What the page asks the program directly, between its turns (nothing here waits).
+
+// The SHA-256 of `size` bytes at `bytes` into `hex` (65 bytes: 64 digits and a zero), so that
+// the page checks an issue's files against its manifest with the export's own hash.
+extern "C" EMSCRIPTEN_KEEPALIVE void vz_sha256_hex(const char* bytes, int size, char* hex) {
+  const std::string digits = vz::Sha256Hex(std::string_view(bytes, static_cast<std::size_t>(size)));
+  digits.copy(hex, 64);
+  hex[64] = '\0';
+}
+
+// Lines first..last of the VORTZINE.DAT beside the page as UTF-8 text, a line each, as the
+// reader keeps them (79 columns, 200 lines at most); the caller frees it.
+extern "C" EMSCRIPTEN_KEEPALIVE char* vz_article_text(int first, int last) {
+  vz::HostDosDrive drive;
+  vz::DosTextFile file(drive);
+  std::string text;
+  if (file.Open("VORTZINE.DAT")) {
+    for (int skip = 1; skip < first && !file.error(); ++skip) file.ReadLine(0);
+    for (int line = first; line <= last && line < first + vz::kArticleCapacity; ++line) {
+      const std::string read = file.ReadLine(vz::kArticleLineWidth);
+      if (file.error()) break;
+      text += vz::Cp437ToUtf8(read) + "\n";
+      if (file.Eof()) break;
+    }
+    file.Close();
+  }
+  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
+  if (copy) {
+    text.copy(copy, text.size());
+    copy[text.size()] = '\0';
+  }
+  return copy;
+}
