@@ -6,12 +6,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "formats/cp437.h"
 #include "formats/sha256.h"
-#include "host/files/dos_files.h"
-#include "reader/article_reader.h"
-#include "reader/dos_text_file.h"
 
 // clang-format off
 EM_JS(void, vz_page_show_place, (const char* kind, int section, int item, int slide,
@@ -79,28 +77,4 @@ extern "C" EMSCRIPTEN_KEEPALIVE void vz_sha256_hex(const char* bytes, int size, 
   const std::string digits = vz::Sha256Hex(std::string_view(bytes, static_cast<std::size_t>(size)));
   digits.copy(hex, 64);
   hex[64] = '\0';
-}
-
-// Lines first..last of the VORTZINE.DAT beside the page as UTF-8 text, a line each, as the
-// reader keeps them (79 columns, 200 lines at most); the caller frees it.
-extern "C" EMSCRIPTEN_KEEPALIVE char* vz_article_text(int first, int last) {
-  vz::HostDosDrive drive;
-  vz::DosTextFile file(drive);
-  std::string text;
-  if (file.Open("VORTZINE.DAT")) {
-    for (int skip = 1; skip < first && !file.error(); ++skip) file.ReadLine(0);
-    for (int line = first; line <= last && line < first + vz::kArticleCapacity; ++line) {
-      const std::string read = file.ReadLine(vz::kArticleLineWidth);
-      if (file.error()) break;
-      text += vz::Cp437ToUtf8(read) + "\n";
-      if (file.Eof()) break;
-    }
-    file.Close();
-  }
-  char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-  if (copy) {
-    text.copy(copy, text.size());
-    copy[text.size()] = '\0';
-  }
-  return copy;
 }

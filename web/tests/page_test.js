@@ -371,6 +371,21 @@ const cases = {
       let now = await place();
       check(now.hash === '#section-2/article-3' && now.kind === 'article' && now.text.includes(ARTICLE_TITLE),
             `opened at the article: ${now.hash} ${now.kind}`);
+      // The other kinds of page, each opened at its address.
+      for (const [address, kind, section, slide, text] of [
+        ['section-2/slides-4/slide-2', 'slideshow', 2, 2, ''],
+        ['section-2/info-5/article', 'article', 2, 0, 'Percent'],
+        ['menu-4', 'menu', 4, 0, MAIN_MENU],
+      ]) {
+        await page.goto('about:blank');
+        await page.goto(url(`?text=1#${address}`));
+        await waitFor(page, ([k, t]) => window.vortzine.place && window.vortzine.place.kind === k &&
+                                        window.vortzine.firstFrameMs !== null && window.vortzine.screenText.includes(t),
+                      [kind, text], `the page at #${address}`);
+        now = await page.evaluate(() => ({ hash: location.hash, ...window.vortzine.place }));
+        check(now.hash === `#${address}` && now.section === section && (!slide || now.slide === slide),
+              `at #${address}: ${JSON.stringify(now)}`);
+      }
       await page.goto('about:blank');
       await page.goto(url('?text=1#section-2'));
       await waitFor(page, () => window.vortzine.place && window.vortzine.place.kind === 'section' &&
