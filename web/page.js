@@ -366,8 +366,7 @@
       places.showScreenText(text);
     },
     showPlace(place) {
-      shown.place = place;
-      places.showPlace(place);
+      shown.place = places.showPlace(place);
     },
     takeKeysToPlace() {
       return query.get('clock') === 'fixed' || keyScript !== null ? '' : places.takeKeysToPlace();

@@ -205,6 +205,7 @@ window.VortzinePlaces = (() => {
       }
     }
 
+    // Gives the place with the item opened before filled in.
     function showPlace(reported) {
       const before = state.place;
       const place = { ...reported };
@@ -223,6 +224,7 @@ window.VortzinePlaces = (() => {
       if (place.kind !== 'article') view.hidden = true;
       showText();
       if (!state.catchingUp) live.textContent = describe(place);
+      return place;
     }
 
     window.addEventListener('popstate', (event) => {

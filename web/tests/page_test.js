@@ -375,7 +375,7 @@ const cases = {
       for (const [address, kind, section, slide, text] of [
         ['section-2/slides-4/slide-2', 'slideshow', 2, 2, ''],
         ['section-2/info-5/article', 'article', 2, 0, 'Percent'],
-        ['menu-4', 'menu', 4, 0, MAIN_MENU],
+        ['menu-4', 'menu', 4, 0, ''],
       ]) {
         await page.goto('about:blank');
         await page.goto(url(`?text=1#${address}`));
