@@ -431,6 +431,15 @@ const cases = {
     });
   },
 
+  // A key script typed into the address keeps its waits' + as it is (a form's encoding, with
+  // + for a space and %2B for a +, is what the fixed-clock cases use).
+  async a_key_script_keeps_its_waits() {
+    await withPage(async ({ page, url }) => {
+      await page.goto(url('?text=1&keys=space +2500 enter'));
+      await waitForText(page, SECTION);
+    });
+  },
+
   // Opened as a file, the page says in itself how to serve it.
   async opened_as_a_file() {
     await withPage(async ({ page }) => {
