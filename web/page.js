@@ -2,8 +2,9 @@
 // The program (vortzine.js and vortzine.wasm, built from the same C++ as the terminal and window
 // editions) calls the `vzPage` functions below; everything it reads comes from beside this page.
 //
-// The issue is the one beside the page (VORTZINE.DAT, MAGMUSIC.0, MAGMUSIC.1, VORTZINE.TAB, as
-// vortzine --export-issue writes them): a site serves another issue by replacing those files.
+// The issue is the one beside the page (VORTZINE.DAT, MAGMUSIC.0, MAGMUSIC.1, VORTZINE.TAB and
+// their manifest vortzine-issue.json, as vortzine --export-issue writes them): a site serves
+// another issue by replacing those files; files the manifest does not list are refused.
 //
 // The address's fragment names a place in the magazine (#section-2/article-3: see place.js),
 // which the page opens at once and keeps current as the reader moves.
@@ -20,8 +21,7 @@
 (() => {
   const WIDTH = 720, HEIGHT = 400;            // the VGA's dots
   const SHOWN_WIDTH = 720, SHOWN_HEIGHT = 540;  // shown at 4:3
-  // A built issue: its articles, its two modules and its tables (without the tables, the page
-  // shows issue 1 as the program has it built in).
+  // A built issue: its articles, its two modules and its tables (issue_check.js checks them).
   const ISSUE_FILES = ['VORTZINE.DAT', 'MAGMUSIC.0', 'MAGMUSIC.1', 'VORTZINE.TAB'];
   const query = new URLSearchParams(location.search);
   const keyScript = keyScriptOfQuery();
