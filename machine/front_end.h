@@ -7,6 +7,7 @@ namespace vz {
 
 class Machine;
 struct Frame;
+struct Place;
 
 class FrontEnd {
  public:
@@ -21,6 +22,8 @@ class FrontEnd {
   virtual bool CanShow50Lines() const { return true; }
   // The program wrote byte 7 to the console: the PC speaker beeps. Must not block.
   virtual void OnBell() {}
+  // The program shows another page or lights another item. Must not block.
+  virtual void OnPlace(const Place& /*place*/) {}
   // A descriptor that turns readable when the front end has something to act on at once (a
   // signal, a closed window), or -1 for none. A wait on the host that may last (a remote line
   // that takes nothing) watches it as well and lets the front end act, through

@@ -87,6 +87,10 @@ void Machine::ConsoleWriteByte(uint8_t byte) {
   Busy(kConsoleCharNs);
 }
 
+void Machine::TellPlace(const Place& place) {
+  front_end_.OnPlace(place);
+}
+
 void Machine::Beep() {
   ++bells_;
   if (in_front_end_) return;

@@ -16,6 +16,7 @@
 namespace vz {
 
 class FrontEnd;
+struct Place;
 
 struct CursorShape {
   uint8_t start = 6;  // bit 5 of start hides the cursor, as the BIOS does
@@ -79,6 +80,8 @@ class Machine {
   void PushKey(PcKey key);
   // Front ends: Ctrl-Break was pressed; the next key read or console write ends the program.
   void PushCtrlBreak();
+  // The program: the reader is now at `place` (the front end hears of it).
+  void TellPlace(const Place& place);
   std::size_t KeysBuffered() const { return keys_.size() + (kept_scan_ ? 1 : 0); }
   // A Ctrl-Break pressed and not yet noticed by a key read or a console write.
   bool BreakPending() const { return break_pending_; }

@@ -12,6 +12,7 @@
 #include "issue_folder/issue_folder.h"
 #include "issue_folder/tables_file.h"
 #include "machine/exit_status.h"
+#include "shell/issue_manifest.h"
 #include "shell/menu_texts.h"
 
 // Where issue 1's directory is from the program's own folder, as the build and the installation
@@ -158,7 +159,8 @@ bool ExportIssue(const Issue& issue, const std::string& dir, std::string* error)
     }
     if (!WriteExported(out / name, bytes, error)) return false;
   }
-  return WriteExported(out / kTablesFileName, TablesFileBytes(DataOf(issue)), error);
+  if (!WriteExported(out / kTablesFileName, TablesFileBytes(DataOf(issue)), error)) return false;
+  return WriteIssueManifest(dir, error);
 }
 
 }  // namespace vz

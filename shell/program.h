@@ -89,7 +89,8 @@ class Program {
   void Slideshow();
   void InfoPage(const SectionItem& item);
   void SwitchMusic(std::string_view file_name);
-  void ShowSlide(const ScreenImage& picture);
+  // `slide`: the slideshow's second or third picture (the front end hears which).
+  void ShowSlide(const ScreenImage& picture, int slide);
 
   Machine& pc_;
   const Issue& issue_;

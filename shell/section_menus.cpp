@@ -1,6 +1,7 @@
 // The section menus: titles shimmered in, a light bar walked with Up and Down, Enter and Escape.
 #include "display/effects.h"
 #include "display/palette.h"
+#include "machine/place.h"
 #include "output/pipe_writer.h"
 #include "shell/program.h"
 
@@ -8,6 +9,23 @@ namespace vz {
 
 namespace {
 constexpr int kShimmerPause = 65;
+
+// The section's lit item, or the page it opens.
+Place PlaceOf(int section, int current, const SectionItem& item, bool opened) {
+  Place place = Place::Of(Place::Kind::kSection, section, current, item.title);
+  if (!opened) return place;
+  if (item.action == ItemAction::kSlideshow) {
+    place.kind = Place::Kind::kSlideshow;
+    place.slide = 1;
+  } else if (item.action == ItemAction::kInfoPage) {
+    place.kind = Place::Kind::kInfoPage;
+  } else {
+    place.kind = Place::Kind::kArticle;
+    place.first_line = item.first_line;
+    place.last_line = item.last_line;
+  }
+  return place;
+}
 constexpr int kFormColumn = 12;  // the full-width and highlighted forms start here
 }  // namespace
 
@@ -20,6 +38,7 @@ void Program::SectionMenu(int section) {
   int current = 1;
   section_done_ = false;
   MoveHighlight(items, 1, 0);
+  pc_.TellPlace(PlaceOf(section, current, items[0], false));
   while (!section_done_) {
     bool down = false;
     bool up = false;
@@ -38,6 +57,7 @@ void Program::SectionMenu(int section) {
     } else if (key == ascii::kEnter) {
       pc_.SaveScreenSlot(kSectionSlot);
       pc_.HideCursor();
+      pc_.TellPlace(PlaceOf(section, current, items[current - 1], true));
       RunItem(items[current - 1]);
       pc_.RestoreScreenSlot(kSectionSlot);
       // From black, whatever the page left: the reader leaves it dark, the slideshow bright.
@@ -47,6 +67,9 @@ void Program::SectionMenu(int section) {
     }
     if (down) MoveHighlight(items, current, current - 1);
     if (up) MoveHighlight(items, current, current + 1);
+    if (down || up || key == ascii::kEnter) {
+      pc_.TellPlace(PlaceOf(section, current, items[current - 1], false));
+    }
   }
 }
 

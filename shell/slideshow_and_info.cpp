@@ -3,6 +3,7 @@
 #include "display/line_modes.h"
 #include "display/palette.h"
 #include "display/screen_images.h"
+#include "machine/place.h"
 #include "shell/program.h"
 
 namespace vz {
@@ -29,7 +30,10 @@ void Program::SwitchMusic(std::string_view file_name) {
   player_.PlayerInit(kMusicRateHundredsHz, sound_device_, sound_port_, sound_irq_);
 }
 
-void Program::ShowSlide(const ScreenImage& picture) {
+void Program::ShowSlide(const ScreenImage& picture, int slide) {
+  Place place = Place::Of(Place::Kind::kSlideshow, 0, 0);
+  place.slide = slide;
+  pc_.TellPlace(place);
   ShowImage(pc_, picture);
   palette_.FlashIn(kFlashGrey, 0);
   effects_.WaitKey();
@@ -48,10 +52,10 @@ void Program::Slideshow() {
   palette_.FadeOut(5);
   Leave50Lines(pc_, adapter_);
   pc_.HideCursor();
-  ShowSlide(issue_.Picture(PictureRole::kSlide2));
+  ShowSlide(issue_.Picture(PictureRole::kSlide2), 2);
   Enter50Lines(pc_, adapter_);
   pc_.HideCursor();
-  ShowSlide(issue_.Picture(PictureRole::kSlide3));
+  ShowSlide(issue_.Picture(PictureRole::kSlide3), 3);
   Leave50Lines(pc_, adapter_);
   SwitchMusic("MAGMUSIC.0");
   pc_.ClearScreen();
@@ -65,6 +69,10 @@ void Program::InfoPage(const SectionItem& item) {
   ShowImage(pc_, issue_.Picture(PictureRole::kInfo));
   palette_.FadeIn(5);
   effects_.WaitKey();
+  Place article = Place::Of(Place::Kind::kArticle, 0, 0, item.title);
+  article.first_line = item.first_line;
+  article.last_line = item.last_line;
+  pc_.TellPlace(article);
   reader_.ReadArticle(item.first_line, item.last_line);
 }
 

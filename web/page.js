@@ -2,11 +2,16 @@
 // The program (vortzine.js and vortzine.wasm, built from the same C++ as the terminal and window
 // editions) calls the `vzPage` functions below; everything it reads comes from beside this page.
 //
-// The issue is the one beside the page (VORTZINE.DAT, MAGMUSIC.0, MAGMUSIC.1, VORTZINE.TAB, as
-// vortzine --export-issue writes them): a site serves another issue by replacing those files.
+// The issue is the one beside the page (VORTZINE.DAT, MAGMUSIC.0, MAGMUSIC.1, VORTZINE.TAB and
+// their manifest vortzine-issue.json, as vortzine --export-issue writes them): a site serves
+// another issue by replacing those files; files the manifest does not list are refused.
+//
+// The address's fragment names a place in the magazine (#section-2/article-3: see place.js),
+// which the page opens at once and keeps current as the reader moves.
 //
 // Options, in the address's query (for trying things and for the page's tests):
-//   keys=SCRIPT    a key script, as vortzine --keys takes ("+3000 space +2500 enter")
+//   keys=SCRIPT    a key script, as vortzine --keys takes ("+3000 space +2500 enter"; a wait's
+//                  + may stand as it is or as %2B)
 //   clock=fixed    emulated time as fast as the page allows, the run stopping as a headless run
 //                  does (idle-ms=N, max-ms=N); the page's tests compare such screens with the
 //                  headless program's
@@ -17,10 +22,10 @@
 (() => {
   const WIDTH = 720, HEIGHT = 400;            // the VGA's dots
   const SHOWN_WIDTH = 720, SHOWN_HEIGHT = 540;  // shown at 4:3
-  // A built issue: its articles, its two modules and its tables (without the tables, the page
-  // shows issue 1 as the program has it built in).
+  // A built issue: its articles, its two modules and its tables (issue_check.js checks them).
   const ISSUE_FILES = ['VORTZINE.DAT', 'MAGMUSIC.0', 'MAGMUSIC.1', 'VORTZINE.TAB'];
   const query = new URLSearchParams(location.search);
+  const keyScript = keyScriptOfQuery();
   const $ = (id) => document.getElementById(id);
 
   // What the page and its tests can see of the run.
@@ -33,6 +38,47 @@
   window.vortzine = shown;
   // The 720x400 dots of the screen as RGBA, as the VGA made them (the tests compare them).
   shown.screenPixels = () => vgaContext.getImageData(0, 0, WIDTH, HEIGHT).data;
+
+  // The key script of the query. A form's encoding writes a space as + (and a + as %2B), while
+  // a script typed into the address bar keeps its waits' + as it is: a + before a digit is a
+  // wait, any other stands for a space.
+  function keyScriptOfQuery() {
+    for (const part of location.search.slice(1).split('&')) {
+      const [key, value = ''] = part.split(/=(.*)/s);
+      if (key !== 'keys') continue;
+      const spaced = value.replace(/\+(?![0-9])/g, ' ');
+      try {
+        return decodeURIComponent(spaced);
+      } catch {
+        return spaced;
+      }
+    }
+    return null;
+  }
+
+  // A page in another page's frame: its host keeps the keyboard until the reader clicks here.
+  function embedded() {
+    try {
+      return window.top !== window;
+    } catch {
+      return true;  // a host of another origin
+    }
+  }
+
+  // A message in the page, over the screen, for a page that cannot run.
+  function showNotice(lines) {
+    const notice = document.createElement('div');
+    notice.id = 'notice';
+    notice.setAttribute('role', 'alert');
+    notice.style.cssText = 'position:absolute;inset:0;display:grid;place-content:center;' +
+      'padding:24px;background:#000;color:#ddd;max-width:64ch;margin:auto;';
+    for (const line of lines) {
+      const paragraph = document.createElement('p');
+      paragraph.textContent = line;
+      notice.append(paragraph);
+    }
+    $('screen-area').append(notice);
+  }
 
   // ------------------------------------------------------------------ the screen
   const canvas = $('screen');
@@ -325,6 +371,7 @@
       shown.rows = rows;
       shown.fontHeight = fontHeight;
       if (shown.firstFrameMs === null) shown.firstFrameMs = performance.now();
+      places.caughtUp();
     },
     showLights(flags) {
       shown.lights = flags;
@@ -346,6 +393,7 @@
     },
     showScreenText(text) {
       shown.screenText = text;
+      places.showScreenText(text);
       showWhatToPress();
     },
     nextKey() {
@@ -353,8 +401,52 @@
       keysTaken += 1;
       return keys.shift();
     },
+    showPlace(place) {
+      shown.place = places.showPlace(place);
+    },
+    takeKeysToPlace() {
+      return query.get('clock') === 'fixed' || keyScript !== null ? '' : places.takeKeysToPlace();
+    },
+    wantsTextToRead: () => places.wantsTextToRead(),
     audio,
   };
+
+  // ------------------------------------------------------------------ where the reader is
+  // The place's address and the screen's text alternative (place.js), with what they need of
+  // the program: an article's text, keys pressed for the reader (Back), the page opened again.
+  const places = window.VortzinePlaces.attach(canvas, {
+    articleText(first, last) {
+      const text = program._vz_article_text(first, last);
+      try {
+        return program.UTF8ToString(text);
+      } finally {
+        program._free(text);
+      }
+    },
+    pressKeys(names) {
+      for (const key of names) {
+        const code = translateKey({ key, ctrlKey: false, altKey: false });
+        if (code >= 0 && keys.length < 64) keys.push(code);
+      }
+    },
+    reopen: () => location.reload(),
+  });
+
+  // A file's SHA-256 by the program's own hash (the export's): crypto.subtle is there only for
+  // secure pages and answers only later.
+  function sha256(bytes) {
+    const data = program._malloc(Math.max(1, bytes.length));
+    const hex = program._malloc(65);
+    try {
+      program.HEAPU8.set(bytes, data);
+      program._vz_sha256_hex(data, bytes.length, hex);
+      return program.UTF8ToString(hex);
+    } finally {
+      program._free(data);
+      program._free(hex);
+    }
+  }
+
 
   // ------------------------------------------------------------------ after the end
   // The magazine is over: its music stops and the keyboard's lights go out; Read again brings
@@ -629,8 +721,22 @@
   });
 
   // ------------------------------------------------------------------ start
+  // Opened as a file, the page cannot fetch the program beside it: it says how to serve it.
+  if (location.protocol === 'file:') {
+    shown.state = 'unserved';
+    showNotice([
+      'This page has to be served by a web server: browsers do not let a page opened as a ' +
+      'file load the magazine beside it.',
+      'Serve this folder, for instance with scripts/serve-web from the source tree, or with ' +
+      '"python3 -m http.server" run in this folder, and open the address the server prints.',
+    ]);
+    $('status').textContent = 'Not served: see the message above';
+    return;
+  }
+
   // The issue's files are fetched while the program loads; a file the site does not have is
   // simply not there, and the magazine says so itself.
+  const manifest = window.VortzineIssueCheck.fetchManifest();
   const issue = Promise.all(ISSUE_FILES.map(async (name) => {
     try {
       const response = await fetch(name);
@@ -647,7 +753,7 @@
       if (query.has(option)) args.push(`--${option}`, query.get(option));
     }
   }
-  if (query.has('keys')) args.push('--keys', '/keys.txt');
+  if (keyScript !== null) args.push('--keys', '/keys.txt');
 
   VortzineModule({
     arguments: args,
@@ -655,7 +761,17 @@
     preRun: [(module) => {
       program = module;
       module.addRunDependency('issue');
-      issue.then((files) => {
+      Promise.all([issue, manifest]).then(([files, listed]) => {
+        const problems = window.VortzineIssueCheck.mismatches(listed, files, sha256);
+        if (problems.length) {
+          // The program never starts: its run waits on the issue for good.
+          shown.messages.push(...problems);
+          shown.state = 'refused';
+          showNotice(problems);
+          showStatus();
+          return;
+        }
+        if (listed.name) document.title = listed.name;
         module.FS.mkdir('/issue');
         for (const [name, bytes] of files) {
           if (bytes) {
@@ -664,7 +780,7 @@
             shown.missingFiles.push(name);
           }
         }
-        if (query.has('keys')) module.FS.writeFile('/keys.txt', query.get('keys'));
+        if (keyScript !== null) module.FS.writeFile('/keys.txt', keyScript);
         module.FS.chdir('/issue');  // the magazine reads its files from where it runs
         module.removeRunDependency('issue');
       });
@@ -676,7 +792,7 @@
     },
   });
 
-  canvas.focus();
+  if (!embedded()) canvas.focus();
   showFocus();
   showStatus();
 })();

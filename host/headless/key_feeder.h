@@ -38,6 +38,7 @@ class ScriptedFrontEnd : public FrontEnd {
   void OnKeyRequest(Machine& machine) override;
   bool CanShow50Lines() const override { return inner_.CanShow50Lines(); }
   void OnBell() override { inner_.OnBell(); }
+  void OnPlace(const Place& place) override { inner_.OnPlace(place); }
   int WakeDescriptor() const override { return inner_.WakeDescriptor(); }
 
  private:

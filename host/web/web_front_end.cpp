@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "formats/screen_text.h"
+#include "host/headless/key_script.h"
 #include "host/web/page.h"
+#include "host/web/page_place.h"
 #include "host/web/web_keys.h"
 #include "machine/beam.h"
 #include "machine/machine.h"
@@ -26,10 +28,44 @@ constexpr double kNoTimeoutMs = 3'600'000;
 constexpr int kRowBytes = kScreenWidth * 3;
 }  // namespace
 
-WebFrontEnd::WebFrontEnd(FrontEnd* driver) : driver_(driver) {}
+WebFrontEnd::WebFrontEnd(FrontEnd* driver) : driver_(driver) {
+  if (driver_) return;
+  const std::string keys = page::TakeKeysToPlace();
+  if (keys.empty()) return;
+  if (std::optional<KeyScript> script = ParseKeyScript(keys, nullptr)) catch_up_.emplace(*script);
+}
+
+bool WebFrontEnd::CatchUp(Machine& machine, bool key_request) {
+  if (!catch_up_) return false;
+  if (!key_request) {
+    catch_up_->DeliverTimedKeys(machine);
+  } else if (!catch_up_->UsedUp()) {
+    catch_up_->DeliverNextKey(machine);
+  } else if (machine.KeysBuffered() == 0) {
+    // There: from this frame on, the page shows the run at its pace.
+    catch_up_.reset();
+    started_ = false;
+    return false;
+  }
+  // The page keeps its turns while the keys play.
+  const double now = page::NowMs();
+  if (now - last_yield_ms_ >= kFixedClockSliceMs) {
+    page::Yield();
+    last_yield_ms_ = page::NowMs();
+  }
+  return true;
+}
+
+void WebFrontEnd::OnPlace(const Place& place) {
+  page::ShowPlace(place);
+}
 
 void WebFrontEnd::OnFrame(Machine& machine, const Frame& frame) {
   ++frames_seen_;
+  if (CatchUp(machine, false)) {
+    latest_ = frame;
+    return;
+  }
   if (driver_) driver_->OnFrame(machine, frame);
   latest_ = frame;
   KeepPace(frame);
@@ -39,7 +75,7 @@ void WebFrontEnd::OnFrame(Machine& machine, const Frame& frame) {
 void WebFrontEnd::OnKeyRequest(Machine& machine) {
   if (driver_) {
     driver_->OnKeyRequest(machine);
-  } else {
+  } else if (!CatchUp(machine, true)) {
     DeliverPageKeys(machine);
   }
 }

@@ -9,9 +9,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/headless/key_feeder.h"
 #include "machine/frame.h"
 #include "machine/front_end.h"
 #include "machine/raster.h"
@@ -25,6 +27,7 @@ class WebFrontEnd : public FrontEnd {
 
   void OnFrame(Machine& machine, const Frame& frame) override;
   void OnKeyRequest(Machine& machine) override;
+  void OnPlace(const Place& place) override;
 
   uint64_t frames_seen() const { return frames_seen_; }
 
@@ -36,10 +39,14 @@ class WebFrontEnd : public FrontEnd {
 
  private:
   void DeliverPageKeys(Machine& machine);
+  // The keys to the place the page's address names play unseen and unpaced; false once the
+  // program has taken them all and waits for the reader.
+  bool CatchUp(Machine& machine, bool key_request);
   void KeepPace(const Frame& frame);
   void Present(const Frame& frame, bool force);
 
   FrontEnd* driver_ = nullptr;
+  std::optional<KeyScriptFeeder> catch_up_;  // a live page opened at an address
   uint64_t frames_seen_ = 0;
   bool started_ = false;
   double origin_ms_ = 0;      // the page's time at emulated time 0

@@ -14,7 +14,8 @@ process.env.VORTZINE_PAGE_DIR = pageDir;  // what the tests' server serves
 const { serve, launch } = require('../tests/harness');
 
 const seconds = Number(process.argv[3] || 10);
-const OWN_FILES = ['index.html', 'page.js', 'audio-worklet.js', 'vortzine.js', 'vortzine.wasm'];
+const OWN_FILES = ['index.html', 'page.js', 'place.js', 'issue_check.js', 'audio-worklet.js', 'vortzine.js',
+                   'vortzine.wasm'];
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 

@@ -4,6 +4,7 @@
 'use strict';
 
 const childProcess = require('child_process');
+const crypto = require('crypto');
 const fs = require('fs');
 const http = require('http');
 const os = require('os');
@@ -15,6 +16,7 @@ const NATIVE = process.env.VORTZINE_BINARY;
 const SHOTS_DIR = process.env.VORTZINE_SCREENSHOTS_DIR;
 const CHROMIUM = process.env.VORTZINE_CHROMIUM || '/usr/bin/chromium';
 const ISSUE_FILES = ['VORTZINE.DAT', 'MAGMUSIC.0', 'MAGMUSIC.1', 'VORTZINE.TAB'];
+const MANIFEST = 'vortzine-issue.json';
 // Wall-clock waits: long enough for a loaded machine, as every such test here waits for a
 // state, never for a moment.
 const DEADLINE_MS = 60000;
@@ -35,7 +37,7 @@ function serve(otherIssueDir = null) {
     const other = url.match(/^\/other-issue(\/.*)$/);
     if (other && otherIssueDir) {
       url = other[1];
-      if (ISSUE_FILES.includes(url.slice(1))) dir = otherIssueDir;
+      if ([...ISSUE_FILES, MANIFEST].includes(url.slice(1))) dir = otherIssueDir;
     }
     const name = url === '/' ? 'index.html' : url.slice(1);
     const file = path.join(dir, path.normalize(name).replace(/^(\.\.[/\\])+/, ''));
@@ -211,7 +213,19 @@ function exportIssue(folder) {
   return dir;
 }
 
+// Replaces a file of an exported issue and lists the new one in its manifest, as a curator who
+// exported it so would have.
+function replaceListedFile(dir, name, bytes) {
+  fs.writeFileSync(path.join(dir, name), bytes);
+  const manifestPath = path.join(dir, MANIFEST);
+  const manifest = JSON.parse(fs.readFileSync(manifestPath, 'utf8'));
+  const entry = manifest.files.find((file) => file.name === name);
+  entry.size = Buffer.byteLength(bytes);
+  entry.sha256 = crypto.createHash('sha256').update(bytes).digest('hex');
+  fs.writeFileSync(manifestPath, JSON.stringify(manifest));
+}
+
 module.exports = {
-  serve, launch, withPage, exportIssue, waitFor, waitForText, waitForStillScreen, headlessScreen, expectSameScreenAsHeadless, fixedClockQuery,
+  serve, launch, withPage, exportIssue, replaceListedFile, waitFor, waitForText, waitForStillScreen, headlessScreen, expectSameScreenAsHeadless, fixedClockQuery,
   screenshot, check, runCase, DEADLINE_MS,
 };

@@ -9,7 +9,8 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const {
-  withPage, waitFor, waitForText, waitForStillScreen, expectSameScreenAsHeadless, exportIssue, screenshot, check, runCase,
+  withPage, waitFor, waitForText, waitForStillScreen, expectSameScreenAsHeadless, exportIssue, replaceListedFile,
+  screenshot, check, runCase,
 } = require('./harness');
 
 const MAIN_MENU = '·LanternBBS·';
@@ -285,7 +286,7 @@ const cases = {
         const shown = await expectSameScreenAsHeadless(page, url, { keys: 'space +2500 enter +1500' },
                                                        'other-issue/', [], dir);
         check(shown.state === 'stopped' && shown.missingFiles.length === 0, `${shown.state}`);
-        fs.writeFileSync(path.join(dir, 'VORTZINE.TAB'), 'not the tables of an issue');
+        replaceListedFile(dir, 'VORTZINE.TAB', 'not the tables of an issue');
         await page.goto(url('other-issue/'));
         await waitFor(page, () => window.vortzine.state === 'refused', null, 'the refusal');
         const status = await page.evaluate(() => document.getElementById('status').textContent);
@@ -463,6 +464,177 @@ const cases = {
       await page.keyboard.up('Shift');
       const back = await focus();
       check(back.id === 'screen' && back.ring !== 'none', `after Shift+Tab: ${JSON.stringify(back)}`);
+    });
+  },
+
+  // A site whose files do not belong together never starts: the page says which file, in the
+  // page. Issue 0's files without their tables, with one of issue 1's modules, or without the
+  // manifest that lists them.
+  async a_mixed_issue_is_refused() {
+    const cases = [
+      ['without its tables', (dir) => fs.rmSync(path.join(dir, 'VORTZINE.TAB')), 'VORTZINE.TAB is missing'],
+      ['with another issue\'s module', (dir) => fs.copyFileSync(path.join(process.env.VORTZINE_PAGE_DIR, 'MAGMUSIC.0'),
+                                                                path.join(dir, 'MAGMUSIC.0')), 'MAGMUSIC.0 is not this issue\'s'],
+      ['without a manifest', (dir) => fs.rmSync(path.join(dir, 'vortzine-issue.json')), 'has no vortzine-issue.json'],
+    ];
+    for (const [what, change, message] of cases) {
+      const dir = exportIssue(path.join(__dirname, '../../examples/issue0'));
+      try {
+        change(dir);
+        await withPage(async ({ page, url }) => {
+          await page.goto(url('other-issue/?text=1'));
+          await waitFor(page, () => window.vortzine.state === 'refused', null, `the refusal ${what}`);
+          const seen = await page.evaluate(() => ({
+            notice: document.getElementById('notice').textContent,
+            status: document.getElementById('status').textContent,
+            frames: window.vortzine.firstFrameMs,
+          }));
+          check(seen.notice.includes(message) && seen.status.includes(message) && seen.frames === null,
+                `${what}: ${JSON.stringify(seen)}`);
+        }, dir);
+      } finally {
+        fs.rmSync(dir, { recursive: true, force: true });
+      }
+    }
+  },
+
+  // The canvas's text alternative says what page it is and what is lit, the live region tells
+  // each new page, an article's visible lines follow its scrolling, and the whole article reads
+  // as text in the page until it is closed.
+  async text_follows_the_screen() {
+    await withPage(async ({ page, url }) => {
+      await openLive(page, url);
+      const described = (text) => waitFor(page, (t) => {
+        const canvas = document.getElementById('screen');
+        const description = document.getElementById(canvas.getAttribute('aria-describedby'));
+        return description.textContent.includes(t);
+      }, text, `the description to say "${text}"`);
+      await page.keyboard.press('Space');
+      await described('Main menu, item 1 of 5 lit');
+      await page.keyboard.press('ArrowRight');
+      await described('Main menu, item 2 of 5 lit');
+      await waitFor(page, () => document.getElementById('screen-news').textContent.includes('item 2 of 5') &&
+                                document.getElementById('screen-news').getAttribute('aria-live') === 'polite',
+                    null, 'the live region');
+      await page.keyboard.press('Enter');
+      await described('Section 2, item 1 lit');
+      await page.keyboard.press('ArrowDown');
+      await page.keyboard.press('ArrowDown');
+      await described('Section 2, item 3 lit: Becoming a Programmer/Artists for ·The Velvet Static· Crew');
+      await page.keyboard.press('Enter');
+      await described('So you want in. Cool.');
+      const first = await page.evaluate(() => document.getElementById('screen-description').textContent);
+      await page.keyboard.press('ArrowDown');
+      await waitFor(page, (f) => {
+        const now = document.getElementById('screen-description').textContent;
+        return now !== f && now.includes('Lines shown:');
+      }, first, 'the visible lines to scroll');
+      await page.click('#read-as-text-button');
+      const view = await page.evaluate(() => ({
+        shown: !document.getElementById('read-as-text').hidden,
+        focus: document.activeElement.id,
+        text: document.querySelector('#read-as-text pre').textContent,
+      }));
+      check(view.shown && view.focus === 'read-as-text-title' && view.text.includes('So you want in. Cool.') &&
+            view.text.split('\n').length > 14, `the article as text: ${JSON.stringify(view)}`);
+      await page.keyboard.press('Escape');
+      const closed = await page.evaluate(() => ({
+        hidden: document.getElementById('read-as-text').hidden, focus: document.activeElement.id,
+        state: window.vortzine.place.kind,
+      }));
+      check(closed.hidden && closed.focus === 'screen' && closed.state === 'article',
+            `closing the text: ${JSON.stringify(closed)}`);
+    });
+  },
+
+  // An address opens its place at once, and follows the reader; Back goes back a page (up by
+  // the magazine's own Escape), Forward opens the page again.
+  async an_address_opens_its_place() {
+    await withPage(async ({ page, url }) => {
+      const ARTICLE_TITLE = 'Becoming a Programmer/Artists for ·The Velvet Static· Crew';
+      const place = () => page.evaluate(() => ({ hash: location.hash, kind: window.vortzine.place && window.vortzine.place.kind,
+                                                  text: window.vortzine.screenText }));
+      await page.goto(url('?text=1#section-2/article-3'));
+      await waitForText(page, 'So you want in. Cool.');
+      let now = await place();
+      check(now.hash === '#section-2/article-3' && now.kind === 'article' && now.text.includes(ARTICLE_TITLE),
+            `opened at the article: ${now.hash} ${now.kind}`);
+      // The other kinds of page, each opened at its address.
+      for (const [address, kind, section, slide, text] of [
+        ['section-2/slides-4/slide-2', 'slideshow', 2, 2, ''],
+        ['section-2/info-5/article', 'article', 2, 0, 'Percent'],
+        ['menu-4', 'menu', 4, 0, ''],
+      ]) {
+        await page.goto('about:blank');
+        await page.goto(url(`?text=1#${address}`));
+        await waitFor(page, ([k, t]) => window.vortzine.place && window.vortzine.place.kind === k &&
+                                        window.vortzine.firstFrameMs !== null && window.vortzine.screenText.includes(t),
+                      [kind, text], `the page at #${address}`);
+        now = await page.evaluate(() => ({ hash: location.hash, ...window.vortzine.place }));
+        check(now.hash === `#${address}` && now.section === section && (!slide || now.slide === slide),
+              `at #${address}: ${JSON.stringify(now)}`);
+      }
+      await page.goto('about:blank');
+      await page.goto(url('?text=1#section-2'));
+      await waitFor(page, () => window.vortzine.place && window.vortzine.place.kind === 'section' &&
+                                window.vortzine.firstFrameMs !== null, null, 'the section menu');
+      await page.keyboard.press('ArrowDown');
+      await page.keyboard.press('ArrowDown');
+      await waitFor(page, () => location.hash === '#section-2/item-3', null, 'the lit item in the address');
+      const entries = await page.evaluate(() => history.length);
+      await page.keyboard.press('Enter');
+      await waitForText(page, 'So you want in. Cool.');
+      now = await place();
+      check(now.hash === '#section-2/article-3', `reading: ${now.hash}`);
+      await page.goBack();
+      await waitFor(page, () => window.vortzine.place.kind === 'section' && !window.vortzine.screenText.includes('Percent'),
+                    null, 'the section menu again');
+      now = await place();
+      const after = await page.evaluate(() => history.length);
+      check(now.hash === '#section-2/item-3' && after === entries + 1, `back: ${now.hash}, ${after} entries`);
+      await page.goForward();
+      await waitFor(page, () => location.hash === '#section-2/article-3' && window.vortzine.place &&
+                                window.vortzine.place.kind === 'article' && window.vortzine.screenText.includes('So you want in'),
+                    null, 'the article again');
+    });
+  },
+
+  // In another page's frame the magazine leaves the keyboard to its host's autofocus box until
+  // the reader clicks in it.
+  async a_frame_leaves_the_focus_to_its_host() {
+    await withPage(async ({ page, url }) => {
+      await page.setContent(`<input id="box" autofocus>
+        <iframe id="frame" src="${url('?text=1')}" width="760" height="560"></iframe>`);
+      const frame = await (await page.$('#frame')).contentFrame();
+      await waitFor(frame, () => window.vortzine && window.vortzine.state === 'running' &&
+                                 window.vortzine.firstFrameMs !== null, null, 'the framed magazine');
+      await page.keyboard.type('a b');
+      const host = await page.evaluate(() => ({ focus: document.activeElement.id,
+                                               value: document.getElementById('box').value }));
+      const hint = await frame.evaluate(() => !document.getElementById('hint').hidden);
+      check(host.focus === 'box' && host.value === 'a b' && hint, `the host: ${JSON.stringify(host)}, hint ${hint}`);
+      await frame.click('#screen');
+      await page.keyboard.press('Space');
+      await waitFor(frame, (t) => window.vortzine.screenText.includes(t), MAIN_MENU, 'the main menu in the frame');
+    });
+  },
+
+  // A key script typed into the address keeps its waits' + as it is (a form's encoding, with
+  // + for a space and %2B for a +, is what the fixed-clock cases use).
+  async a_key_script_keeps_its_waits() {
+    await withPage(async ({ page, url }) => {
+      await page.goto(url('?text=1&keys=space +2500 enter'));
+      await waitForText(page, SECTION);
+    });
+  },
+
+  // Opened as a file, the page says in itself how to serve it.
+  async opened_as_a_file() {
+    await withPage(async ({ page }) => {
+      await page.goto(`file://${path.resolve(process.env.VORTZINE_PAGE_DIR, 'index.html')}`);
+      await waitFor(page, () => window.vortzine.state === 'unserved', null, 'the notice');
+      const notice = await page.evaluate(() => document.getElementById('notice').textContent);
+      check(notice.includes('scripts/serve-web') && notice.includes('web server'), `the notice: ${notice}`);
     });
   },
 };
