@@ -34,7 +34,8 @@ constexpr ArticleRange kArticles[] = {
     {684, 740, "Review: Ledgerline v1.o"},
     {742, 853, "Review: Mop Pack 02"},
     {855, 864, "Boards Rated Highly by Velvet Static"},
-    {865, 871, "Sysops Changing from LanternBBS to PCBoard"},
+    {865, 907, "Sysops Changing from LanternBBS to PCBoard"},
+    {908, 947, "Reviews of"},
 };
 
 class VortzineDat : public ::testing::Test {

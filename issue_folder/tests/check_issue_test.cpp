@@ -82,7 +82,7 @@ TEST(CheckIssue, TheSampleIssuePassesWithItsSummary) {
   EXPECT_EQ(ran.out,
             dir +
                 ": issue \"Vortzine #0 (the sample issue)\" is ready: 4 sections with 8 "
-                "titles, 7 articles in 162 lines of VORTZINE.DAT, 7 pictures, 2 modules\n");
+                "titles, 7 articles in 168 lines of VORTZINE.DAT, 7 pictures, 2 modules\n");
 }
 
 struct Broken {
@@ -289,7 +289,7 @@ const Broken kBroken[] = {
      },
      [](const BrokenIssue&) {
        return std::string(
-           "articles/05-checking.txt:201: the article has 219 lines; the reader holds 200");
+           "articles/05-checking.txt:201: the article has 220 lines; the reader holds 200");
      }},
     {"articles folder missing", [](const BrokenIssue& i) { fs::remove_all(i.File("articles")); },
      [](const BrokenIssue& i) {
@@ -314,7 +314,7 @@ const Broken kBroken[] = {
      },
      [](const BrokenIssue&) {
        return std::string(
-           "articles/03-drawing-pictures.txt:28: line is 80 characters wide, at most 79 fit");
+           "articles/03-drawing-pictures.txt:29: line is 80 characters wide, at most 79 fit");
      }},
     {"article character with no code page 437 form",
      [](const BrokenIssue& i) { i.Replace("articles/01-welcome.txt", "1995", "1995 €"); },
@@ -691,7 +691,7 @@ TEST(CheckIssue, AByteOrderMarkStartingATextFileIsLetGo) {
   const std::string mark = "\xEF\xBB\xBF";
   const std::string ready =
       "issue \"Vortzine #0 (the sample issue)\" is ready: 4 sections with 8 titles, 7 articles "
-      "in 162 lines of VORTZINE.DAT, 7 pictures, 2 modules\n";
+      "in 168 lines of VORTZINE.DAT, 7 pictures, 2 modules\n";
   const std::vector<std::string> files = {"issue.toml", "articles/01-welcome.txt",
                                           "music/theme.score", "pictures/info.txt"};
   for (const std::string& file : files) {
@@ -726,7 +726,7 @@ TEST(CheckIssue, LinksInsideTheFolderStayFine) {
   const Ran ran = RunProgram("--check-issue " + issue.dir(), issue.scratch());
   EXPECT_EQ(ran.exit_code, 0);
   EXPECT_EQ(ran.err, "");
-  EXPECT_NE(ran.out.find("is ready: 4 sections with 8 titles, 7 articles in 162 lines"),
+  EXPECT_NE(ran.out.find("is ready: 4 sections with 8 titles, 7 articles in 168 lines"),
             std::string::npos)
       << ran.out;
 }

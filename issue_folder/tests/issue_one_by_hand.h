@@ -17,12 +17,12 @@ inline constexpr SectionItem kSection1[] = {
      "VS\xFA",
      3, 5, 3, ItemAction::kReadArticle, 138, 176},
     {11, 14, "Sysops Changing from LanternBBS to PCBoard [Interviews]", 2, 4, 2,
-     ItemAction::kReadArticle, 865, 871},
+     ItemAction::kReadArticle, 865, 907},
     {12, 21,
      "Reviews of \xFA"
      "EXE\xFA"
      " Utilities for LanternBBS",
-     9, 11, 9, ItemAction::kReadArticle, 865, 871},
+     9, 11, 9, ItemAction::kReadArticle, 908, 947},
     {13, 17, "Boards Rated Highly by Velvet Static [Nice Setups]", 5, 6, 4,
      ItemAction::kReadArticle, 855, 864},
 };

@@ -31,8 +31,8 @@ const IssueFolder& IssueOne() {
 TEST(IssueOne, FolderHasNoFault) {
   EXPECT_TRUE(IssueOne().faults.empty()) << IssueOne().faults.front();
   EXPECT_EQ(IssueSummary(IssueOne()),
-            "issue \"Vortzine #1 (July 1995)\" is ready: 4 sections with 18 titles, 16 articles in "
-            "882 lines of VORTZINE.DAT, 7 pictures, 2 modules");
+            "issue \"Vortzine #1 (July 1995)\" is ready: 4 sections with 18 titles, 17 articles in "
+            "958 lines of VORTZINE.DAT, 7 pictures, 2 modules");
 }
 
 TEST(IssueOne, BarsAreTheHandMadeBytes) {

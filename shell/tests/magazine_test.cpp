@@ -362,7 +362,7 @@ std::vector<std::string> ArticleFileLines() {
 }
 
 // Every article of every section opens on its own range of the file: the reader's first rows
-// show the range's first lines (79 columns of each). Items 2 and 3 of section 1 share theirs.
+// show the range's first lines (79 columns of each), each title its own article.
 TEST(Reader, EveryTitleOpensTheLinesItsTableEntryNames) {
   const std::vector<std::string> file = ArticleFileLines();
   ASSERT_FALSE(file.empty());
@@ -388,8 +388,10 @@ TEST(Reader, EveryTitleOpensTheLinesItsTableEntryNames) {
     }
   }
   ASSERT_EQ(section_1_screens.size(), 4u);
-  EXPECT_EQ(section_1_screens[1], section_1_screens[2]);
-  EXPECT_NE(section_1_screens[0], section_1_screens[1]);
+  for (std::size_t i = 0; i < section_1_screens.size(); ++i) {
+    for (std::size_t j = i + 1; j < section_1_screens.size(); ++j)
+      EXPECT_NE(section_1_screens[i], section_1_screens[j]) << i << " " << j;
+  }
 }
 
 TEST(Reader, EscapeBringsTheSectionBackWithTheSameItem) {

@@ -3,6 +3,7 @@
 #include <xmp.h>
 
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -75,17 +76,67 @@ TEST(MagazineModules, AreFourChannelTunesLongEnoughAndUseTheTrackerEffects) {
 struct Mix {
   double dc_left = 0, dc_right = 0;  // the mean, as a share of full scale
   double rms_left = 0, rms_right = 0;
-  int64_t clipped = 0;  // samples at the ends of the 16-bit range
+  int64_t clipped = 0;                      // samples at the ends of the 16-bit range
+  double below_60_hz = 0, above_5_khz = 0;  // shares of the mix's energy (left + right)
   double Rms() const { return std::sqrt((rms_left * rms_left + rms_right * rms_right) / 2); }
+};
+
+constexpr int kRate = 22000;
+constexpr std::size_t kBlock = 4096;  // 5.4 Hz a bin
+
+// The power of each bin of one block's spectrum, the block windowed (Hann) first.
+std::vector<double> Spectrum(const std::vector<double>& block) {
+  std::vector<std::complex<double>> a(block.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    a[i] =
+        block[i] *
+        (0.5 - 0.5 * std::cos(2 * M_PI * static_cast<double>(i) / static_cast<double>(a.size())));
+  }
+  for (std::size_t i = 1, j = 0; i < a.size(); ++i) {  // radix-2, in place
+    std::size_t bit = a.size() >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(a[i], a[j]);
+  }
+  for (std::size_t len = 2; len <= a.size(); len <<= 1) {
+    const std::complex<double> step = std::polar(1.0, -2 * M_PI / static_cast<double>(len));
+    for (std::size_t i = 0; i < a.size(); i += len) {
+      std::complex<double> w = 1;
+      for (std::size_t k = 0; k < len / 2; ++k, w *= step) {
+        const std::complex<double> u = a[i + k], v = a[i + k + len / 2] * w;
+        a[i + k] = u + v;
+        a[i + k + len / 2] = u - v;
+      }
+    }
+  }
+  std::vector<double> power(a.size() / 2);
+  for (std::size_t i = 0; i < power.size(); ++i) power[i] = std::norm(a[i]);
+  return power;
+}
+
+// The energy below and above two frequencies, summed over the blocks given.
+struct Bands {
+  double low = 0, high = 0, all = 0;
+  void Add(const std::vector<double>& block) {
+    const std::vector<double> power = Spectrum(block);
+    for (std::size_t i = 1; i < power.size(); ++i) {
+      const double hz = static_cast<double>(i) * kRate / kBlock;
+      low += hz < 60 ? power[i] : 0;
+      high += hz > 5000 ? power[i] : 0;
+      all += power[i];
+    }
+  }
 };
 
 Mix Render(const std::string& path, unsigned heard = 0xF) {
   Mix mix;
   xmp_context x = xmp_create_context();
   EXPECT_EQ(xmp_load_module(x, path.c_str()), 0) << path;
-  EXPECT_EQ(xmp_start_player(x, 22000, 0), 0);
+  EXPECT_EQ(xmp_start_player(x, kRate, 0), 0);
   for (int c = 0; c < 4; ++c) xmp_channel_mute(x, c, heard >> c & 1 ? 0 : 1);
   double sum[2] = {}, squares[2] = {};
+  Bands bands;
+  std::vector<double> block;
   int64_t frames = 0;
   xmp_frame_info info{};
   while (xmp_play_frame(x) == 0) {
@@ -96,6 +147,8 @@ Mix Render(const std::string& path, unsigned heard = 0xF) {
       sum[i % 2] += s[i];
       squares[i % 2] += static_cast<double>(s[i]) * s[i];
       mix.clipped += s[i] == 32767 || s[i] == -32768;
+      if (i % 2) block.push_back((s[i - 1] + s[i]) / 65536.0);
+      if (block.size() == kBlock) bands.Add(block), block.clear();
     }
     frames += info.buffer_size / 4;
   }
@@ -108,8 +161,14 @@ Mix Render(const std::string& path, unsigned heard = 0xF) {
   mix.dc_right = sum[1] / count / 32768;
   mix.rms_left = std::sqrt(squares[0] / count);
   mix.rms_right = std::sqrt(squares[1] / count);
+  if (bands.all > 0)
+    mix.below_60_hz = bands.low / bands.all, mix.above_5_khz = bands.high / bands.all;
   return mix;
 }
+
+// The tunes' channels (bit 0 = channel 1): the drums and the bass on the left, the lead and
+// the chords on the right, as Amiga panning puts channels 1 and 4 left, 2 and 3 right.
+constexpr unsigned kDrums = 0x1, kLead = 0x2, kBass = 0x8;
 
 double Db(double a, double b) {
   return 20 * std::log10(a / b);
@@ -122,12 +181,15 @@ TEST(MagazineModules, MixWithoutOffsetOrClippingAtOneLevelBalanced) {
   for (int t = 0; t < 2; ++t) {
     SCOPED_TRACE(tunes[t]);
     const Mix all = Render(tunes[t]);
-    const Mix bass = Render(tunes[t], 0x2), lead = Render(tunes[t], 0x8);
+    const Mix drums = Render(tunes[t], kDrums), bass = Render(tunes[t], kBass),
+              lead = Render(tunes[t], kLead);
     std::printf(
         "%s: DC %.2f%% / %.2f%% of full scale, RMS %.0f (left %.0f, right %.0f), "
-        "lead %+.1f dB against the bass, %lld samples clipped\n",
+        "lead %+.1f dB against the bass, %lld samples clipped; the bass %.1f%% below 60 Hz, "
+        "the drums %.1f%% above 5 kHz\n",
         tunes[t].c_str(), all.dc_left * 100, all.dc_right * 100, all.Rms(), all.rms_left,
-        all.rms_right, Db(lead.Rms(), bass.Rms()), static_cast<long long>(all.clipped));
+        all.rms_right, Db(lead.Rms(), bass.Rms()), static_cast<long long>(all.clipped),
+        bass.below_60_hz * 100, drums.above_5_khz * 100);
     EXPECT_LT(std::abs(all.dc_left), 0.01);
     EXPECT_LT(std::abs(all.dc_right), 0.01);
     EXPECT_EQ(all.clipped, 0);
