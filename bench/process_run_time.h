@@ -26,4 +26,24 @@ inline int64_t ProcessRunNs(pid_t pid) {
   return total;
 }
 
+// How often every thread of a process has gone to sleep of its own accord (each sleep ends in
+// one wake-up), from the threads' voluntary context switches in /proc.
+inline int64_t ProcessWakeUps(pid_t pid) {
+  int64_t total = 0;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* dir = ::opendir(tasks.c_str());
+  if (!dir) return 0;
+  while (const dirent* e = ::readdir(dir)) {
+    if (e->d_name[0] == '.') continue;
+    std::ifstream in(tasks + "/" + e->d_name + "/status");
+    const std::string key = "voluntary_ctxt_switches:";
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind(key, 0) == 0) total += std::stoll(line.substr(key.size()));
+    }
+  }
+  ::closedir(dir);
+  return total;
+}
+
 }  // namespace vz::bench
