@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/reference_work.h"
 #include "host/audio/null_audio_sink.h"
 #include "host/audio/player.h"
 #include "machine/front_end.h"
@@ -25,7 +24,7 @@ class QuietFrontEnd : public vz::FrontEnd {
 
 using Clock = std::chrono::steady_clock;
 
-void Measure(const std::string& path, double reference_us) {
+void Measure(const std::string& path) {
   constexpr int kSeconds = 120;
   constexpr int kGapMs = 10;
   QuietFrontEnd front_end;
@@ -60,10 +59,6 @@ void Measure(const std::string& path, double reference_us) {
       " %lld frames, starved %lld ms\n",
       path.c_str(), busy_us / kSeconds, busy_us / kSeconds / 1e4, idle_ns,
       static_cast<long long>(sink.FramesPlayed()), static_cast<long long>(sink.StarvedMs()));
-  const std::string name = path.substr(path.find_last_of('/') + 1);
-  std::printf(
-      "= player_poll_vs_reference %s | %.1f us per music s | reference loop %.1f us | %.4f\n",
-      name.c_str(), busy_us / kSeconds, reference_us, busy_us / kSeconds / reference_us);
 }
 
 }  // namespace
@@ -75,8 +70,6 @@ int main(int argc, char** argv) {
                std::string(VZ_ISSUE_DIR) + "/MAGMUSIC.1"};
   }
   std::printf("PlayerPoll at 22000 Hz, %d ms slices, polled every 10 ms\n", vz::kSliceMs);
-  const double reference_us = vz::bench::ReferenceWorkUs();
-  std::printf("reference: a fixed busy loop takes %.1f us\n", reference_us);
-  for (const std::string& m : modules) Measure(m, reference_us);
+  for (const std::string& m : modules) Measure(m);
   return 0;
 }
