@@ -15,6 +15,7 @@
 #include "output/ansi_terminal.h"
 #include "output/pipe_writer.h"
 #include "output/remote_link.h"
+#include "reference_work.h"
 
 namespace {
 
@@ -50,15 +51,20 @@ struct Bench {
   vz::Effects effects{pc, player, palette, writer};
 };
 
-void Report(const char* what, int64_t cpu_ns, int64_t emulated_ns, double units, const char* unit) {
-  std::printf("%-34s %10.1f us CPU per %-8s %8.3f%% of emulated time\n", what,
-              static_cast<double>(cpu_ns) / units / 1000.0, unit,
+void Report(const char* what, int64_t cpu_ns, int64_t emulated_ns, double units, const char* unit,
+            double reference_us) {
+  const double us = static_cast<double>(cpu_ns) / units / 1000.0;
+  std::printf("%-34s %10.1f us CPU per %-8s %8.3f%% of emulated time\n", what, us, unit,
               100.0 * static_cast<double>(cpu_ns) / static_cast<double>(emulated_ns));
+  std::printf("= display_vs_reference %s | %.1f us a %s | reference loop %.1f us | %.4f\n", what,
+              us, unit, reference_us, us / reference_us);
 }
 
 }  // namespace
 
 int main() {
+  const double reference_us = vz::bench::ReferenceWorkUs();
+  std::printf("reference: a fixed busy loop takes %.1f us\n", reference_us);
   {
     Bench b;
     constexpr int kFades = 200;
@@ -69,7 +75,7 @@ int main() {
       b.palette.FadeIn(0);
     }
     Report("FadeOut + FadeIn (delay 0)", ThreadCpuNs() - c0, b.pc.NowNs() - t0, 2.0 * kFades,
-           "fade");
+           "fade", reference_us);
   }
   {
     Bench b;
@@ -79,7 +85,7 @@ int main() {
     const int64_t c0 = ThreadCpuNs();
     b.effects.RasterBars();
     Report("RasterBars (flash-in, bars)", ThreadCpuNs() - c0, b.pc.NowNs() - t0,
-           static_cast<double>(b.front.frames), "frame");
+           static_cast<double>(b.front.frames), "frame", reference_us);
   }
   {
     Bench b;
@@ -91,7 +97,7 @@ int main() {
     const int64_t emulated = b.pc.NowNs() - t0;
     // A step of 30 ms ends at the next retrace: three frames each.
     Report("Marquee (30 ms per step)", ThreadCpuNs() - c0, emulated,
-           static_cast<double>(emulated) / (3.0 * vz::kFrameNs), "step");
+           static_cast<double>(emulated) / (3.0 * vz::kFrameNs), "step", reference_us);
   }
   return 0;
 }

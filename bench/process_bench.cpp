@@ -6,7 +6,9 @@
 //   program to the first bytes of its first frame (the synchronized-update opening each frame
 //   begins with); the median of N runs;
 // - the main menu waiting, whole process (every thread, the sound output included): CPU per
-//   wall second, from the scheduler's run time of each thread;
+//   wall second, from the scheduler's run time of each thread, and wake-ups per second, from
+//   the threads' voluntary context switches; beside it, measured the same way over the same
+//   seconds, a reference process that wakes once a frame (70 times a second) and does nothing;
 // - peak memory (maximum resident set size) of that terminal run and of a headless run;
 // - headless speed: the tour session script played with --headless --report, emulated seconds
 //   (the report's emulated_ms) per wall second; the best of N runs.
@@ -138,6 +140,7 @@ class PtyChild {
 };
 
 using vz::bench::ProcessRunNs;
+using vz::bench::ProcessWakeUps;
 
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
@@ -166,26 +169,58 @@ void StartUp(const Options& o) {
               ms.empty() ? 0 : Median(ms) / *std::min_element(ms.begin(), ms.end()));
 }
 
+// A process that does nothing but wake once a frame, as a program waiting for the retrace at
+// best does: what the menu's CPU and wake-ups are held against.
+pid_t StartFrameSleeper() {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const timespec frame{0, 14'268'000};
+    for (;;) ::nanosleep(&frame, nullptr);
+  }
+  return pid;
+}
+
 void MenuInTerminal(const Options& o, double& peak_mb) {
   PtyChild child(o, {});
   if (!child.ok()) return;
   child.ReadFor(2000);  // the intro's raster bars
   child.Type(" ");
   child.ReadFor(2500);  // the fades, and the main menu begins
+  const pid_t reference = StartFrameSleeper();
   const int64_t cpu0 = ProcessRunNs(child.pid());
+  const int64_t wakes0 = ProcessWakeUps(child.pid());
+  const int64_t ref_cpu0 = ProcessRunNs(reference);
+  const int64_t ref_wakes0 = ProcessWakeUps(reference);
   const int64_t wall0 = WallNs();
   child.ReadFor(o.menu_seconds * 1000);
   const int64_t cpu = ProcessRunNs(child.pid()) - cpu0;
+  const int64_t wakes = ProcessWakeUps(child.pid()) - wakes0;
+  const int64_t ref_cpu = ProcessRunNs(reference) - ref_cpu0;
+  const int64_t ref_wakes = ProcessWakeUps(reference) - ref_wakes0;
   const int64_t wall = WallNs() - wall0;
+  ::kill(reference, SIGKILL);
+  ::waitpid(reference, nullptr, 0);
   const rusage usage = child.End();
   peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  const double seconds = static_cast<double>(wall) / 1e9;
   const double percent = 100.0 * static_cast<double>(cpu) / static_cast<double>(wall);
+  const double ref_percent = 100.0 * static_cast<double>(ref_cpu) / static_cast<double>(wall);
+  const double per_s = static_cast<double>(wakes) / seconds;
+  const double ref_per_s = static_cast<double>(ref_wakes) / seconds;
   std::printf(
       "main menu waiting, whole process (all threads, SDL sound output): %.2f%% of one "
-      "core over %.1f s\n",
-      percent, static_cast<double>(wall) / 1e9);
+      "core over %.1f s; a process waking 70 times a second: %.3f%%\n",
+      percent, seconds, ref_percent);
   std::printf("= cpu_menu_process | %.2f %%core | 2 %%core target | %.2f\n", percent,
               percent / 2.0);
+  std::printf("= cpu_menu_process_vs_frame_sleeper | %.2f %%core | %.3f %%core | %.1f\n", percent,
+              ref_percent, ref_percent > 0 ? percent / ref_percent : 0.0);
+  std::printf(
+      "wake-ups per second in the menu, all threads: %.1f; a process waking once a frame: "
+      "%.1f\n",
+      per_s, ref_per_s);
+  std::printf("= wakeups_menu_process | %.1f /s | %.1f /s once a frame | %.2f\n", per_s, ref_per_s,
+              ref_per_s > 0 ? per_s / ref_per_s : 0.0);
 }
 
 // Runs the headless tour once; returns wall ns and fills the report's emulated ms and usage.

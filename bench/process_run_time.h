@@ -1,5 +1,5 @@
-// The time every thread of a process has run, from the scheduler's statistics in /proc: for the
-// benchmarks that measure the program from outside.
+// The time every thread of a process has run, and how often they have woken, from the
+// scheduler's statistics in /proc: for the benchmarks that measure the program from outside.
 #pragma once
 
 #include <dirent.h>
@@ -11,19 +11,41 @@
 
 namespace vz::bench {
 
-inline int64_t ProcessRunNs(pid_t pid) {
+// The sum over the process's threads of what `read` takes from each thread's folder in /proc.
+template <typename ThreadFigure>
+int64_t SumOverThreads(pid_t pid, ThreadFigure read) {
   int64_t total = 0;
   const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
   DIR* dir = ::opendir(tasks.c_str());
   if (!dir) return 0;
   while (const dirent* e = ::readdir(dir)) {
     if (e->d_name[0] == '.') continue;
-    std::ifstream in(tasks + "/" + e->d_name + "/schedstat");
-    int64_t ns = 0;
-    if (in >> ns) total += ns;
+    total += read(tasks + "/" + e->d_name);
   }
   ::closedir(dir);
   return total;
+}
+
+inline int64_t ProcessRunNs(pid_t pid) {
+  return SumOverThreads(pid, [](const std::string& thread) {
+    std::ifstream in(thread + "/schedstat");
+    int64_t ns = 0;
+    return in >> ns ? ns : int64_t{0};
+  });
+}
+
+// How often the threads have gone to sleep of their own accord (each sleep ends in one
+// wake-up): their voluntary context switches.
+inline int64_t ProcessWakeUps(pid_t pid) {
+  return SumOverThreads(pid, [](const std::string& thread) {
+    std::ifstream in(thread + "/status");
+    const std::string key = "voluntary_ctxt_switches:";
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind(key, 0) == 0) return static_cast<int64_t>(std::stoll(line.substr(key.size())));
+    }
+    return int64_t{0};
+  });
 }
 
 }  // namespace vz::bench

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "machine/raster.h"
+#include "reference_work.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ vz::Frame RasterBarFrame() {
   return frame;
 }
 
-void Measure(const char* name, const vz::Frame& frame) {
+void Measure(const char* name, const vz::Frame& frame, double reference_us) {
   constexpr int kRuns = 2000;
   vz::RgbImage image;
   vz::RasteriseFrameInto(frame, image);  // sizes the image, warms the caches
@@ -51,14 +52,18 @@ void Measure(const char* name, const vz::Frame& frame) {
   std::sort(us.begin(), us.end());
   std::printf("%-28s median %7.1f us   best %7.1f us   99th %7.1f us   (%u)\n", name,
               us[us.size() / 2], us.front(), us[us.size() * 99 / 100], checksum & 0xFF);
+  std::printf("= raster_frame_vs_reference %s | %.1f us | reference loop %.1f us | %.4f\n", name,
+              us[us.size() / 2], reference_us, us[us.size() / 2] / reference_us);
 }
 
 }  // namespace
 
 int main() {
+  const double reference_us = vz::bench::ReferenceWorkUs();
   std::printf("rasterising one 720x400 frame (RasteriseFrameInto, one core):\n");
-  Measure("80x25, busy screen", BusyFrame(25, 16));
-  Measure("80x25, raster bar (128 DAC)", RasterBarFrame());
-  Measure("80x50, busy screen", BusyFrame(50, 8));
+  std::printf("reference: a fixed busy loop takes %.1f us\n", reference_us);
+  Measure("80x25, busy screen", BusyFrame(25, 16), reference_us);
+  Measure("80x25, raster bar (128 DAC)", RasterBarFrame(), reference_us);
+  Measure("80x50, busy screen", BusyFrame(50, 8), reference_us);
   return 0;
 }

@@ -39,6 +39,7 @@
 #include "machine/beam.h"
 #include "machine/machine.h"
 #include "machine/program_end.h"
+#include "reference_work.h"
 #include "shell/menu_texts.h"
 #include "shell/program.h"
 
@@ -677,6 +678,12 @@ void PrintSummary(const std::vector<Scene>& scenes, const SceneRun& run) {
                 menu_cpu > 0 ? Percent(f.cpu_ns, f.emulated_ns) / menu_cpu : 0.0);
   };
   std::printf("= cpu_menu | %.2f %%core | 2 %%core target | %.2f\n", menu_cpu, menu_cpu / 2.0);
+  // The menu's CPU for one emulated second against a fixed busy loop, which holds stiller
+  // across runs on a shared machine than the share of a core alone.
+  const double reference_us = vz::bench::ReferenceWorkUs();
+  const double menu_us_per_s = menu_cpu * 1e4;
+  std::printf("= cpu_menu_vs_reference | %.0f us a second | reference loop %.0f us | %.3f\n",
+              menu_us_per_s, reference_us, menu_us_per_s / reference_us);
   summary_cpu("cpu_intro", kIntro);
   summary_cpu("cpu_reader_scrolling", kReaderScroll);
   summary_cpu("cpu_reader_waiting", kReaderIdle);

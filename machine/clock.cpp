@@ -1,5 +1,6 @@
 #include "machine/clock.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "machine/beam.h"
@@ -32,14 +33,16 @@ int64_t Clock::WallNs() const {
       .count();
 }
 
-void Clock::Pace() {
+void Clock::Pace(int64_t wake_at_ns) {
   if (kind_ == ClockKind::kVirtual) return;
   // A busy wait on the status port moves time in steps of a few microseconds; reading the wall
   // clock for each of them would cost more than the wait itself.
   if (now_ns_ - last_paced_ns_ < kPaceStepNs) return;
   last_paced_ns_ = now_ns_;
-  const int64_t ahead = now_ns_ - WallNs();
-  if (ahead > kAheadSlackNs) std::this_thread::sleep_for(std::chrono::nanoseconds(ahead));
+  const int64_t wall = WallNs();
+  if (now_ns_ - wall <= kAheadSlackNs) return;
+  // One sleep to the next visible moment rather than a sleep each time the slack runs out.
+  std::this_thread::sleep_for(std::chrono::nanoseconds(std::max(wake_at_ns, now_ns_) - wall));
 }
 
 int64_t Clock::FramesBehind() const {

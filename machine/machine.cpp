@@ -256,7 +256,7 @@ void Machine::Advance(int64_t ns) {
     if (next_event == next_retrace_ns_) {
       next_retrace_ns_ += kFrameNs;
       // A person watching gets each frame at its own moment, not all of a long delay's at once.
-      clock_.Pace();
+      clock_.Pace(next_event);
       PublishFrame();
     } else {
       next_frame_start_ns_ += kFrameNs;
@@ -264,7 +264,7 @@ void Machine::Advance(int64_t ns) {
     }
   }
   clock_.AdvanceTo(target);
-  clock_.Pace();
+  clock_.Pace(next_retrace_ns_);
   CheckStop();
 }
 

@@ -62,7 +62,7 @@ class SdlAudioSink : public AudioSink {
     want.freq = rate_hz;
     want.format = AUDIO_S16SYS;
     want.channels = 2;
-    want.samples = 512;
+    want.samples = static_cast<Uint16>(SdlDeviceBufferFrames(rate_hz));
     want.callback = &SdlAudioSink::Callback;
     want.userdata = this;
     SDL_AudioSpec have{};
@@ -141,6 +141,14 @@ class SdlAudioSink : public AudioSink {
 };
 
 }  // namespace
+
+int SdlDeviceBufferFrames(int rate_hz) {
+  // A power of two where one lies between 40 and 50 ms (SDL's drivers like them best), else
+  // 1/22 of a second.
+  int frames = 1;
+  while (frames * 2 * 20 <= rate_hz) frames *= 2;
+  return frames * 25 >= rate_hz ? frames : rate_hz / 22;
+}
 
 std::unique_ptr<AudioSink> MakeSdlAudioSink() {
   return std::make_unique<SdlAudioSink>();

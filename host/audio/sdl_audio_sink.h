@@ -14,4 +14,9 @@ namespace vz {
 // out, after the Player that feeds it.
 std::unique_ptr<AudioSink> MakeSdlAudioSink();
 
+// The frames the device takes at each call for more: the call comes at most 25 times a second
+// and the frames last at most 50 ms (2048 at 44100 Hz: 46 ms, 21.5 calls a second). The player
+// keeps five 10 ms slices ready, more than one call takes, so a poll once a frame keeps it fed.
+int SdlDeviceBufferFrames(int rate_hz);
+
 }  // namespace vz

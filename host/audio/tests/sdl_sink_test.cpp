@@ -14,6 +14,18 @@
 namespace vz {
 namespace {
 
+TEST(SdlAudioSink, TheDeviceCallsAtMost25TimesASecondForAtMost50Ms) {
+  for (const int rate : {8000, 11025, 22000, 32000, 44100, 48000}) {
+    const int frames = SdlDeviceBufferFrames(rate);
+    EXPECT_GE(frames * 25, rate) << rate;
+    EXPECT_LE(frames * 20, rate) << rate;
+    // What the player keeps ready (five 10 ms slices) covers one call.
+    EXPECT_LE(frames, rate / 1000 * 10 * 5) << rate;
+  }
+  EXPECT_EQ(SdlDeviceBufferFrames(44100), 2048);
+  EXPECT_EQ(SdlDeviceBufferFrames(22000), 1024);
+}
+
 TEST(SdlAudioSink, WithoutASoundDeviceItStaysClosedAndHarmless) {
   ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   auto sink = MakeSdlAudioSink();
