@@ -88,12 +88,15 @@ const Issue& ChosenIssue::issue() const {
 bool ChooseIssue(const fs::path& dir, std::string_view shown, ChosenIssue& out,
                  std::vector<std::string>& faults) {
   const HostFolderFiles host;
+  std::error_code ec;
+  out.name = fs::absolute(dir, ec).lexically_normal().filename().string();
   if (IsIssueFolder(dir)) {
     IssueFolder folder = ReadIssueFolder(dir, host, XmpModuleCheck{});
     if (!folder.faults.empty()) {
       faults = FaultLines(shown, folder.faults);
       return false;
     }
+    out.name = folder.name;
     out.held = HoldIssue(std::move(folder));
     return true;
   }
@@ -126,10 +129,7 @@ int CheckIssue(const std::string& named) {
   return std::fflush(stdout) == 0 ? kExitNormal : kExitBadInput;
 }
 
-namespace {
-
-// One file of an export written, and a line on standard output that says so.
-bool WriteExported(const fs::path& path, const std::string& bytes, std::string* error) {
+bool WriteExported(const fs::path& path, std::string_view bytes, std::string* error) {
   if (!WriteWholeFile(path.string(), bytes, error)) return false;
   const std::string line =
       PrintableText("wrote " + path.string() + " (" + std::to_string(bytes.size()) + " bytes)");
@@ -139,8 +139,6 @@ bool WriteExported(const fs::path& path, const std::string& bytes, std::string* 
   }
   return true;
 }
-
-}  // namespace
 
 bool ExportIssue(const Issue& issue, const std::string& dir, std::string* error) {
   std::error_code ec;

@@ -16,6 +16,7 @@ namespace vz {
 
 struct ChosenIssue {
   std::unique_ptr<HeldIssue> held;  // null: issue 1 as built in
+  std::string name;                 // issue.toml's name, or the directory's own
   const Issue& issue() const;
 };
 
@@ -44,6 +45,10 @@ bool ChooseIssue(const std::filesystem::path& dir, std::string_view shown, Chose
 // --check-issue DIR (or DIR/issue.toml): prints the folder's faults on stderr as FaultLines gives
 // them and returns 2, or a one-line summary on stdout and returns 0.
 int CheckIssue(const std::string& dir);
+
+// One file of an export written, and a line on standard output that says so ("wrote PATH (N
+// bytes)"). False, with `error` set, when it cannot be written.
+bool WriteExported(const std::filesystem::path& path, std::string_view bytes, std::string* error);
 
 // --export-issue DIR: the issue as a built issue's files (VORTZINE.DAT, MAGMUSIC.0, MAGMUSIC.1
 // and VORTZINE.TAB) in DIR, made if missing; what a web page fetches or a door runs. Each file

@@ -14,6 +14,7 @@
 #include "shell/command_line.h"
 #include "shell/convert_picture.h"
 #include "shell/error_line.h"
+#include "shell/export_site.h"
 #include "shell/help_text.h"
 #include "shell/issue_directory.h"
 #include "shell/program.h"
@@ -122,6 +123,11 @@ int Run(int argc, char** argv) {
   if (!cl->export_dir.empty()) {
     if (vz::ExportPictures(issue.pictures, issue.picture_credits, cl->export_dir, &error))
       return vz::kExitNormal;
+    return Failed(error);
+  }
+  if (!cl->export_site_dir.empty()) {
+    const vz::SiteSource source{chosen.name, start.dir.string(), cl->page_dir};
+    if (vz::ExportSite(issue, source, cl->export_site_dir, &error)) return vz::kExitNormal;
     return Failed(error);
   }
   if (!cl->export_issue_dir.empty()) {
