@@ -284,7 +284,7 @@ class SiteWriter {
       }
       if (!WriteExported(live / SafeFileName(file.filename().string()), bytes, error)) return false;
     }
-    if (!ExportIssue(issue_, live.string(), error)) return false;
+    if (!ExportIssue(issue_, source_.name, live.string(), error)) return false;
     index_ += "<p>" + Link(std::string(kLiveFolder) + "/index.html", "Read it as it ran") +
               " (needs script; served over http).</p>\n";
     return true;

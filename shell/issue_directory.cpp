@@ -46,6 +46,16 @@ IssueFilesHeld IssueFilesIn(const fs::path& dir) {
   return held == std::ssize(kIssueOneFiles) ? IssueFilesHeld::kAll : IssueFilesHeld::kSome;
 }
 
+// A built issue's name: the first line of its name file, where it has one that reads.
+std::string BuiltIssueName(const fs::path& dir, const std::string& otherwise) {
+  std::string bytes;
+  std::string why;
+  const ResolvedPath place = HostFolderFiles{}.ResolvePath(dir / kIssueNameFileName);
+  if (place.error || !ReadResolvedFile(place.path.string(), bytes, &why)) return otherwise;
+  std::string name = bytes.substr(0, std::min(bytes.find('\n'), std::size_t{200}));
+  return name.empty() ? otherwise : name;
+}
+
 bool IsDirectory(const fs::path& dir) {
   std::error_code ec;
   return fs::is_directory(dir, ec);
@@ -106,6 +116,7 @@ bool ChooseIssue(const fs::path& dir, std::string_view shown, ChosenIssue& out,
     faults.push_back(FaultShown(shown, error));
     return false;
   }
+  if (out.held) out.name = BuiltIssueName(dir, out.name);
   if (out.held || dir == ".") return true;
   // Issue 1 as built in, its files read from its own directory.
   DataFiles files;
@@ -140,7 +151,8 @@ bool WriteExported(const fs::path& path, std::string_view bytes, std::string* er
   return true;
 }
 
-bool ExportIssue(const Issue& issue, const std::string& dir, std::string* error) {
+bool ExportIssue(const Issue& issue, const std::string& issue_name, const std::string& dir,
+                 std::string* error) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   const std::filesystem::path out(dir);
@@ -156,7 +168,8 @@ bool ExportIssue(const Issue& issue, const std::string& dir, std::string* error)
     }
     if (!WriteExported(out / name, bytes, error)) return false;
   }
-  return WriteExported(out / kTablesFileName, TablesFileBytes(DataOf(issue)), error);
+  return WriteExported(out / kTablesFileName, TablesFileBytes(DataOf(issue)), error) &&
+         WriteExported(out / kIssueNameFileName, issue_name + "\n", error);
 }
 
 }  // namespace vz

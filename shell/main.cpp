@@ -131,7 +131,7 @@ int Run(int argc, char** argv) {
     return Failed(error);
   }
   if (!cl->export_issue_dir.empty()) {
-    if (vz::ExportIssue(issue, cl->export_issue_dir, &error)) return vz::kExitNormal;
+    if (vz::ExportIssue(issue, chosen.name, cl->export_issue_dir, &error)) return vz::kExitNormal;
     return Failed(error);
   }
   vz::Show show;

@@ -84,6 +84,7 @@ std::string Between(const std::string& html, const std::string& open, const std:
 struct SiteCase {
   const char* name;
   std::string issue_dir;  // what --issue names
+  std::string title;      // the issue's name, the index's title
 };
 
 void PrintTo(const SiteCase& c, std::ostream* os) {
@@ -124,6 +125,8 @@ TEST_P(ExportSite, LinksResolveArticlesReadAsTheirLinesPicturesAreTheExportsOwn)
   ASSERT_TRUE(tables) << error;
   const std::string dat = ReadFile(dir.File("built/VORTZINE.DAT"));
   const std::string index = ReadFile((site / "index.html").string());
+  EXPECT_EQ(TextOf(Between(index, "<title>", "</title>")), c.title);
+  EXPECT_EQ(ReadFile(dir.File("built/VORTZINE.NAM")), c.title + "\n");
   int articles = 0;
   for (std::size_t s = 0; s < tables->sections.size(); ++s) {
     for (std::size_t i = 0; i < tables->sections[s].size(); ++i) {
@@ -170,9 +173,10 @@ TEST_P(ExportSite, LinksResolveArticlesReadAsTheirLinesPicturesAreTheExportsOwn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Issues, ExportSite,
-                         ::testing::Values(SiteCase{"IssueOne", VZ_ISSUE_DIR},
-                                           SiteCase{"SampleIssue",
-                                                    VZ_SOURCE_DIR "/examples/issue0"}),
+                         ::testing::Values(SiteCase{"IssueOne", VZ_ISSUE_DIR,
+                                                    "Vortzine #1 (July 1995)"},
+                                           SiteCase{"SampleIssue", VZ_SOURCE_DIR "/examples/issue0",
+                                                    "Vortzine #0 (the sample issue)"}),
                          [](const auto& one) { return std::string(one.param.name); });
 
 TEST(ExportSiteRefuses, TheIssuesOwnFolderOrThePagesAsItsOutput) {
