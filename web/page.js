@@ -3,7 +3,7 @@
 // editions) calls the `vzPage` functions below; everything it reads comes from beside this page.
 //
 // The issue is the one beside the page (VORTZINE.DAT, MAGMUSIC.0, MAGMUSIC.1, VORTZINE.TAB, as
-// vortzine --export-issue writes them): a site serves another issue by replacing those files.
+// vortzine --export-issue writes them), or with issue=DIR the one in that folder below it.
 //
 // Options, in the address's query (for trying things and for the page's tests):
 //   keys=SCRIPT    a key script, as vortzine --keys takes ("+3000 space +2500 enter")
@@ -11,6 +11,7 @@
 //                  does (idle-ms=N, max-ms=N); the page's tests compare such screens with the
 //                  headless program's
 //   text=1         the page keeps the text of the screen in window.vortzine.screenText
+//   issue=DIR      the issue in DIR, a folder below the page's (one page, several issues)
 'use strict';
 
 (() => {
@@ -319,12 +320,70 @@
     audio,
   };
 
+  // ------------------------------------------------------------------ which issue
+  // ?issue=DIR serves an issue from a folder below the page's, so that one copy of the page
+  // serves several. Only a plain relative path of safe segments is taken (letters, digits, dot,
+  // dash, underscore; none leading with a dot, so no ".."; no scheme, no leading slash): the
+  // address cannot lead the page's fetches anywhere else. '' is the issue beside the page;
+  // null a folder refused.
+  function issueFolder() {
+    if (!query.has('issue')) return '';
+    const segments = query.get('issue').replace(/\/$/, '').split('/');
+    const safe = segments.every((segment) => /^[A-Za-z0-9_-][A-Za-z0-9._-]*$/.test(segment));
+    return safe ? `${segments.join('/')}/` : null;
+  }
+
+  function refuseIssue() {
+    shown.state = 'refused';
+    shown.messages.push('This page shows an issue from a folder below it: ?issue=FOLDER, ' +
+                        'a plain relative path (letters, digits, ".", "-", "_"; no "..").');
+    showStatus();
+  }
+
+  // The page takes its title from the issue it shows (VORTZINE.NAM, its name as
+  // vortzine --export-issue writes it); without one it keeps its own.
+  async function showIssueName(folder) {
+    try {
+      const response = await fetch(`${folder}VORTZINE.NAM`);
+      const name = response.ok ? (await response.text()).split('\n')[0].trim() : '';
+      if (name) document.title = name;
+    } catch {
+      // no name: the page's own title stays
+    }
+  }
+
+  // The program's .wasm, fetched once: compiled as it streams where the host labels it
+  // application/wasm, else from the same response's bytes (a host that sends it without its
+  // type would otherwise have it downloaded twice).
+  function instantiateOnce(imports, receive) {
+    (async () => {
+      const response = await fetch('vortzine.wasm');
+      if (!response.ok) throw new Error(`vortzine.wasm: ${response.status}`);
+      const typed = (response.headers.get('Content-Type') || '').startsWith('application/wasm');
+      const result = typed && WebAssembly.instantiateStreaming
+        ? await WebAssembly.instantiateStreaming(response, imports)
+        : await WebAssembly.instantiate(await response.arrayBuffer(), imports);
+      receive(result.instance, result.module);
+    })().catch((error) => {
+      shown.messages.push(`The program cannot load: ${error.message}`);
+      shown.state = 'refused';
+      showStatus();
+    });
+    return {};
+  }
+
   // ------------------------------------------------------------------ start
+  const folder = issueFolder();
+  if (folder === null) {
+    refuseIssue();
+    return;
+  }
+  showIssueName(folder);
   // The issue's files are fetched while the program loads; a file the site does not have is
   // simply not there, and the magazine says so itself.
   const issue = Promise.all(ISSUE_FILES.map(async (name) => {
     try {
-      const response = await fetch(name);
+      const response = await fetch(`${folder}${name}`);
       return response.ok ? [name, new Uint8Array(await response.arrayBuffer())] : [name, null];
     } catch {
       return [name, null];
@@ -343,6 +402,7 @@
   VortzineModule({
     arguments: args,
     vzPage,
+    instantiateWasm: instantiateOnce,
     preRun: [(module) => {
       program = module;
       module.addRunDependency('issue');

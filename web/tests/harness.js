@@ -25,11 +25,11 @@ const TYPES = {
 
 // Serves the page folder at /; /without-NAME/... serves the same with that issue file missing,
 // and /other-issue/... with the issue files of `otherIssueDir` instead.
-function serve(otherIssueDir = null) {
+function serve(otherIssueDir = null, root = PAGE_DIR) {
   const server = http.createServer((request, response) => {
     let url = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     let missing = null;
-    let dir = PAGE_DIR;
+    let dir = root;
     const variant = url.match(/^\/without-([^/]+)(\/.*)$/);
     if (variant) [, missing, url] = variant;
     const other = url.match(/^\/other-issue(\/.*)$/);
@@ -61,8 +61,8 @@ async function launch() {
 }
 
 // One browser, one server and one page for a test, closed however the test ends.
-async function withPage(body, otherIssueDir = null) {
-  const { server, url } = await serve(otherIssueDir);
+async function withPage(body, otherIssueDir = null, root = PAGE_DIR) {
+  const { server, url } = await serve(otherIssueDir, root);
   const browser = await launch();
   const errors = [];
   try {
@@ -205,8 +205,7 @@ async function runCase(cases) {
 }
 
 // Another issue as a site would serve it: the native program's --export-issue of a folder.
-function exportIssue(folder) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vortzine-issue-'));
+function exportIssue(folder, dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vortzine-issue-'))) {
   childProcess.execFileSync(NATIVE, ['--issue', folder, '--export-issue', dir], { stdio: 'pipe' });
   return dir;
 }

@@ -8,6 +8,7 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const PAGE_DIR = process.env.VORTZINE_PAGE_DIR;
 const {
   withPage, waitFor, waitForText, waitForStillScreen, expectSameScreenAsHeadless, exportIssue, screenshot, check, runCase,
 } = require('./harness');
@@ -277,6 +278,47 @@ const cases = {
         fs.rmSync(dir, { recursive: true, force: true });
       }
     });
+  },
+
+  // One copy of the page, two issues in folders below it (?issue=DIR): each shows its own
+  // intro and gives the page its name; a folder that is no plain relative path is refused.
+  async two_issues_from_one_page() {
+    const root = fs.mkdtempSync(path.join(os.tmpdir(), 'vortzine-page-'));
+    try {
+      for (const name of fs.readdirSync(PAGE_DIR)) {
+        if (!name.startsWith('VORTZINE.') && !name.startsWith('MAGMUSIC.')) {
+          fs.copyFileSync(path.join(PAGE_DIR, name), path.join(root, name));
+        }
+      }
+      exportIssue(PAGE_DIR, path.join(root, 'issues', 'one'));
+      exportIssue(path.join(__dirname, '../../examples/issue0'), path.join(root, 'issues', 'zero'));
+      await withPage(async ({ page, url }) => {
+        for (const [folder, title, text] of [
+          ['issues/one', 'Vortzine #1 (July 1995)', MAIN_MENU],
+          ['issues/zero', 'Vortzine #0 (the sample issue)', null]]) {
+          await page.goto(url(`?issue=${folder}&text=1&keys=${encodeURIComponent('space +2500')}`));
+          await waitFor(page, () => window.vortzine.state === 'running' &&
+                                    window.vortzine.firstFrameMs !== null, null, `${folder} running`);
+          await waitFor(page, (t) => document.title === t, title, `the title ${title}`);
+          const shown = await page.evaluate(() => window.vortzine.missingFiles);
+          check(shown.length === 0, `${folder} misses ${shown}`);
+          if (text) await waitForText(page, text);
+        }
+        for (const bad of ['../issues/one', '/issues/one', 'https://example.com/x', 'issues/./one',
+          'issues/..', '%2e%2e/x']) {
+          const requests = [];
+          page.on('request', (request) => requests.push(request.url()));
+          await page.goto(url(`?issue=${encodeURIComponent(bad)}`));
+          await waitFor(page, () => window.vortzine.state === 'refused', null, `${bad} refused`);
+          const status = await page.evaluate(() => document.getElementById('status').textContent);
+          check(status.includes('?issue=FOLDER'), `${bad}: ${status}`);
+          check(!requests.some((r) => /VORTZINE|MAGMUSIC/.test(r)), `${bad} fetched ${requests}`);
+          page.removeAllListeners('request');
+        }
+      }, null, root);
+    } finally {
+      fs.rmSync(root, { recursive: true, force: true });
+    }
   },
 };
 
