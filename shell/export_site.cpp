@@ -1,5 +1,6 @@
 #include "shell/export_site.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "host/files/dos_files.h"
 #include "host/files/whole_file.h"
 #include "issue_folder/issue_folder.h"
+#include "issue_folder/tables_file.h"
 #include "output/pipe_writer.h"
 #include "reader/article_reader.h"
 #include "reader/dos_text_file.h"
@@ -267,10 +269,19 @@ class SiteWriter {
     const fs::path live = out_ / kLiveFolder;
     std::error_code ec;
     fs::create_directories(live, ec);
+    // The page's own issue files give way to this issue's.
+    const auto issue_file = [](const std::string& name) {
+      return name == kArticleFileName || name == kTablesFileName || name == kIssueNameFileName ||
+             std::find(kModuleFileNames.begin(), kModuleFileNames.end(), name) !=
+                 kModuleFileNames.end();
+    };
     std::vector<fs::path> page_files;
     for (const fs::directory_entry& entry : fs::directory_iterator(source_.page_dir, ec)) {
-      if (entry.is_regular_file() && !entry.is_symlink()) page_files.push_back(entry.path());
+      if (entry.is_regular_file() && !entry.is_symlink() &&
+          !issue_file(entry.path().filename().string()))
+        page_files.push_back(entry.path());
     }
+    std::sort(page_files.begin(), page_files.end());
     if (ec) {
       if (error) *error = "cannot read the page folder " + source_.page_dir + ": " + ec.message();
       return false;

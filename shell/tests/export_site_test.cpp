@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <regex>
@@ -178,6 +179,29 @@ INSTANTIATE_TEST_SUITE_P(Issues, ExportSite,
                                            SiteCase{"SampleIssue", VZ_SOURCE_DIR "/examples/issue0",
                                                     "Vortzine #0 (the sample issue)"}),
                          [](const auto& one) { return std::string(one.param.name); });
+
+TEST(ExportSiteLivePage, IsThePagesFilesWithTheIssueBesideThemLinkedFromTheIndex) {
+  TempDir dir;
+  fs::create_directory(dir.File("page"));
+  for (const char* name : {"index.html", "page.js", "VORTZINE.DAT", "VORTZINE.NAM"}) {
+    std::ofstream(dir.File("page/") + name) << "the page's " << name;
+  }
+  ASSERT_EQ(RunProgram(dir, {"--export-site", "site", "--page-dir", "page"}), 0)
+      << ReadFile(dir.File("errors"));
+  ASSERT_EQ(RunProgram(dir, {"--export-issue", "built"}), 0);
+  EXPECT_EQ(ReadFile(dir.File("site/live/index.html")), "the page's index.html");
+  EXPECT_EQ(ReadFile(dir.File("site/live/page.js")), "the page's page.js");
+  for (const char* name :
+       {"VORTZINE.DAT", "MAGMUSIC.0", "MAGMUSIC.1", "VORTZINE.TAB", "VORTZINE.NAM"}) {
+    EXPECT_EQ(ReadFile(dir.File("site/live/") + name), ReadFile(dir.File("built/") + name)) << name;
+  }
+  EXPECT_NE(ReadFile(dir.File("site/index.html")).find("href=\"live/index.html\""),
+            std::string::npos);
+  // Without the page, the index says how to add it.
+  ASSERT_EQ(RunProgram(dir, {"--export-site", "bare"}), 0);
+  EXPECT_FALSE(fs::exists(dir.File("bare/live")));
+  EXPECT_NE(ReadFile(dir.File("bare/index.html")).find("--page-dir"), std::string::npos);
+}
 
 TEST(ExportSiteRefuses, TheIssuesOwnFolderOrThePagesAsItsOutput) {
   TempDir dir;
