@@ -24,7 +24,8 @@ const TYPES = {
 };
 
 // Serves the page folder at /; /without-NAME/... serves the same with that issue file missing,
-// and /other-issue/... with the issue files of `otherIssueDir` instead.
+// /other-issue/... with the issue files of `otherIssueDir` instead, and /untyped/... with no
+// file's type but the HTML's (as a host that does not know .wasm sends it).
 function serve(otherIssueDir = null, root = PAGE_DIR) {
   const server = http.createServer((request, response) => {
     let url = decodeURIComponent(new URL(request.url, 'http://x').pathname);
@@ -32,6 +33,8 @@ function serve(otherIssueDir = null, root = PAGE_DIR) {
     let dir = root;
     const variant = url.match(/^\/without-([^/]+)(\/.*)$/);
     if (variant) [, missing, url] = variant;
+    const untyped = url.match(/^\/untyped(\/.*)$/);
+    if (untyped) url = untyped[1];
     const other = url.match(/^\/other-issue(\/.*)$/);
     if (other && otherIssueDir) {
       url = other[1];
@@ -44,7 +47,8 @@ function serve(otherIssueDir = null, root = PAGE_DIR) {
       response.end();
       return;
     }
-    response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+    const type = untyped && path.extname(file) !== '.html' ? null : TYPES[path.extname(file)];
+    response.writeHead(200, { 'Content-Type': type || 'application/octet-stream' });
     fs.createReadStream(file).pipe(response);
   });
   return new Promise((resolve) => {

@@ -281,7 +281,8 @@ const cases = {
   },
 
   // One copy of the page, two issues in folders below it (?issue=DIR): each shows its own
-  // intro and gives the page its name; a folder that is no plain relative path is refused.
+  // intro and gives the page its name; a folder that is no plain relative path is refused. The
+  // .wasm is fetched once, with its type or without.
   async two_issues_from_one_page() {
     const root = fs.mkdtempSync(path.join(os.tmpdir(), 'vortzine-page-'));
     try {
@@ -293,16 +294,21 @@ const cases = {
       exportIssue(PAGE_DIR, path.join(root, 'issues', 'one'));
       exportIssue(path.join(__dirname, '../../examples/issue0'), path.join(root, 'issues', 'zero'));
       await withPage(async ({ page, url }) => {
-        for (const [folder, title, text] of [
+        for (const [folder, title, text, prefix = ''] of [
           ['issues/one', 'Vortzine #1 (July 1995)', MAIN_MENU],
-          ['issues/zero', 'Vortzine #0 (the sample issue)', null]]) {
-          await page.goto(url(`?issue=${folder}&text=1&keys=${encodeURIComponent('space +2500')}`));
+          ['issues/zero', 'Vortzine #0 (the sample issue)', null],
+          ['issues/one', 'Vortzine #1 (July 1995)', null, 'untyped/']]) {
+          const wasm = [];
+          page.on('request', (request) => request.url().endsWith('.wasm') && wasm.push(request.url()));
+          await page.goto(url(`${prefix}?issue=${folder}&text=1&keys=${encodeURIComponent('space +2500')}`));
           await waitFor(page, () => window.vortzine.state === 'running' &&
                                     window.vortzine.firstFrameMs !== null, null, `${folder} running`);
           await waitFor(page, (t) => document.title === t, title, `the title ${title}`);
           const shown = await page.evaluate(() => window.vortzine.missingFiles);
           check(shown.length === 0, `${folder} misses ${shown}`);
           if (text) await waitForText(page, text);
+          check(wasm.length === 1, `${prefix}${folder}: the .wasm fetched ${wasm.length} times`);
+          page.removeAllListeners('request');
         }
         for (const bad of ['../issues/one', '/issues/one', 'https://example.com/x', 'issues/./one',
           'issues/..', '%2e%2e/x']) {
