@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "display/picture_export.h"
+#include "formats/base64.h"
 #include "formats/html_text.h"
 #include "formats/printable_text.h"
 #include "host/files/dos_files.h"
@@ -296,9 +297,49 @@ class SiteWriter {
       if (!WriteExported(live / SafeFileName(file.filename().string()), bytes, error)) return false;
     }
     if (!ExportIssue(issue_, source_.name, live.string(), error)) return false;
+    const std::string one_file = "vortzine-" + SafeFileName(source_.name) + ".html";
+    if (!OneFile(live, one_file, error)) return false;
     index_ += "<p>" + Link(std::string(kLiveFolder) + "/index.html", "Read it as it ran") +
-              " (needs script; served over http).</p>\n";
+              " (needs script; served over http), or " + Link(one_file, HtmlEscaped(one_file)) +
+              ", the whole magazine in one file that plays offline and from file://.</p>\n";
     return true;
+  }
+
+  // The live page as one file: its scripts inline, and every file it fetches (the program's
+  // .wasm, the sound worklet, the issue's files) as base64 in window.vortzineFiles, which the
+  // page reads instead of fetching.
+  bool OneFile(const fs::path& live, const std::string& name, std::string* error) {
+    const auto read = [&](std::string_view file, std::string& bytes) {
+      if (ReadWholeFile((live / file).string(), bytes)) return true;
+      if (error) *error = "cannot read " + (live / file).string();
+      return false;
+    };
+    std::string page;
+    std::string files = "<script>window.vortzineFiles = {";
+    for (std::string_view file : {"vortzine.wasm", "audio-worklet.js", "VORTZINE.DAT", "MAGMUSIC.0",
+                                  "MAGMUSIC.1", "VORTZINE.TAB", "VORTZINE.NAM"}) {
+      std::string bytes;
+      if (!read(file, bytes)) return false;
+      files += "\n\"" + std::string(file) + "\": \"" + Base64(bytes) + "\",";
+    }
+    files += "\n};</script>\n";
+    if (!read("index.html", page)) return false;
+    for (std::string_view script : {"vortzine.js", "page.js"}) {
+      const std::string tag = "<script src=\"" + std::string(script) + "\"></script>";
+      const std::size_t at = page.find(tag);
+      std::string code;
+      if (at == std::string::npos || !read(script, code)) {
+        if (error && at == std::string::npos)
+          *error = "the page's index.html loads no " + std::string(script);
+        return false;
+      }
+      // Nothing in the code may end its script element early.
+      for (std::size_t end = code.find("</"); end != std::string::npos; end = code.find("</", end))
+        code.replace(end, 2, "<\\/");
+      page.replace(at, tag.size(),
+                   (script == "vortzine.js" ? files : "") + "<script>\n" + code + "</script>");
+    }
+    return WriteExported(out_ / name, page, error);
   }
 
   const Issue& issue_;

@@ -141,7 +141,7 @@
         } catch {
           this.context = new AudioContext({ latencyHint: 'interactive' });  // resampled, then
         }
-        await this.context.audioWorklet.addModule('audio-worklet.js');
+        await this.context.audioWorklet.addModule(workletUrl());
         this.node = new AudioWorkletNode(this.context, 'vortzine-sound', {
           numberOfInputs: 0, outputChannelCount: [2], processorOptions: { rate: this.rate },
         });
@@ -320,6 +320,26 @@
     audio,
   };
 
+  // ------------------------------------------------------------------ one file
+  // The whole magazine as one file (vortzine --export-site writes it beside the site) carries
+  // every file the page fetches as base64 in window.vortzineFiles: read from there, it plays
+  // offline and from file://. Elsewhere these are plain fetches.
+  function pageFetch(name) {
+    const embedded = window.vortzineFiles;
+    if (!embedded) return fetch(name);
+    if (!Object.hasOwn(embedded, name)) return Promise.resolve(new Response(null, { status: 404 }));
+    const bytes = Uint8Array.from(atob(embedded[name]), (c) => c.charCodeAt(0));
+    const type = name.endsWith('.wasm') ? 'application/wasm' : 'application/octet-stream';
+    return Promise.resolve(new Response(bytes, { headers: { 'Content-Type': type } }));
+  }
+
+  function workletUrl() {
+    const embedded = window.vortzineFiles;
+    if (!embedded || !embedded['audio-worklet.js']) return 'audio-worklet.js';
+    const bytes = Uint8Array.from(atob(embedded['audio-worklet.js']), (c) => c.charCodeAt(0));
+    return URL.createObjectURL(new Blob([bytes], { type: 'text/javascript' }));
+  }
+
   // ------------------------------------------------------------------ which issue
   // ?issue=DIR serves an issue from a folder below the page's, so that one copy of the page
   // serves several. Only a plain relative path of safe segments is taken (letters, digits, dot,
@@ -344,7 +364,7 @@
   // vortzine --export-issue writes it); without one it keeps its own.
   async function showIssueName(folder) {
     try {
-      const response = await fetch(`${folder}VORTZINE.NAM`);
+      const response = await pageFetch(`${folder}VORTZINE.NAM`);
       const name = response.ok ? (await response.text()).split('\n')[0].trim() : '';
       if (name) document.title = name;
     } catch {
@@ -357,7 +377,7 @@
   // type would otherwise have it downloaded twice).
   function instantiateOnce(imports, receive) {
     (async () => {
-      const response = await fetch('vortzine.wasm');
+      const response = await pageFetch('vortzine.wasm');
       if (!response.ok) throw new Error(`vortzine.wasm: ${response.status}`);
       const typed = (response.headers.get('Content-Type') || '').startsWith('application/wasm');
       const result = typed && WebAssembly.instantiateStreaming
@@ -383,7 +403,7 @@
   // simply not there, and the magazine says so itself.
   const issue = Promise.all(ISSUE_FILES.map(async (name) => {
     try {
-      const response = await fetch(`${folder}${name}`);
+      const response = await pageFetch(`${folder}${name}`);
       return response.ok ? [name, new Uint8Array(await response.arrayBuffer())] : [name, null];
     } catch {
       return [name, null];

@@ -214,7 +214,14 @@ function exportIssue(folder, dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vortzi
   return dir;
 }
 
+// Issue 1's site, with this page in it: the native program's --export-site.
+function exportSite(out) {
+  childProcess.execFileSync(NATIVE, ['--issue', PAGE_DIR, '--export-site', out, '--page-dir', PAGE_DIR],
+                            { stdio: 'pipe' });
+  return out;
+}
+
 module.exports = {
-  serve, launch, withPage, exportIssue, waitFor, waitForText, waitForStillScreen, headlessScreen, expectSameScreenAsHeadless, fixedClockQuery,
+  serve, launch, withPage, exportIssue, exportSite, waitFor, waitForText, waitForStillScreen, headlessScreen, expectSameScreenAsHeadless, fixedClockQuery,
   screenshot, check, runCase, DEADLINE_MS,
 };

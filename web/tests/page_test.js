@@ -10,7 +10,7 @@ const os = require('os');
 const path = require('path');
 const PAGE_DIR = process.env.VORTZINE_PAGE_DIR;
 const {
-  withPage, waitFor, waitForText, waitForStillScreen, expectSameScreenAsHeadless, exportIssue, screenshot, check, runCase,
+  withPage, exportSite, waitFor, waitForText, waitForStillScreen, expectSameScreenAsHeadless, exportIssue, screenshot, check, runCase,
 } = require('./harness');
 
 const MAIN_MENU = '·LanternBBS·';
@@ -324,6 +324,29 @@ const cases = {
       }, null, root);
     } finally {
       fs.rmSync(root, { recursive: true, force: true });
+    }
+  },
+
+  // The whole magazine in one file, opened from file:// with nothing beside it: it plays.
+  async one_file_plays_from_file_url() {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vortzine-site-'));
+    try {
+      exportSite(path.join(dir, 'site'));
+      const name = 'vortzine-Vortzine__1__July_1995_.html';
+      fs.renameSync(path.join(dir, 'site', name), path.join(dir, name));
+      fs.rmSync(path.join(dir, 'site'), { recursive: true });
+      await withPage(async ({ page, errors }) => {
+        await page.goto(`file://${path.join(dir, name)}?text=1&keys=${encodeURIComponent('space +2500')}`);
+        await waitFor(page, () => window.vortzine.state === 'running' &&
+                                  window.vortzine.firstFrameMs !== null, null, 'the first frame');
+        check(await page.title() === 'Vortzine #1 (July 1995)', await page.title());
+        const missing = await page.evaluate(() => window.vortzine.missingFiles);
+        check(missing.length === 0, `missing ${missing}`);
+        await waitForText(page, MAIN_MENU);
+        check(errors.length === 0, errors.join('\n'));
+      });
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
     }
   },
 };
