@@ -183,19 +183,33 @@ INSTANTIATE_TEST_SUITE_P(Issues, ExportSite,
 TEST(ExportSiteLivePage, IsThePagesFilesWithTheIssueBesideThemLinkedFromTheIndex) {
   TempDir dir;
   fs::create_directory(dir.File("page"));
-  for (const char* name : {"index.html", "page.js", "VORTZINE.DAT", "VORTZINE.NAM"}) {
+  for (const char* name :
+       {"page.js", "vortzine.js", "vortzine.wasm", "audio-worklet.js", "VORTZINE.DAT"}) {
     std::ofstream(dir.File("page/") + name) << "the page's " << name;
   }
+  const std::string page_html =
+      "<title>x</title>\n<script src=\"vortzine.js\"></script>\n<script "
+      "src=\"page.js\"></script>\n";
+  std::ofstream(dir.File("page/index.html")) << page_html;
   ASSERT_EQ(RunProgram(dir, {"--export-site", "site", "--page-dir", "page"}), 0)
       << ReadFile(dir.File("errors"));
   ASSERT_EQ(RunProgram(dir, {"--export-issue", "built"}), 0);
-  EXPECT_EQ(ReadFile(dir.File("site/live/index.html")), "the page's index.html");
+  EXPECT_EQ(ReadFile(dir.File("site/live/index.html")), page_html);
   EXPECT_EQ(ReadFile(dir.File("site/live/page.js")), "the page's page.js");
   for (const char* name :
        {"VORTZINE.DAT", "MAGMUSIC.0", "MAGMUSIC.1", "VORTZINE.TAB", "VORTZINE.NAM"}) {
     EXPECT_EQ(ReadFile(dir.File("site/live/") + name), ReadFile(dir.File("built/") + name)) << name;
   }
-  EXPECT_NE(ReadFile(dir.File("site/index.html")).find("href=\"live/index.html\""),
+  const std::string index = ReadFile(dir.File("site/index.html"));
+  EXPECT_NE(index.find("href=\"live/index.html\""), std::string::npos);
+  // The one file: the scripts inline, the files the page fetches inside it.
+  const std::string one_file = "vortzine-Vortzine__1__July_1995_.html";
+  EXPECT_NE(index.find("href=\"" + one_file + "\""), std::string::npos);
+  const std::string whole = ReadFile(dir.File("site/") + one_file);
+  EXPECT_NE(whole.find("<script>\nthe page's vortzine.js</script>"), std::string::npos);
+  EXPECT_NE(whole.find("<script>\nthe page's page.js</script>"), std::string::npos);
+  EXPECT_EQ(whole.find("src="), std::string::npos);
+  EXPECT_NE(whole.find("\"vortzine.wasm\": \"dGhlIHBhZ2UncyB2b3J0emluZS53YXNt\""),
             std::string::npos);
   // Without the page, the index says how to add it.
   ASSERT_EQ(RunProgram(dir, {"--export-site", "bare"}), 0);
