@@ -21,6 +21,8 @@ namespace vz {
 class FolderFiles;
 
 inline constexpr std::string_view kTablesFileName = "VORTZINE.TAB";
+// Beside the tables, the issue's name as one line of UTF-8: what a page or a site calls it.
+inline constexpr std::string_view kIssueNameFileName = "VORTZINE.NAM";
 
 // What is wrong with tables, or nothing: every text within the writer's 255 characters, every
 // count within what the menus hold, every title inside its box, every picture of its size with

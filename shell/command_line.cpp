@@ -45,6 +45,8 @@ constexpr ValueOption kValueOptions[] = {
     {"--pipe", &CommandLine::pipe_path, "--pipe needs a file name"},
     {"--check-issue", &CommandLine::check_issue_dir, "--check-issue needs a directory"},
     {"--export-issue", &CommandLine::export_issue_dir, "--export-issue needs a directory"},
+    {"--export-site", &CommandLine::export_site_dir, "--export-site needs a directory"},
+    {"--page-dir", &CommandLine::page_dir, "--page-dir needs a directory"},
 };
 
 // Whether two paths name one file, now or once it is made: followed through every link, even
@@ -179,7 +181,8 @@ bool EnterIssueDirectory(CommandLine& cl, std::string* error) {
   cl.keys_path = KeyScriptFrom(cl.keys_path, cl.issue_dir);
   for (std::string* path :
        {&cl.keys_path, &cl.screen_path, &cl.report_path, &cl.wav_path, &cl.record_path,
-        &cl.export_dir, &cl.type_path, &cl.pipe_path, &cl.export_issue_dir, &cl.door32_path}) {
+        &cl.export_dir, &cl.type_path, &cl.pipe_path, &cl.export_issue_dir, &cl.door32_path,
+        &cl.export_site_dir, &cl.page_dir}) {
     if (path->empty()) continue;
     const fs::path absolute = fs::absolute(*path, ec);
     if (ec) break;

@@ -32,6 +32,8 @@ struct CommandLine {
   std::string issue_dir;         // --issue DIR: run the issue in DIR (a folder or built files)
   std::string check_issue_dir;   // --check-issue DIR: check an issue folder, and stop
   std::string export_issue_dir;  // --export-issue DIR: the issue as built files, and stop
+  std::string export_site_dir;   // --export-site DIR: the issue as a static site, and stop
+  std::string page_dir;          // --page-dir DIR: the web edition's page, for --export-site
   std::string convert_from;      // --convert-picture IN OUT: a .BIN into its source or back,
   std::string convert_to;        // and stop
   std::string start_dir;         // where the program was started (EnterIssueDirectory keeps it)

@@ -47,6 +47,16 @@ IssueFilesHeld IssueFilesIn(const fs::path& dir) {
   return held == std::ssize(kIssueOneFiles) ? IssueFilesHeld::kAll : IssueFilesHeld::kSome;
 }
 
+// A built issue's name: the first line of its name file, where it has one that reads.
+std::string BuiltIssueName(const fs::path& dir, const std::string& otherwise) {
+  std::string bytes;
+  std::string why;
+  const ResolvedPath place = HostFolderFiles{}.ResolvePath(dir / kIssueNameFileName);
+  if (place.error || !ReadResolvedFile(place.path.string(), bytes, &why)) return otherwise;
+  std::string name = bytes.substr(0, std::min(bytes.find('\n'), std::size_t{200}));
+  return name.empty() ? otherwise : name;
+}
+
 bool IsDirectory(const fs::path& dir) {
   std::error_code ec;
   return fs::is_directory(dir, ec);
@@ -89,12 +99,15 @@ const Issue& ChosenIssue::issue() const {
 bool ChooseIssue(const fs::path& dir, std::string_view shown, ChosenIssue& out,
                  std::vector<std::string>& faults) {
   const HostFolderFiles host;
+  std::error_code ec;
+  out.name = fs::absolute(dir, ec).lexically_normal().filename().string();
   if (IsIssueFolder(dir)) {
     IssueFolder folder = ReadIssueFolder(dir, host, XmpModuleCheck{});
     if (!folder.faults.empty()) {
       faults = FaultLines(shown, folder.faults);
       return false;
     }
+    out.name = folder.name;
     out.held = HoldIssue(std::move(folder));
     return true;
   }
@@ -104,6 +117,7 @@ bool ChooseIssue(const fs::path& dir, std::string_view shown, ChosenIssue& out,
     faults.push_back(FaultShown(shown, error));
     return false;
   }
+  if (out.held) out.name = BuiltIssueName(dir, out.name);
   if (out.held || dir == ".") return true;
   // Issue 1 as built in, its files read from its own directory.
   DataFiles files;
@@ -127,10 +141,7 @@ int CheckIssue(const std::string& named) {
   return std::fflush(stdout) == 0 ? kExitNormal : kExitBadInput;
 }
 
-namespace {
-
-// One file of an export written, and a line on standard output that says so.
-bool WriteExported(const fs::path& path, const std::string& bytes, std::string* error) {
+bool WriteExported(const fs::path& path, std::string_view bytes, std::string* error) {
   if (!WriteWholeFile(path.string(), bytes, error)) return false;
   const std::string line =
       PrintableText("wrote " + path.string() + " (" + std::to_string(bytes.size()) + " bytes)");
@@ -141,9 +152,8 @@ bool WriteExported(const fs::path& path, const std::string& bytes, std::string* 
   return true;
 }
 
-}  // namespace
-
-bool ExportIssue(const Issue& issue, const std::string& dir, std::string* error) {
+bool ExportIssue(const Issue& issue, const std::string& issue_name, const std::string& dir,
+                 std::string* error) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   const std::filesystem::path out(dir);
@@ -159,7 +169,10 @@ bool ExportIssue(const Issue& issue, const std::string& dir, std::string* error)
     }
     if (!WriteExported(out / name, bytes, error)) return false;
   }
-  if (!WriteExported(out / kTablesFileName, TablesFileBytes(DataOf(issue)), error)) return false;
+  if (!WriteExported(out / kTablesFileName, TablesFileBytes(DataOf(issue)), error) ||
+      !WriteExported(out / kIssueNameFileName, issue_name + "\n", error)) {
+    return false;
+  }
   return WriteIssueManifest(dir, error);
 }
 

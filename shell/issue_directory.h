@@ -16,6 +16,7 @@ namespace vz {
 
 struct ChosenIssue {
   std::unique_ptr<HeldIssue> held;  // null: issue 1 as built in
+  std::string name;  // issue.toml's name, a built issue's VORTZINE.NAM, or the directory's own
   const Issue& issue() const;
 };
 
@@ -45,10 +46,15 @@ bool ChooseIssue(const std::filesystem::path& dir, std::string_view shown, Chose
 // them and returns 2, or a one-line summary on stdout and returns 0.
 int CheckIssue(const std::string& dir);
 
-// --export-issue DIR: the issue as a built issue's files (VORTZINE.DAT, MAGMUSIC.0, MAGMUSIC.1
-// and VORTZINE.TAB) in DIR, made if missing; what a web page fetches or a door runs. Each file
-// written is one line on standard output. False, with `error` set, when a file is missing or
-// cannot be written.
-bool ExportIssue(const Issue& issue, const std::string& dir, std::string* error);
+// One file of an export written, and a line on standard output that says so ("wrote PATH (N
+// bytes)"). False, with `error` set, when it cannot be written.
+bool WriteExported(const std::filesystem::path& path, std::string_view bytes, std::string* error);
+
+// --export-issue DIR: the issue as a built issue's files (VORTZINE.DAT, MAGMUSIC.0, MAGMUSIC.1,
+// VORTZINE.TAB and its name, `name`, in VORTZINE.NAM) in DIR, made if missing; what a web page
+// fetches or a door runs. Each file written is one line on standard output. False, with `error`
+// set, when a file is missing or cannot be written.
+bool ExportIssue(const Issue& issue, const std::string& name, const std::string& dir,
+                 std::string* error);
 
 }  // namespace vz

@@ -14,6 +14,7 @@
 #include "shell/command_line.h"
 #include "shell/convert_picture.h"
 #include "shell/error_line.h"
+#include "shell/export_site.h"
 #include "shell/help_text.h"
 #include "shell/issue_directory.h"
 #include "shell/program.h"
@@ -124,8 +125,13 @@ int Run(int argc, char** argv) {
       return vz::kExitNormal;
     return Failed(error);
   }
+  if (!cl->export_site_dir.empty()) {
+    const vz::SiteSource source{chosen.name, start.dir.string(), cl->page_dir};
+    if (vz::ExportSite(issue, source, cl->export_site_dir, &error)) return vz::kExitNormal;
+    return Failed(error);
+  }
   if (!cl->export_issue_dir.empty()) {
-    if (vz::ExportIssue(issue, cl->export_issue_dir, &error)) return vz::kExitNormal;
+    if (vz::ExportIssue(issue, chosen.name, cl->export_issue_dir, &error)) return vz::kExitNormal;
     return Failed(error);
   }
   vz::Show show;

@@ -190,6 +190,7 @@ int main(int argc, char** argv) {
       files.emplace_back(out / vz::kModuleFileNames[m], folder.modules[m]);
     }
     files.emplace_back(out / vz::kTablesFileName, vz::TablesFileBytes(folder.data));
+    files.emplace_back(out / vz::kIssueNameFileName, folder.name + "\n");
     files.emplace_back(args[3], DepFile(out / vz::kArticleFileName, folder.files_read));
   }
   return WriteAll(files) ? 0 : 1;

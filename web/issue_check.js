@@ -12,11 +12,12 @@ window.VortzineIssueCheck = (() => {
   // other files, when missing, the magazine reports itself as it always has.
   const NEEDED = ['VORTZINE.TAB'];
 
-  // The manifest's files by name, or a problem.
-  async function fetchManifest() {
+  // The manifest's files by name, or a problem. `fetchFile` fetches a file of the issue by name
+  // (from the issue's folder, or from the one-file magazine).
+  async function fetchManifest(fetchFile) {
     let response;
     try {
-      response = await fetch(MANIFEST);
+      response = await fetchFile(MANIFEST);
     } catch {
       response = null;
     }

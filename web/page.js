@@ -2,9 +2,10 @@
 // The program (vortzine.js and vortzine.wasm, built from the same C++ as the terminal and window
 // editions) calls the `vzPage` functions below; everything it reads comes from beside this page.
 //
-// The issue is the one beside the page (VORTZINE.DAT, MAGMUSIC.0, MAGMUSIC.1, VORTZINE.TAB and
-// their manifest vortzine-issue.json, as vortzine --export-issue writes them): a site serves
-// another issue by replacing those files; files the manifest does not list are refused.
+// The issue is the one beside the page (VORTZINE.DAT, MAGMUSIC.0, MAGMUSIC.1, VORTZINE.TAB,
+// VORTZINE.NAM and their manifest vortzine-issue.json, as vortzine --export-issue writes them),
+// or with issue=DIR the one in that folder below it; files the manifest does not list are
+// refused.
 //
 // The address's fragment names a place in the magazine (#section-2/article-3: see place.js),
 // which the page opens at once and keeps current as the reader moves.
@@ -17,6 +18,7 @@
 //                  headless program's
 //   text=1         (kept for old addresses: the page always keeps the screen's text in
 //                  window.vortzine.screenText, which Ctrl+C copies)
+//   issue=DIR      the issue in DIR, a folder below the page's (one page, several issues)
 'use strict';
 
 (() => {
@@ -212,7 +214,7 @@
         } catch {
           this.context = new AudioContext({ latencyHint: 'interactive' });  // resampled, then
         }
-        await this.context.audioWorklet.addModule('audio-worklet.js');
+        await this.context.audioWorklet.addModule(workletUrl());
         this.node = new AudioWorkletNode(this.context, 'vortzine-sound', {
           numberOfInputs: 0, outputChannelCount: [2], processorOptions: { rate: this.rate },
         });
@@ -720,9 +722,82 @@
     canvas.focus();
   });
 
+  // ------------------------------------------------------------------ one file
+  // The whole magazine as one file (vortzine --export-site writes it beside the site) carries
+  // every file the page fetches as base64 in window.vortzineFiles: read from there, it plays
+  // offline and from file://. Elsewhere these are plain fetches.
+  function pageFetch(name) {
+    const embedded = window.vortzineFiles;
+    if (!embedded) return fetch(name);
+    if (!Object.hasOwn(embedded, name)) return Promise.resolve(new Response(null, { status: 404 }));
+    const bytes = Uint8Array.from(atob(embedded[name]), (c) => c.charCodeAt(0));
+    const type = name.endsWith('.wasm') ? 'application/wasm' : 'application/octet-stream';
+    return Promise.resolve(new Response(bytes, { headers: { 'Content-Type': type } }));
+  }
+
+  function workletUrl() {
+    const embedded = window.vortzineFiles;
+    if (!embedded || !embedded['audio-worklet.js']) return 'audio-worklet.js';
+    const bytes = Uint8Array.from(atob(embedded['audio-worklet.js']), (c) => c.charCodeAt(0));
+    return URL.createObjectURL(new Blob([bytes], { type: 'text/javascript' }));
+  }
+
+  // ------------------------------------------------------------------ which issue
+  // ?issue=DIR serves an issue from a folder below the page's, so that one copy of the page
+  // serves several. Only a plain relative path of safe segments is taken (letters, digits, dot,
+  // dash, underscore; none leading with a dot, so no ".."; no scheme, no leading slash): the
+  // address cannot lead the page's fetches anywhere else. '' is the issue beside the page;
+  // null a folder refused.
+  function issueFolder() {
+    if (!query.has('issue')) return '';
+    const segments = query.get('issue').replace(/\/$/, '').split('/');
+    const safe = segments.every((segment) => /^[A-Za-z0-9_-][A-Za-z0-9._-]*$/.test(segment));
+    return safe ? `${segments.join('/')}/` : null;
+  }
+
+  function refuseIssue() {
+    shown.state = 'refused';
+    shown.messages.push('This page shows an issue from a folder below it: ?issue=FOLDER, ' +
+                        'a plain relative path (letters, digits, ".", "-", "_"; no "..").');
+    showStatus();
+  }
+
+  // The page takes its title from the issue it shows (VORTZINE.NAM, its name as
+  // vortzine --export-issue writes it); without one it keeps its own.
+  async function showIssueName(folder) {
+    try {
+      const response = await pageFetch(`${folder}VORTZINE.NAM`);
+      const name = response.ok ? (await response.text()).split('\n')[0].trim() : '';
+      if (name) document.title = name;
+    } catch {
+      // no name: the page's own title stays
+    }
+  }
+
+  // The program's .wasm, fetched once: compiled as it streams where the host labels it
+  // application/wasm, else from the same response's bytes (a host that sends it without its
+  // type would otherwise have it downloaded twice).
+  function instantiateOnce(imports, receive) {
+    (async () => {
+      const response = await pageFetch('vortzine.wasm');
+      if (!response.ok) throw new Error(`vortzine.wasm: ${response.status}`);
+      const typed = (response.headers.get('Content-Type') || '').startsWith('application/wasm');
+      const result = typed && WebAssembly.instantiateStreaming
+        ? await WebAssembly.instantiateStreaming(response, imports)
+        : await WebAssembly.instantiate(await response.arrayBuffer(), imports);
+      receive(result.instance, result.module);
+    })().catch((error) => {
+      shown.messages.push(`The program cannot load: ${error.message}`);
+      shown.state = 'refused';
+      showStatus();
+    });
+    return {};
+  }
+
   // ------------------------------------------------------------------ start
-  // Opened as a file, the page cannot fetch the program beside it: it says how to serve it.
-  if (location.protocol === 'file:') {
+  // Opened as a file, the page cannot fetch the program beside it: it says how to serve it (the
+  // one-file magazine carries everything it needs and plays).
+  if (location.protocol === 'file:' && !window.vortzineFiles) {
     shown.state = 'unserved';
     showNotice([
       'This page has to be served by a web server: browsers do not let a page opened as a ' +
@@ -734,12 +809,18 @@
     return;
   }
 
+  const folder = issueFolder();
+  if (folder === null) {
+    refuseIssue();
+    return;
+  }
+  showIssueName(folder);
   // The issue's files are fetched while the program loads; a file the site does not have is
   // simply not there, and the magazine says so itself.
-  const manifest = window.VortzineIssueCheck.fetchManifest();
+  const manifest = window.VortzineIssueCheck.fetchManifest((name) => pageFetch(`${folder}${name}`));
   const issue = Promise.all(ISSUE_FILES.map(async (name) => {
     try {
-      const response = await fetch(name);
+      const response = await pageFetch(`${folder}${name}`);
       return response.ok ? [name, new Uint8Array(await response.arrayBuffer())] : [name, null];
     } catch {
       return [name, null];
@@ -758,6 +839,7 @@
   VortzineModule({
     arguments: args,
     vzPage,
+    instantiateWasm: instantiateOnce,
     preRun: [(module) => {
       program = module;
       module.addRunDependency('issue');

@@ -26,14 +26,17 @@ const TYPES = {
 };
 
 // Serves the page folder at /; /without-NAME/... serves the same with that issue file missing,
-// and /other-issue/... with the issue files of `otherIssueDir` instead.
-function serve(otherIssueDir = null) {
+// /other-issue/... with the issue files of `otherIssueDir` instead, and /untyped/... with no
+// file's type but the HTML's (as a host that does not know .wasm sends it).
+function serve(otherIssueDir = null, root = PAGE_DIR) {
   const server = http.createServer((request, response) => {
     let url = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     let missing = null;
-    let dir = PAGE_DIR;
+    let dir = root;
     const variant = url.match(/^\/without-([^/]+)(\/.*)$/);
     if (variant) [, missing, url] = variant;
+    const untyped = url.match(/^\/untyped(\/.*)$/);
+    if (untyped) url = untyped[1];
     const other = url.match(/^\/other-issue(\/.*)$/);
     if (other && otherIssueDir) {
       url = other[1];
@@ -46,7 +49,8 @@ function serve(otherIssueDir = null) {
       response.end();
       return;
     }
-    response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+    const type = untyped && path.extname(file) !== '.html' ? null : TYPES[path.extname(file)];
+    response.writeHead(200, { 'Content-Type': type || 'application/octet-stream' });
     fs.createReadStream(file).pipe(response);
   });
   return new Promise((resolve) => {
@@ -63,8 +67,8 @@ async function launch() {
 }
 
 // One browser, one server and one page for a test, closed however the test ends.
-async function withPage(body, otherIssueDir = null) {
-  const { server, url } = await serve(otherIssueDir);
+async function withPage(body, otherIssueDir = null, root = PAGE_DIR) {
+  const { server, url } = await serve(otherIssueDir, root);
   const browser = await launch();
   const errors = [];
   try {
@@ -207,10 +211,16 @@ async function runCase(cases) {
 }
 
 // Another issue as a site would serve it: the native program's --export-issue of a folder.
-function exportIssue(folder) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vortzine-issue-'));
+function exportIssue(folder, dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vortzine-issue-'))) {
   childProcess.execFileSync(NATIVE, ['--issue', folder, '--export-issue', dir], { stdio: 'pipe' });
   return dir;
+}
+
+// Issue 1's site, with this page in it: the native program's --export-site.
+function exportSite(out) {
+  childProcess.execFileSync(NATIVE, ['--issue', PAGE_DIR, '--export-site', out, '--page-dir', PAGE_DIR],
+                            { stdio: 'pipe' });
+  return out;
 }
 
 // Replaces a file of an exported issue and lists the new one in its manifest, as a curator who
@@ -226,6 +236,6 @@ function replaceListedFile(dir, name, bytes) {
 }
 
 module.exports = {
-  serve, launch, withPage, exportIssue, replaceListedFile, waitFor, waitForText, waitForStillScreen, headlessScreen, expectSameScreenAsHeadless, fixedClockQuery,
+  serve, launch, withPage, exportIssue, exportSite, replaceListedFile, waitFor, waitForText, waitForStillScreen, headlessScreen, expectSameScreenAsHeadless, fixedClockQuery,
   screenshot, check, runCase, DEADLINE_MS,
 };

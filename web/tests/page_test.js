@@ -8,9 +8,10 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const PAGE_DIR = process.env.VORTZINE_PAGE_DIR;
 const {
-  withPage, waitFor, waitForText, waitForStillScreen, expectSameScreenAsHeadless, exportIssue, replaceListedFile,
-  screenshot, check, runCase,
+  withPage, exportSite, waitFor, waitForText, waitForStillScreen, expectSameScreenAsHeadless, exportIssue,
+  replaceListedFile, screenshot, check, runCase,
 } = require('./harness');
 
 const MAIN_MENU = '·LanternBBS·';
@@ -636,6 +637,76 @@ const cases = {
       const notice = await page.evaluate(() => document.getElementById('notice').textContent);
       check(notice.includes('scripts/serve-web') && notice.includes('web server'), `the notice: ${notice}`);
     });
+  },
+
+  // One copy of the page, two issues in folders below it (?issue=DIR): each shows its own
+  // intro and gives the page its name; a folder that is no plain relative path is refused. The
+  // .wasm is fetched once, with its type or without.
+  async two_issues_from_one_page() {
+    const root = fs.mkdtempSync(path.join(os.tmpdir(), 'vortzine-page-'));
+    try {
+      for (const name of fs.readdirSync(PAGE_DIR)) {
+        if (!name.startsWith('VORTZINE.') && !name.startsWith('MAGMUSIC.')) {
+          fs.copyFileSync(path.join(PAGE_DIR, name), path.join(root, name));
+        }
+      }
+      exportIssue(PAGE_DIR, path.join(root, 'issues', 'one'));
+      exportIssue(path.join(__dirname, '../../examples/issue0'), path.join(root, 'issues', 'zero'));
+      await withPage(async ({ page, url }) => {
+        for (const [folder, title, text, prefix = ''] of [
+          ['issues/one', 'Vortzine #1 (July 1995)', MAIN_MENU],
+          ['issues/zero', 'Vortzine #0 (the sample issue)', null],
+          ['issues/one', 'Vortzine #1 (July 1995)', null, 'untyped/']]) {
+          const wasm = [];
+          page.on('request', (request) => request.url().endsWith('.wasm') && wasm.push(request.url()));
+          await page.goto(url(`${prefix}?issue=${folder}&text=1&keys=${encodeURIComponent('space +2500')}`));
+          await waitFor(page, () => window.vortzine.state === 'running' &&
+                                    window.vortzine.firstFrameMs !== null, null, `${folder} running`);
+          await waitFor(page, (t) => document.title === t, title, `the title ${title}`);
+          const shown = await page.evaluate(() => window.vortzine.missingFiles);
+          check(shown.length === 0, `${folder} misses ${shown}`);
+          if (text) await waitForText(page, text);
+          check(wasm.length === 1, `${prefix}${folder}: the .wasm fetched ${wasm.length} times`);
+          page.removeAllListeners('request');
+        }
+        for (const bad of ['../issues/one', '/issues/one', 'https://example.com/x', 'issues/./one',
+          'issues/..', '%2e%2e/x']) {
+          const requests = [];
+          page.on('request', (request) => requests.push(request.url()));
+          await page.goto(url(`?issue=${encodeURIComponent(bad)}`));
+          await waitFor(page, () => window.vortzine.state === 'refused', null, `${bad} refused`);
+          const status = await page.evaluate(() => document.getElementById('status').textContent);
+          check(status.includes('?issue=FOLDER'), `${bad}: ${status}`);
+          check(!requests.some((r) => /VORTZINE|MAGMUSIC/.test(r)), `${bad} fetched ${requests}`);
+          page.removeAllListeners('request');
+        }
+      }, null, root);
+    } finally {
+      fs.rmSync(root, { recursive: true, force: true });
+    }
+  },
+
+  // The whole magazine in one file, opened from file:// with nothing beside it: it plays.
+  async one_file_plays_from_file_url() {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vortzine-site-'));
+    try {
+      exportSite(path.join(dir, 'site'));
+      const name = 'vortzine-Vortzine__1__July_1995_.html';
+      fs.renameSync(path.join(dir, 'site', name), path.join(dir, name));
+      fs.rmSync(path.join(dir, 'site'), { recursive: true });
+      await withPage(async ({ page, errors }) => {
+        await page.goto(`file://${path.join(dir, name)}?text=1&keys=${encodeURIComponent('space +2500')}`);
+        await waitFor(page, () => window.vortzine.state === 'running' &&
+                                  window.vortzine.firstFrameMs !== null, null, 'the first frame');
+        check(await page.title() === 'Vortzine #1 (July 1995)', await page.title());
+        const missing = await page.evaluate(() => window.vortzine.missingFiles);
+        check(missing.length === 0, `missing ${missing}`);
+        await waitForText(page, MAIN_MENU);
+        check(errors.length === 0, errors.join('\n'));
+      });
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
   },
 };
 
