@@ -91,6 +91,7 @@ std::optional<CallersLine> TakeCallersLine(const CommandLine& cl, std::string* e
   }
   options.kind = *in;
   options.telnet = *in == LineKind::kSocket;
+  if (cl.idle_minutes > 0) options.idle_ns = int64_t{cl.idle_minutes} * 60'000'000'000;
   if (drop) {
     options.user = drop->user;
     options.time_left_ns = drop->TimeLeftNs();

@@ -239,6 +239,35 @@ TEST(DoorSession, WhenTheTimeIsUpTheMagazineEndsThroughItsCredits) {
   EXPECT_EQ(Differences(last.pc(), credits.session.pc(), 25, true), std::vector<std::string>{});
 }
 
+// A caller who presses no key for the idle limit is told on the bottom row, then the magazine
+// ends through its exit page as at time up; a key before the limit starts it again.
+TEST(DoorSession, AnIdleCallerIsToldThenLeftAtTheCredits) {
+  DoorOptions options;
+  options.user = "Quill";
+  options.idle_ns = 60'000'000'000;
+  bool typed_late = false;
+  const DoorRun run = RunCaller(DosLikeCaller(), options, [&](TelnetCaller& caller, CallerScreen&) {
+    // Into a section, then once more when the notice shows, then nothing.
+    const std::string& data = caller.data();
+    if (data.size() > 1000 && data.find("Velvet") == std::string::npos) caller.Type(" ");
+    if (!typed_late && data.find("Still there, Quill?") != std::string::npos) {
+      caller.Type("\x1b[B");  // a key the section's page takes without leaving
+      typed_late = true;
+    }
+    return true;
+  });
+  EXPECT_EQ(run.exit_code, 0);
+  const std::string notice = "Still there, Quill? Press a key, or Vortzine closes in 30 seconds";
+  const std::size_t first = run.data.find(notice);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(run.data.find(notice, first + notice.size()), std::string::npos)
+      << "shown again once the key's minute ran on";
+  CallerScreen last(false);
+  last.Catch(run.data);
+  Reference credits("space left enter");
+  EXPECT_EQ(Differences(last.pc(), credits.session.pc(), 25, true), std::vector<std::string>{});
+}
+
 // A caller who takes nothing ends the program with the carrier code once the line has taken
 // nothing for the time allowed; the magazine kept running meanwhile, dropping frames.
 TEST(DoorSession, ACallerWhoTakesNothingIsLost) {
