@@ -257,6 +257,7 @@ void DoorFrontEnd::WatchTime(Machine& machine) {
   }
   if (time_up_ns_ && !close_asked_ && now_ns_ - *time_up_ns_ >= kTimeUpNoticeNs) {
     close_asked_ = true;
+    stats_.closed_for_time = true;
     delivery_.RedrawNext();
     machine.RequestClose();
   }
@@ -274,6 +275,7 @@ void DoorFrontEnd::WatchIdle(Machine& machine) {
   }
   if (idle_ns >= *options_.idle_ns) {
     close_asked_ = true;
+    stats_.closed_for_idle = true;
     idle_notice_ = false;
     delivery_.RedrawNext();
     machine.RequestClose();

@@ -80,6 +80,9 @@ struct DoorStats : FrameCounts {
 
   // How Greet's wait ended.
   GreetingEnd greeting = GreetingEnd::kNotGreeted;
+  // What closed the magazine for the caller, if the door did: the time left, or the idle limit.
+  bool closed_for_time = false;
+  bool closed_for_idle = false;
 };
 
 class DoorFrontEnd : public FrontEnd {
@@ -115,6 +118,10 @@ class DoorFrontEnd : public FrontEnd {
   ColourDepth depth() const { return writer_.depth(); }
   GlyphEncoding encoding() const { return writer_.encoding(); }
   bool lost() const { return lost_; }
+  // What the caller's terminal says it is (telnet's terminal type), for the log; may be empty.
+  std::string terminal_type() const { return telnet_ ? telnet_->terminal_type() : ""; }
+  int screen_columns() const { return fit_.columns(); }
+  int screen_rows() const { return fit_.rows(); }
 
   static constexpr int64_t kGreetingNs = 2'000'000'000;
   static constexpr int64_t kFinishNs = 2'000'000'000;
