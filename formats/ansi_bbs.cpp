@@ -15,11 +15,13 @@ void AppendParameter(std::string& params, int value) {
 }
 
 // The parameters after a reset.
-std::string FromReset(uint8_t to) {
+std::string FromReset(uint8_t to, BlackBackground black) {
   std::string params = "0";
   if (to & kBright) AppendParameter(params, 1);
   if ((to & 0x07) != (kResetAttr & 0x07)) AppendParameter(params, 30 + AnsiColourOfPc(to));
-  if (to & 0x70) AppendParameter(params, 40 + AnsiColourOfPc(to >> 4));
+  if ((to & 0x70) || black == BlackBackground::kExplicit) {
+    AppendParameter(params, 40 + AnsiColourOfPc(to >> 4));
+  }
   if (to & kBit7) AppendParameter(params, 5);
   return params;
 }
@@ -40,9 +42,10 @@ std::optional<std::string> ByDifference(uint8_t from, uint8_t to) {
 }
 }  // namespace
 
-void AppendRendition(std::optional<uint8_t> from, uint8_t to, std::string& out) {
+void AppendRendition(std::optional<uint8_t> from, uint8_t to, std::string& out,
+                     BlackBackground black) {
   if (from && *from == to) return;
-  std::string params = FromReset(to);
+  std::string params = FromReset(to, black);
   if (from) {
     if (auto shorter = ByDifference(*from, to); shorter && shorter->size() <= params.size()) {
       params = std::move(*shorter);

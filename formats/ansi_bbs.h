@@ -15,7 +15,11 @@ namespace vz {
 // bit 7 off in these drivers, and a background colour drops bit 7 in a DOS driver, so either may
 // cost a reset; the parameters never pass the DOS driver's five, and an empty ESC[m (bright in
 // the DOS driver) is never sent.
-void AppendRendition(std::optional<uint8_t> from, uint8_t to, std::string& out);
+// With `black` kExplicit a black background after a reset is sent as 40 too: a caller's terminal
+// takes a reset to mean its own default background, which on a light theme is white.
+enum class BlackBackground { kByReset, kExplicit };
+void AppendRendition(std::optional<uint8_t> from, uint8_t to, std::string& out,
+                     BlackBackground black = BlackBackground::kByReset);
 
 // The full sequence for an attribute from any state: reset, then what differs from attribute 7.
 std::string Rendition(uint8_t attr);

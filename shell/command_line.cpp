@@ -78,6 +78,18 @@ std::string KeyScriptFrom(const std::string& named, const std::string& issue_dir
 
 namespace {
 
+// The door's idle limit from the next argument; false when it is none or out of bounds.
+template <typename Value>
+bool ReadIdleMinutes(Value&& value, int& minutes) {
+  std::string text;
+  if (!value(text) || text.empty() || text.size() > 4 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  minutes = std::stoi(text);
+  return minutes <= kMostIdleMinutes;
+}
+
 const ValueOption* FindValueOption(std::string_view arg) {
   for (const ValueOption& option : kValueOptions) {
     if (option.name == arg) return &option;
@@ -125,6 +137,11 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
         return fail("--door32 needs the path of a DOOR32.SYS drop file");
       }
       cl.front_end = FrontEndKind::kDoor;
+    } else if (arg == "--idle-minutes") {
+      if (!ReadIdleMinutes(value, cl.idle_minutes)) {
+        return fail("--idle-minutes takes 0 (no limit) or 1 to " +
+                    std::to_string(kMostIdleMinutes) + " minutes");
+      }
     } else if (const ValueOption* option = FindValueOption(arg)) {
       if (!value(cl.*option->field)) return fail(option->missing);
     } else if (arg == "--idle-ms" || arg == "--max-ms") {

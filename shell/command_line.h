@@ -28,6 +28,7 @@ struct CommandLine {
   ColourChoice colours = ColourChoice::kAuto;  // --colors[=]truecolor|256|16|auto
 
   std::string door32_path;  // --door32 PATH: the door, its caller described by a drop file
+  int idle_minutes = 10;    // --idle-minutes N: the door closes after N minutes without a key
 
   std::string issue_dir;         // --issue DIR: run the issue in DIR (a folder or built files)
   std::string check_issue_dir;   // --check-issue DIR: check an issue folder, and stop
@@ -40,6 +41,9 @@ struct CommandLine {
   bool help = false;             // --help: print the usage and stop
   bool version = false;          // --version: print the version and stop
 };
+
+// What --idle-minutes takes: 0 for no limit, or up to a day.
+inline constexpr int kMostIdleMinutes = 1440;
 
 // Parses argv; on a bad command line returns nothing and sets `error` to a one-line message
 // ("unknown option" for a dash, "unexpected argument" for a stray word). --help (or -h) and

@@ -11,6 +11,7 @@
 #include "host/door/door_front_end.h"
 #include "machine/exit_status.h"
 #include "machine/machine.h"
+#include "shell/door_log.h"
 #include "shell/run_program.h"
 #include "shell/viewer.h"
 
@@ -91,10 +92,12 @@ std::optional<CallersLine> TakeCallersLine(const CommandLine& cl, std::string* e
   }
   options.kind = *in;
   options.telnet = *in == LineKind::kSocket;
+  if (cl.idle_minutes > 0) options.idle_ns = int64_t{cl.idle_minutes} * 60'000'000'000;
   if (drop) {
     options.user = drop->user;
     options.time_left_ns = drop->TimeLeftNs();
     caller.ansi = drop->ansi();
+    caller.who = drop->user + " on node " + std::to_string(drop->node);
   }
   return caller;
 }
@@ -122,8 +125,12 @@ int RunDoor(const CallersLine& caller, const Issue& issue, RemoteLineDriver* lin
     door.Flush();
     return kExitNormal;
   }
-  if (const std::optional<int> code = door.Greet()) return *code;
-  return RunMagazineForCaller(door, issue, ClockKind::kReal, line);
+  const int64_t came_ns = MonotonicNs();
+  const std::optional<int> greeted = door.Greet();
+  LogDoorLine(CallerCameLine(caller, door));
+  const int code = greeted ? *greeted : RunMagazineForCaller(door, issue, ClockKind::kReal, line);
+  LogDoorLine(CallerWentLine(code, door.stats(), MonotonicNs() - came_ns));
+  return code;
 }
 
 }  // namespace vz

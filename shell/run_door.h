@@ -18,6 +18,7 @@ struct Issue;
 struct CallersLine {
   DoorOptions options;
   bool ansi = true;  // false for a caller whose terminal is ASCII only
+  std::string who;   // the drop file's caller for the log ("Quill on node 4"); may be empty
 };
 
 // Reads the drop file (with --door32) and checks the caller's descriptors: open, and a socket,

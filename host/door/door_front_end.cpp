@@ -31,7 +31,29 @@ std::string TimeUpText(const std::string& user) {
   const std::string who = user.empty() ? "" : ", " + user;
   return "Your time on the BBS is up" + who + " - Vortzine closes with its credits";
 }
+
+std::string IdleText(const std::string& user, int64_t lead_ns) {
+  const std::string who = user.empty() ? "" : ", " + user;
+  return "Still there" + who + "? Press a key, or Vortzine closes in " +
+         std::to_string(lead_ns / 1'000'000'000) + " seconds";
+}
+
+// `text` across the bottom row, over whatever shows there.
+void BottomRowNotice(TermScreen& screen, std::string text) {
+  text = text.substr(0, kColumns);
+  const int first = (kColumns - static_cast<int>(text.size())) / 2 + 1;
+  for (int column = 1; column <= kColumns; ++column) {
+    const int at = column - first;
+    const char c = at >= 0 && at < static_cast<int>(text.size()) ? text[at] : ' ';
+    screen.At(column, screen.rows) =
+        TermCell{Cp437ToUnicode(static_cast<uint8_t>(c)), kNoticeForeground, kNoticeBackground};
+  }
+}
 }  // namespace
+
+int64_t IdleNoticeLeadNs(int64_t idle_ns) {
+  return std::min<int64_t>(60'000'000'000, idle_ns / 2);
+}
 
 DoorFrontEnd::DoorFrontEnd(DoorOptions options)
     : options_(std::move(options)),
@@ -202,7 +224,9 @@ void DoorFrontEnd::Look(Machine& machine) {
 }
 
 void DoorFrontEnd::Deliver(Machine& machine) {
-  const bool time_up = time_up_ns_.has_value();
+  // Once the time is up, or the caller was idle too long, the magazine is closing.
+  const bool time_up = time_up_ns_.has_value() || close_asked_;
+  if (!keys_.empty()) last_key_ns_ = now_ns_;
   for (const TerminalKey& key : keys_) {
     switch (key.kind) {
       case TerminalKey::Kind::kKey:
@@ -233,6 +257,26 @@ void DoorFrontEnd::WatchTime(Machine& machine) {
   }
   if (time_up_ns_ && !close_asked_ && now_ns_ - *time_up_ns_ >= kTimeUpNoticeNs) {
     close_asked_ = true;
+    stats_.closed_for_time = true;
+    delivery_.RedrawNext();
+    machine.RequestClose();
+  }
+  WatchIdle(machine);
+}
+
+// The caller pressed no key for the idle limit: the notice, then the close of time up.
+void DoorFrontEnd::WatchIdle(Machine& machine) {
+  if (!options_.idle_ns || close_asked_) return;
+  const int64_t idle_ns = now_ns_ - last_key_ns_;
+  const bool notice = idle_ns >= *options_.idle_ns - IdleNoticeLeadNs(*options_.idle_ns);
+  if (notice != idle_notice_) {
+    idle_notice_ = notice;
+    delivery_.RedrawNext();
+  }
+  if (idle_ns >= *options_.idle_ns) {
+    close_asked_ = true;
+    stats_.closed_for_idle = true;
+    idle_notice_ = false;
     delivery_.RedrawNext();
     machine.RequestClose();
   }
@@ -260,15 +304,9 @@ void DoorFrontEnd::OnFrame(Machine& machine, const Frame& frame) {
 void DoorFrontEnd::DressScreen(TermScreen& screen) const {
   screen.cursor_style = 0;
   if (time_up_ns_ && !close_asked_) {
-    // The notice across the bottom row, over whatever shows there.
-    const std::string text = TimeUpText(options_.user).substr(0, kColumns);
-    const int first = (kColumns - static_cast<int>(text.size())) / 2 + 1;
-    for (int column = 1; column <= kColumns; ++column) {
-      const int at = column - first;
-      const char c = at >= 0 && at < static_cast<int>(text.size()) ? text[at] : ' ';
-      screen.At(column, screen.rows) =
-          TermCell{Cp437ToUnicode(static_cast<uint8_t>(c)), kNoticeForeground, kNoticeBackground};
-    }
+    BottomRowNotice(screen, TimeUpText(options_.user));
+  } else if (idle_notice_ && options_.idle_ns) {
+    BottomRowNotice(screen, IdleText(options_.user, IdleNoticeLeadNs(*options_.idle_ns)));
   }
 }
 

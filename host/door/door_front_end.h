@@ -36,6 +36,9 @@ namespace vz {
 // clock), ends the door with kExitCarrierLost.
 // How long the notice that the caller's time is up shows before the magazine closes.
 inline constexpr int64_t kTimeUpNoticeNs = 4'000'000'000;
+// How long before the idle limit the notice that the magazine will close shows: a minute, or
+// half the limit where that is shorter.
+int64_t IdleNoticeLeadNs(int64_t idle_ns);
 
 struct DoorOptions {
   int in_fd = 0;
@@ -46,6 +49,9 @@ struct DoorOptions {
   // The caller's time on the BBS, in emulated time from the start (which keeps to the wall
   // clock when a caller watches); none for no limit.
   std::optional<int64_t> time_left_ns;
+  // How long the caller may press no key, in emulated time, before the magazine closes through
+  // its exit page as at time up; none for no limit. A notice shows first (IdleNoticeLeadNs).
+  std::optional<int64_t> idle_ns;
   // How long the line may take nothing; tests make it short.
   int64_t stuck_caller_ms = kStuckCallerMs;
 };
@@ -74,6 +80,9 @@ struct DoorStats : FrameCounts {
 
   // How Greet's wait ended.
   GreetingEnd greeting = GreetingEnd::kNotGreeted;
+  // What closed the magazine for the caller, if the door did: the time left, or the idle limit.
+  bool closed_for_time = false;
+  bool closed_for_idle = false;
 };
 
 class DoorFrontEnd : public FrontEnd {
@@ -109,6 +118,10 @@ class DoorFrontEnd : public FrontEnd {
   ColourDepth depth() const { return writer_.depth(); }
   GlyphEncoding encoding() const { return writer_.encoding(); }
   bool lost() const { return lost_; }
+  // What the caller's terminal says it is (telnet's terminal type), for the log; may be empty.
+  std::string terminal_type() const { return telnet_ ? telnet_->terminal_type() : ""; }
+  int screen_columns() const { return fit_.columns(); }
+  int screen_rows() const { return fit_.rows(); }
 
   static constexpr int64_t kGreetingNs = 2'000'000'000;
   static constexpr int64_t kFinishNs = 2'000'000'000;
@@ -126,6 +139,7 @@ class DoorFrontEnd : public FrontEnd {
   void Look(Machine& machine);
   void Deliver(Machine& machine);
   void WatchTime(Machine& machine);
+  void WatchIdle(Machine& machine);
   void UseScreenSize(int columns, int rows);
   // The door's own on the screen: no cursor shapes, the time-up notice.
   void DressScreen(TermScreen& screen) const;
@@ -161,6 +175,8 @@ class DoorFrontEnd : public FrontEnd {
   StuckCallerWatch stuck_;      // how long the line has taken nothing of what waits for it
   std::optional<int64_t> time_up_ns_;
   bool close_asked_ = false;
+  int64_t last_key_ns_ = 0;   // emulated time of the caller's last key
+  bool idle_notice_ = false;  // the notice that the magazine closes for want of a key shows
   bool lost_ = false;
   std::optional<int> end_code_;  // asked of the machine already
   BellLimiter bell_;

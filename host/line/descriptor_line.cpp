@@ -11,6 +11,8 @@
 
 #include <cerrno>
 
+#include "host/line/line_keepalive.h"
+
 namespace vz {
 
 std::optional<LineKind> LineKindOf(int fd, std::string* error) {
@@ -32,7 +34,10 @@ DescriptorLine::DescriptorLine(int in_fd, int out_fd, LineKind kind, TerminalMod
     : in_fd_(in_fd), out_fd_(out_fd), kind_(kind), read_fd_(in_fd), write_fd_(out_fd) {
   switch (kind_) {
     case LineKind::kSocket:
-      break;  // every call says it does not wait: the description stays as it was
+      // Every call says it does not wait: the description stays as it was. A TCP caller is
+      // probed, so that a line cut without a word ends too.
+      KeepCallerAlive(in_fd_);
+      break;
     case LineKind::kTerminal: {
       termios now{};
       if (modes == TerminalModes::kRaw && ::tcgetattr(in_fd_, &now) == 0) {

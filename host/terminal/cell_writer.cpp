@@ -63,7 +63,7 @@ bool LooksAlike(const TermCell& a, const TermCell& b) {
          (a.bg == b.bg || !BackgroundShows(a));
 }
 
-constexpr uint8_t kClearedAttr = 0x07;  // what ESC[0m ESC[2J leaves on a BBS caller's screen
+constexpr uint8_t kClearedAttr = 0x07;  // what ESC[0;40m ESC[2J leaves on a BBS caller's screen
 constexpr TermCell kClearedCell{U' ', kClearedAttr & 0x0F, 0};
 }  // namespace
 
@@ -108,7 +108,8 @@ uint8_t CellWriter::BbsWanted(const TermCell& cell) const {
 
 void CellWriter::SetBbsColours(const TermCell& cell, std::string& out) {
   const uint8_t want = BbsWanted(cell);
-  AppendRendition(attr_, want, out);
+  // Black is sent, never left to the caller's default background (white on a light theme).
+  AppendRendition(attr_, want, out, BlackBackground::kExplicit);
   attr_ = want;
 }
 
@@ -170,13 +171,14 @@ void CellWriter::MoveTo(int column, int row, const TermScreen& next, std::string
 }
 
 void CellWriter::Clear(std::string& out) {
-  out += "\x1b[0m\x1b[2J";
+  // A BBS caller's screen is cleared in black, not the terminal's default background.
+  out += IsAnsiBbs(depth_) ? "\x1b[0;40m\x1b[2J" : "\x1b[0m\x1b[2J";
   fg_ = bg_ = -1;
   attr_.reset();
   at_column_ = at_row_ = -1;
   cursor_shown_ = cursor_style_ = -1;
   if (!IsAnsiBbs(depth_)) return;
-  // A BBS caller's screen is black when cleared, so the blank cells need not be drawn.
+  // Cleared in black, the blank cells need not be drawn.
   attr_ = kClearedAttr;
   shown_.cells.fill(kClearedCell);
 }

@@ -61,6 +61,28 @@ TEST(CommandLineTest, ColoursTakeTheirValueEitherWay) {
   }
 }
 
+TEST(CommandLineTest, TheDoorsIdleLimitIsBounded) {
+  EXPECT_EQ(Parse({"--door"})->idle_minutes, 10);
+  const struct {
+    const char* value;
+    int minutes;
+  } taken[] = {{"0", 0}, {"1", 1}, {"30", 30}, {"1440", 1440}};
+  for (const auto& c : taken) {
+    auto cl = Parse({"--door", "--idle-minutes", c.value});
+    ASSERT_TRUE(cl) << c.value;
+    EXPECT_EQ(cl->idle_minutes, c.minutes) << c.value;
+  }
+  for (auto args : {std::vector<const char*>{"--idle-minutes"},
+                    std::vector<const char*>{"--idle-minutes", "1441"},
+                    std::vector<const char*>{"--idle-minutes", "-1"},
+                    std::vector<const char*>{"--idle-minutes", "99999"},
+                    std::vector<const char*>{"--idle-minutes", "ten"}}) {
+    std::string error;
+    EXPECT_FALSE(Parse(args, &error)) << args.back();
+    EXPECT_EQ(error, "--idle-minutes takes 0 (no limit) or 1 to 1440 minutes");
+  }
+}
+
 TEST(CommandLineTest, ShortHelpAndStrayWords) {
   auto help = Parse({"-h"});
   ASSERT_TRUE(help);

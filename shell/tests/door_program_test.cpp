@@ -12,9 +12,11 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "host/line/tests/tcp_pair.h"
 #include "testing/child_process.h"
 #include "testing/telnet_caller.h"
 #include "testing/test_files.h"
@@ -179,7 +181,9 @@ TEST(DoorProgram, AHandleOf0To2IsTheCallersLineOnlyAsStandardInputAndOutputToget
     // Cut, so that a screen sent into the log does not flood the failure.
     logged.resize(std::min<std::size_t>(logged.size(), 400));
     if (c.fault.empty()) {
-      EXPECT_EQ(logged, "") << "nothing of the caller's screen in the log";
+      EXPECT_TRUE(
+          std::regex_match(logged, std::regex("(vortzine: a caller (came|went): [^\x1b\n]*\n){2}")))
+          << "the door's own lines, nothing of the caller's screen in the log: " << logged;
     } else {
       EXPECT_EQ(logged, "vortzine: " + dir.File("DOOR32.SYS") + ":2: the comm handle " +
                             std::to_string(c.handle) + " is the door's " + c.fault + "\n");
@@ -204,6 +208,47 @@ TEST(DoorProgram, ACallerWithoutAnsiIsRefusedPolitely) {
   EXPECT_EQ(caller.data().find('\x1b'), std::string::npos) << "no ANSI sent to it";
   EXPECT_EQ(caller.raw(), caller.data()) << "nor telnet";
   EXPECT_EQ(Errors(dir), "");
+}
+
+// Two lines on standard error (the journal) for each caller: who came, on what terminal, and
+// how they went. A drop file's caller by handle and node, a telnet caller by address.
+TEST(DoorProgram, ACallerComingAndGoingIsTwoLinesOnStandardError) {
+  CallerPlays xterm;
+  xterm.utf8 = true;
+  xterm.ice = true;
+  xterm.terminal_type = "XTERM-256COLOR";
+  xterm.columns = 100;
+  xterm.rows = 30;
+  for (const bool drop_file : {true, false}) {
+    testing::TempDir dir;
+    std::ofstream(dir.File("DOOR32.SYS"), std::ios::binary) << DropFile(2, kHandle, 30, 1);
+    testing::TcpPair tcp;
+    ASSERT_GE(tcp.door, 0);
+    const std::vector<std::string> argv =
+        drop_file ? Door32(dir)
+                  : std::vector<std::string>{VORTZINE_BINARY, "--door", "--issue", VZ_ISSUE_DIR};
+    Child door =
+        StartDoor(argv,
+                  drop_file ? std::vector<std::pair<int, int>>{{tcp.door, kHandle}}
+                            : std::vector<std::pair<int, int>>{{tcp.door, 0}, {tcp.door, 1}},
+                  dir);
+    ::close(std::exchange(tcp.door, -1));
+    TelnetCaller caller(std::exchange(tcp.caller, -1), drop_file ? xterm : CallerPlays{});
+    ASSERT_TRUE(PumpUntil(caller, [&] { return FirstFrameCame(caller); }));
+    caller.HangUp();
+    EXPECT_EQ(door.Wait(kHangGuard), 5);
+    const std::string came =
+        // The terminal type is there when its answer came within the greeting.
+        drop_file ? "Quill on node 4, terminal (XTERM-256COLOR|unnamed), 100x30, UTF-8, iCE colours"
+                  : "127\\.0\\.0\\.1 port [0-9]+, terminal (ANSI|unnamed), 80x25, code page 437";
+    EXPECT_TRUE(std::regex_match(
+        Errors(dir),
+        std::regex("vortzine: a caller came: " + came +
+                   "\n"
+                   "vortzine: a caller went: carrier lost \\(hung up, a cut line or taking "
+                   "nothing\\), after [0-9]+\\.[0-9] minutes, [1-9][0-9]+ bytes sent\n")))
+        << Errors(dir);
+  }
 }
 
 // SIGTERM and SIGHUP end the door with their codes, without waiting for the caller; the line is

@@ -14,6 +14,10 @@
 #include <thread>
 #include <vector>
 
+#if VZ_HAS_VTERM
+#include <vterm.h>
+#endif
+
 #include "host/door/door_front_end.h"
 #include "shell/run_door.h"
 #include "shell/tests/door_caller.h"
@@ -239,6 +243,35 @@ TEST(DoorSession, WhenTheTimeIsUpTheMagazineEndsThroughItsCredits) {
   EXPECT_EQ(Differences(last.pc(), credits.session.pc(), 25, true), std::vector<std::string>{});
 }
 
+// A caller who presses no key for the idle limit is told on the bottom row, then the magazine
+// ends through its exit page as at time up; a key before the limit starts it again.
+TEST(DoorSession, AnIdleCallerIsToldThenLeftAtTheCredits) {
+  DoorOptions options;
+  options.user = "Quill";
+  options.idle_ns = 60'000'000'000;
+  bool typed_late = false;
+  const DoorRun run = RunCaller(DosLikeCaller(), options, [&](TelnetCaller& caller, CallerScreen&) {
+    // Into a section, then once more when the notice shows, then nothing.
+    const std::string& data = caller.data();
+    if (data.size() > 1000 && data.find("Velvet") == std::string::npos) caller.Type(" ");
+    if (!typed_late && data.find("Still there, Quill?") != std::string::npos) {
+      caller.Type("\x1b[B");  // a key the section's page takes without leaving
+      typed_late = true;
+    }
+    return true;
+  });
+  EXPECT_EQ(run.exit_code, 0);
+  const std::string notice = "Still there, Quill? Press a key, or Vortzine closes in 30 seconds";
+  const std::size_t first = run.data.find(notice);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(run.data.find(notice, first + notice.size()), std::string::npos)
+      << "shown again once the key's minute ran on";
+  CallerScreen last(false);
+  last.Catch(run.data);
+  Reference credits("space left enter");
+  EXPECT_EQ(Differences(last.pc(), credits.session.pc(), 25, true), std::vector<std::string>{});
+}
+
 // A caller who takes nothing ends the program with the carrier code once the line has taken
 // nothing for the time allowed; the magazine kept running meanwhile, dropping frames.
 TEST(DoorSession, ACallerWhoTakesNothingIsLost) {
@@ -249,6 +282,48 @@ TEST(DoorSession, ACallerWhoTakesNothingIsLost) {
   EXPECT_GT(run.stats.frames_skipped, 0u);
   EXPECT_LT(run.wall_seconds, 30.0) << "the time allowed, not the minute a caller otherwise gets";
 }
+
+#if VZ_HAS_VTERM
+// A caller whose terminal has a light theme (black on white by default): what the door sent,
+// played into libvterm, shows black wherever the magazine's screen is black, never the
+// terminal's own white.
+TEST(DoorSession, ALightThemedTerminalSeesBlackWhereTheMagazineIsBlack) {
+  const DoorRun run = RunCaller(DosLikeCaller(), {}, [](TelnetCaller& caller, CallerScreen&) {
+    if (caller.data().size() > 1000 && caller.data().find("Velvet") == std::string::npos) {
+      caller.Type(" ");  // on through the intro to the menu
+    }
+    return caller.data().find("Velvet") == std::string::npos || caller.data().size() < 300'000;
+  });
+  VTerm* vt = vterm_new(25, 80);
+  VTermScreen* screen = vterm_obtain_screen(vt);
+  vterm_screen_reset(screen, 1);
+  VTermColor black_ink{}, white_paper{};
+  vterm_color_rgb(&black_ink, 0, 0, 0);
+  vterm_color_rgb(&white_paper, 255, 255, 255);
+  vterm_state_set_default_colors(vterm_obtain_state(vt), &black_ink, &white_paper);
+  vterm_input_write(vt, run.data.data(), run.data.size());
+  CallerScreen magazine(false);
+  magazine.Catch(run.data);
+  int black_cells = 0;
+  std::vector<std::string> white;
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      if ((magazine.pc().AttrAt(column, row) & 0x70) != 0) continue;
+      ++black_cells;
+      VTermScreenCell cell{};
+      vterm_screen_get_cell(screen, VTermPos{row - 1, column - 1}, &cell);
+      VTermColor bg = cell.bg;
+      vterm_screen_convert_color_to_rgb(screen, &bg);
+      if (bg.rgb.red != 0 || bg.rgb.green != 0 || bg.rgb.blue != 0) {
+        white.push_back(std::to_string(column) + "," + std::to_string(row));
+      }
+    }
+  }
+  vterm_free(vt);
+  EXPECT_GT(black_cells, 500) << "a screen with black on it";
+  EXPECT_EQ(white, std::vector<std::string>{});
+}
+#endif
 
 // A caller's flood (a paste without end) is taken a kilobyte a frame: the magazine goes on, and
 // what the BIOS ring cannot hold is dropped.

@@ -276,7 +276,13 @@ TEST(DoorTelnet, ADoor32CallerOnASocketPairWalksToTheCredits) {
   while (std::chrono::steady_clock::now() < deadline && !walker.caller->closed()) walker.Advance();
   EXPECT_TRUE(walker.Done()) << walker.failure;
   EXPECT_EQ(door.Wait(30s), 0);
-  EXPECT_EQ(testing::ReadFile(dir.File("errors")), "");
+  // Standard error holds the door's two lines for the caller, nothing else.
+  const std::string errors = testing::ReadFile(dir.File("errors"));
+  EXPECT_TRUE(
+      std::regex_match(errors, std::regex("vortzine: a caller came: Quill on node 4, [^\n]*\n"
+                                          "vortzine: a caller went: left through the "
+                                          "credits, [^\n]*\n")))
+      << errors;
 }
 
 }  // namespace

@@ -207,10 +207,10 @@ TEST(CellWriterBbsTest, AClearedScreenIsBlackSoOnlyWhatShowsIsDrawn) {
   s.At(5, 2) = TermCell{U' ', 3, 4};  // a red space: its foreground does not matter
   CellWriter writer(ColourDepth::kAnsiBbs, GlyphEncoding::kCp437);
   EXPECT_EQ(FirstBbsDraw(writer, s),
-            "\x1b[0m\x1b[2J\x1b[1H\x1b[1;33;44m\xC9\xCD\x1b[2;5H\x1b[41m \x1b[?25l");
+            "\x1b[0;40m\x1b[2J\x1b[1H\x1b[1;33;44m\xC9\xCD\x1b[2;5H\x1b[41m \x1b[?25l");
   CellWriter utf8(ColourDepth::kAnsiBbs, GlyphEncoding::kUtf8);
   EXPECT_EQ(FirstBbsDraw(utf8, s),
-            "\x1b[0m\x1b[2J\x1b[1H\x1b[1;33;44m\xE2\x95\x94\xE2\x95\x90\x1b[2;5H\x1b[41m "
+            "\x1b[0;40m\x1b[2J\x1b[1H\x1b[1;33;44m\xE2\x95\x94\xE2\x95\x90\x1b[2;5H\x1b[41m "
             "\x1b[?25l");
 }
 
@@ -232,7 +232,7 @@ TEST(CellWriterBbsTest, BytesTheTerminalActsOnAreNeverSent) {
   for (char32_t glyph : acted_on) s.At(column++, 3) = TermCell{glyph, 7, 0};
   s.At(column, 3) = TermCell{U'\u263A', 7, 0};  // 1 is drawn by every BBS terminal
   CellWriter writer(ColourDepth::kAnsiBbs, GlyphEncoding::kCp437);
-  EXPECT_EQ(FirstBbsDraw(writer, s), "\x1b[0m\x1b[2J\x1b[3H         \x01\x1b[?25l");
+  EXPECT_EQ(FirstBbsDraw(writer, s), "\x1b[0;40m\x1b[2J\x1b[3H         \x01\x1b[?25l");
 }
 
 TEST(CellWriterBbsTest, TheLastCellIsErasedIntoColourWhereWritingItWouldScroll) {
@@ -241,9 +241,9 @@ TEST(CellWriterBbsTest, TheLastCellIsErasedIntoColourWhereWritingItWouldScroll) 
   s.At(79, 25) = TermCell{U'x', 7, 0};
   CellWriter wraps(ColourDepth::kAnsiBbs, GlyphEncoding::kCp437);
   wraps.SetLastCellScrolls(true);
-  EXPECT_EQ(FirstBbsDraw(wraps, s), "\x1b[0m\x1b[2J\x1b[25;79Hx\x1b[41m\x1b[K\x1b[?25l");
+  EXPECT_EQ(FirstBbsDraw(wraps, s), "\x1b[0;40m\x1b[2J\x1b[25;79Hx\x1b[41m\x1b[K\x1b[?25l");
   CellWriter stays(ColourDepth::kAnsiBbs, GlyphEncoding::kCp437);
-  EXPECT_EQ(FirstBbsDraw(stays, s), "\x1b[0m\x1b[2J\x1b[25;79Hx\x1b[34;41m\xCD\x1b[?25l");
+  EXPECT_EQ(FirstBbsDraw(stays, s), "\x1b[0;40m\x1b[2J\x1b[25;79Hx\x1b[34;41m\xCD\x1b[?25l");
 }
 
 TEST(CellWriterBbsTest, ChangesAreByDifferenceWithoutSynchronizedUpdates) {
@@ -254,7 +254,7 @@ TEST(CellWriterBbsTest, ChangesAreByDifferenceWithoutSynchronizedUpdates) {
   s.At(11, 10) = TermCell{U'b', 7, 0};
   std::string out;
   writer.Render(s, out);
-  EXPECT_EQ(out, "\x1b[10;10H\x1b[1ma\x1b[0mb");
+  EXPECT_EQ(out, "\x1b[10;10H\x1b[1ma\x1b[0;40mb");
   out.clear();
   writer.Render(s, out);
   EXPECT_EQ(out, "");
