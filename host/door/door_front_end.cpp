@@ -42,6 +42,7 @@ DoorFrontEnd::DoorFrontEnd(DoorOptions options)
   if (options_.telnet) telnet_ = std::make_unique<TelnetSession>();
   // The terminal's answers may come late, after the greeting: they are never keys.
   decoder_.KeepReports(true);
+  fit_.AllowOneRowShort(true);  // an 80x24 caller reads the magazine too
   if (auto size = line_.TerminalSize()) UseScreenSize(size->first, size->second);
 }
 
@@ -84,6 +85,7 @@ std::optional<int> DoorFrontEnd::Greet() {
   writer_ = CellWriter(caller_.ice ? ColourDepth::kAnsiBbsIce : ColourDepth::kAnsiBbs,
                        caller_.utf8 ? GlyphEncoding::kUtf8 : GlyphEncoding::kCp437);
   writer_.SetLastCellScrolls(caller_.last_cell_scrolls);
+  PlaceScreen();
   if (outside.ctrl_break) keys_.push_back(TerminalKey{TerminalKey::Kind::kCtrlBreak, {}});
   return outside.end_code;
 }
@@ -177,8 +179,15 @@ void DoorFrontEnd::ProbeForHangUp() {
 
 void DoorFrontEnd::UseScreenSize(int columns, int rows) {
   fit_.SetScreenSize(columns, rows);
+  PlaceScreen();
   writer_.Invalidate();
   delivery_.RedrawNext();
+}
+
+// A caller wider than the page (a 132-column terminal) gets it centred.
+void DoorFrontEnd::PlaceScreen() {
+  const int columns = fit_.columns();
+  writer_.SetGeometry(std::max(columns - kColumns, 0) / 2, 0, std::max(columns, kColumns));
 }
 
 void DoorFrontEnd::Apply(Machine& machine, const Outside& outside) {

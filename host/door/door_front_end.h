@@ -127,6 +127,7 @@ class DoorFrontEnd : public FrontEnd {
   void Deliver(Machine& machine);
   void WatchTime(Machine& machine);
   void UseScreenSize(int columns, int rows);
+  void PlaceScreen();
   // The door's own on the screen: no cursor shapes, the time-up notice.
   void DressScreen(TermScreen& screen) const;
   void Send(std::string_view bytes);
