@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <utility>
 
 #include "formats/cp437.h"
@@ -82,12 +83,28 @@ std::optional<int> DoorFrontEnd::Greet() {
   }
   if (outside.end_code) stats_.greeting = GreetingEnd::kEnded;
   caller_ = probe.terminal();
+  if (!caller_.answered) caller_.utf8 = NamesHint() == EncodingHint::kUtf8;
   writer_ = CellWriter(caller_.ice ? ColourDepth::kAnsiBbsIce : ColourDepth::kAnsiBbs,
                        caller_.utf8 ? GlyphEncoding::kUtf8 : GlyphEncoding::kCp437);
   writer_.SetLastCellScrolls(caller_.last_cell_scrolls);
   PlaceScreen();
   if (outside.ctrl_break) keys_.push_back(TerminalKey{TerminalKey::Kind::kCtrlBreak, {}});
   return outside.end_code;
+}
+
+// What the caller's terminal is called: telnet's terminal type, or on a terminal line (ssh, a
+// getty) TERM and the locale the door was started with.
+EncodingHint DoorFrontEnd::NamesHint() const {
+  if (telnet_) return HintFromNames(telnet_->terminal_type(), "");
+  if (options_.kind != LineKind::kTerminal) return EncodingHint::kNone;
+  const auto variable = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string_view(value ? value : "");
+  };
+  std::string_view locale = variable("LC_ALL");
+  if (locale.empty()) locale = variable("LC_CTYPE");
+  if (locale.empty()) locale = variable("LANG");
+  return HintFromNames(variable("TERM"), locale);
 }
 
 void DoorFrontEnd::Say(std::string_view text) {

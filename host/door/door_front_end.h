@@ -119,6 +119,7 @@ class DoorFrontEnd : public FrontEnd {
     std::optional<int> end_code;  // SIGTERM, SIGHUP, or the caller lost
     bool ctrl_break = false;
   };
+  EncodingHint NamesHint() const;
   void ReadSignals(Outside& outside);
   void ReadLine(Outside& outside, CallerProbe* probe);
   void ProbeForHangUp();

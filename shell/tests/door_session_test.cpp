@@ -175,15 +175,19 @@ TEST(DoorSession, AUtf8CallerGetsTheSameScreenInUtf8) {
 TEST(DoorSession, TheGreetingFindsOutWhatTheCallersTerminalIs) {
   struct Case {
     bool utf8, wraps, ice, answers;
+    const char* terminal_type = "ANSI";
   };
   const Case cases[] = {
       {false, false, false, true},
       {true, true, false, true},
       {false, true, true, true},
       {false, false, false, false},  // no answers: code page 437, and the last cell not written
+      {true, false, false, false, "xterm-256color"},  // no answers: UTF-8 by its name
+      {true, false, false, true, "ANSI"},             // the answers go before the name
   };
   for (const Case& c : cases) {
     CallerPlays plays;
+    plays.terminal_type = c.terminal_type;
     plays.utf8 = c.utf8;
     plays.wraps_at_once = c.wraps;
     plays.ice = c.ice;
@@ -192,7 +196,7 @@ TEST(DoorSession, TheGreetingFindsOutWhatTheCallersTerminalIs) {
       return !FirstFrameCame(caller);  // hangs up then: the greeting is over
     });
     EXPECT_EQ(run.caller.answered, c.answers);
-    EXPECT_EQ(run.caller.utf8, c.utf8 && c.answers);
+    EXPECT_EQ(run.caller.utf8, c.utf8) << c.terminal_type;
     EXPECT_EQ(run.caller.last_cell_scrolls, c.wraps || !c.answers);
     EXPECT_EQ(run.caller.ice, c.ice);
     // No waiting once the answers are in; without them, the whole wait.
