@@ -2,9 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "host/audio/null_audio_sink.h"
 #include "host/door/door32_file.h"
@@ -18,12 +21,43 @@ namespace vz {
 
 namespace {
 
+// Plain lines of at most 79 columns, broken between words: a terminal without ANSI may wrap at
+// its 80th column and leave an empty line behind each full one.
+std::string WrappedLines(std::string_view text) {
+  constexpr std::size_t kWidth = 79;
+  std::string out;
+  std::string line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t space = std::min(text.find(' ', at), text.size());
+    std::string_view word = text.substr(at, space - at);
+    at = space + 1;
+    while (word.size() > kWidth) {  // a handle longer than a line
+      if (!line.empty()) out.append(std::exchange(line, "")).append("\r\n");
+      out.append(word.substr(0, kWidth)).append("\r\n");
+      word.remove_prefix(kWidth);
+    }
+    if (word.empty()) continue;
+    if (!line.empty() && line.size() + 1 + word.size() > kWidth) {
+      out.append(std::exchange(line, "")).append("\r\n");
+    }
+    if (!line.empty()) line += ' ';
+    line.append(word);
+  }
+  if (!line.empty()) out.append(line).append("\r\n");
+  return out;
+}
+
 std::string Refusal(const std::string& user) {
-  const std::string who = user.empty() ? "" : ", " + user;
-  return "\r\nSorry" + who +
-         ": Vortzine is a magazine of ANSI screens and needs a terminal with\r\n"
-         "ANSI colours and cursor moves. Set your terminal to ANSI and come back - we would be\r\n"
-         "glad to see you.\r\n\r\n";
+  std::string text = "Sorry";
+  if (!user.empty()) text += ", " + user;
+  text +=
+      ": Vortzine is a magazine of ANSI screens and needs a terminal with ANSI colours and cursor "
+      "moves. Set your terminal to ANSI and come back - we would be glad to see you.";
+  std::string out = "\r\n";
+  out += WrappedLines(text);
+  out += "\r\n";
+  return out;
 }
 
 // Descriptors 0 and 1 are the caller's line only when the BBS handed it over as both, the way

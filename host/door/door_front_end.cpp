@@ -28,9 +28,15 @@ constexpr std::string_view kLeaveTerminal = "\x1b[0m\x1b[?7h\x1b[?25h";
 constexpr uint32_t kNoticeForeground = 15;  // bright white on red
 constexpr uint32_t kNoticeBackground = 4;
 
+// The notice fits the page's width with a column to spare each side: a long handle is
+// shortened with an ellipsis.
 std::string TimeUpText(const std::string& user) {
-  const std::string who = user.empty() ? "" : ", " + user;
-  return "Your time on the BBS is up" + who + " - Vortzine closes with its credits";
+  const std::string before = "Your time on the BBS is up";
+  const std::string after = " - Vortzine closes with its credits";
+  const std::size_t room =
+      static_cast<std::size_t>(kColumns - 2) - before.size() - after.size() - 2;
+  std::string who = user.size() > room ? user.substr(0, room - 3) + "..." : user;
+  return before + (who.empty() ? "" : ", " + who) + after;
 }
 }  // namespace
 

@@ -224,25 +224,37 @@ TEST(DoorSession, TheTelnetOptionsAreAskedFor) {
 }
 
 // When the caller's time runs out the notice shows for a few seconds across the bottom row,
-// then the magazine ends through its exit page: the credits, exit code 0.
+// then the magazine ends through its exit page: the credits, exit code 0. A handle too long
+// for the row is shortened with an ellipsis.
 TEST(DoorSession, WhenTheTimeIsUpTheMagazineEndsThroughItsCredits) {
-  DoorOptions options;
-  options.user = "Quill";
-  options.time_left_ns = 60'000'000'000;
-  const DoorRun run = RunCaller(DosLikeCaller(), options, [](TelnetCaller& caller, CallerScreen&) {
-    // Reads the intro, the menu and a section until the time is up.
-    if (caller.data().size() > 1000 && caller.data().find("Velvet") == std::string::npos) {
-      caller.Type(" ");
-    }
-    return true;
-  });
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_NE(run.data.find("Your time on the BBS is up, Quill - Vortzine closes with its credits"),
-            std::string::npos);
-  CallerScreen last(false);
-  last.Catch(run.data);
-  Reference credits("space left enter");
-  EXPECT_EQ(Differences(last.pc(), credits.session.pc(), 25, true), std::vector<std::string>{});
+  const struct {
+    std::string user, shown;
+  } cases[] = {
+      {"Quill", "Quill"},
+      {"Bartholomew the Magnificent of Node 7", "Bartholomew ..."},
+  };
+  for (const auto& c : cases) {
+    DoorOptions options;
+    options.user = c.user;
+    options.time_left_ns = 60'000'000'000;
+    const DoorRun run =
+        RunCaller(DosLikeCaller(), options, [](TelnetCaller& caller, CallerScreen&) {
+          // Reads the intro, the menu and a section until the time is up.
+          if (caller.data().size() > 1000 && caller.data().find("Velvet") == std::string::npos) {
+            caller.Type(" ");
+          }
+          return true;
+        });
+    EXPECT_EQ(run.exit_code, 0);
+    const std::string notice =
+        "Your time on the BBS is up, " + c.shown + " - Vortzine closes with its credits";
+    EXPECT_NE(run.data.find(notice), std::string::npos) << c.user;
+    EXPECT_LE(notice.size(), 78u);
+    CallerScreen last(false);
+    last.Catch(run.data);
+    Reference credits("space left enter");
+    EXPECT_EQ(Differences(last.pc(), credits.session.pc(), 25, true), std::vector<std::string>{});
+  }
 }
 
 // A caller who takes nothing ends the program with the carrier code once the line has taken
