@@ -78,6 +78,15 @@ std::optional<std::string> StandardHandleFault(const DropFile& drop) {
          ": a caller's line on 0 or 1 is handed over as both";
 }
 
+// The screen the caller is left with, in its palette: the one from before a Ctrl-C (not DOS's
+// ^C and the scroll after it), lit if a fade had it dimmed.
+Frame LastScreenForCaller(const ProgramOutcome& outcome) {
+  Frame last = outcome.last_screen.frame;
+  last.dac_at_start = outcome.last_screen.palette;
+  last.dac_writes.clear();
+  return last;
+}
+
 }  // namespace
 
 std::optional<CallersLine> TakeCallersLine(const CommandLine& cl, std::string* error) {
@@ -138,15 +147,10 @@ int RunMagazineForCaller(DoorFrontEnd& door, const Issue& issue, ClockKind clock
   Machine pc(door, MachineOptions{clock, door.CanShow50Lines()});
   // The caller has no sound: the music plays into the null output, which keeps its time.
   auto sink = std::make_unique<NullAudioSink>(pc);
-  const int exit_code = RunProgram(pc, *sink, issue, Show{}, line).exit_code;
+  const ProgramOutcome outcome = RunProgram(pc, *sink, issue, Show{}, line);
   sink.reset();
-  // The screen as it stands, in the palette as it stands: the last fade's last step may not
-  // have reached a frame of its own.
-  Frame last = pc.SnapshotFrame();
-  last.dac_at_start = pc.dac();
-  last.dac_writes.clear();
-  door.Finish(last);
-  return exit_code;
+  door.Finish(LastScreenForCaller(outcome));
+  return outcome.exit_code;
 }
 
 int RunDoor(const CallersLine& caller, const Issue& issue, RemoteLineDriver* line) {

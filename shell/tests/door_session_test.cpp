@@ -285,19 +285,33 @@ TEST(DoorSession, AFloodIsTakenAKilobyteAFrame) {
   EXPECT_LE(run.stats.bytes_read, (run.stats.frames + 40) * kInputBytesPerFrame);
 }
 
+// Ctrl-C ends the door as Ctrl-Break; the caller is left with the screen from before it,
+// without DOS's ^C or the scroll after it.
 TEST(DoorSession, CtrlCAndInterruptProcessAreCtrlBreak) {
+  Reference menu("space");
   for (const bool telnet_command : {false, true}) {
-    const DoorRun run = RunCaller(DosLikeCaller(), {}, [&](TelnetCaller& caller, CallerScreen&) {
-      if (caller.data().find("\x1b[?7l") != std::string::npos && caller.data().size() > 2000) {
-        if (telnet_command) {
-          caller.Command(244);  // IAC IP
-        } else {
-          caller.Type("\x03");
-        }
-      }
-      return true;
-    });
+    bool typed = false;
+    const DoorRun run =
+        RunCaller(DosLikeCaller(), {}, [&](TelnetCaller& caller, CallerScreen& screen) {
+          if (!typed) {
+            if (FirstFrameCame(caller)) caller.Type(" ");
+            typed = FirstFrameCame(caller);
+            return true;
+          }
+          if (Differences(screen.pc(), menu.session.pc(), 24, true).empty()) {
+            if (telnet_command) {
+              caller.Command(244);  // IAC IP
+            } else {
+              caller.Type("\x03");
+            }
+          }
+          return true;
+        });
     EXPECT_EQ(run.exit_code, 255) << telnet_command;
+    CallerScreen last(false);
+    last.Catch(run.data);
+    EXPECT_EQ(Differences(last.pc(), menu.session.pc(), 24, true), std::vector<std::string>{})
+        << telnet_command;
   }
 }
 
