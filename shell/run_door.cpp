@@ -2,9 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "host/audio/null_audio_sink.h"
 #include "host/door/door32_file.h"
@@ -19,12 +22,43 @@ namespace vz {
 
 namespace {
 
+// Plain lines of at most 79 columns, broken between words: a terminal without ANSI may wrap at
+// its 80th column and leave an empty line behind each full one.
+std::string WrappedLines(std::string_view text) {
+  constexpr std::size_t kWidth = 79;
+  std::string out;
+  std::string line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t space = std::min(text.find(' ', at), text.size());
+    std::string_view word = text.substr(at, space - at);
+    at = space + 1;
+    while (word.size() > kWidth) {  // a handle longer than a line
+      if (!line.empty()) out.append(std::exchange(line, "")).append("\r\n");
+      out.append(word.substr(0, kWidth)).append("\r\n");
+      word.remove_prefix(kWidth);
+    }
+    if (word.empty()) continue;
+    if (!line.empty() && line.size() + 1 + word.size() > kWidth) {
+      out.append(std::exchange(line, "")).append("\r\n");
+    }
+    if (!line.empty()) line += ' ';
+    line.append(word);
+  }
+  if (!line.empty()) out.append(line).append("\r\n");
+  return out;
+}
+
 std::string Refusal(const std::string& user) {
-  const std::string who = user.empty() ? "" : ", " + user;
-  return "\r\nSorry" + who +
-         ": Vortzine is a magazine of ANSI screens and needs a terminal with\r\n"
-         "ANSI colours and cursor moves. Set your terminal to ANSI and come back - we would be\r\n"
-         "glad to see you.\r\n\r\n";
+  std::string text = "Sorry";
+  if (!user.empty()) text += ", " + user;
+  text +=
+      ": Vortzine is a magazine of ANSI screens and needs a terminal with ANSI colours and cursor "
+      "moves. Set your terminal to ANSI and come back - we would be glad to see you.";
+  std::string out = "\r\n";
+  out += WrappedLines(text);
+  out += "\r\n";
+  return out;
 }
 
 // Descriptors 0 and 1 are the caller's line only when the BBS handed it over as both, the way
@@ -43,6 +77,15 @@ std::optional<std::string> StandardHandleFault(const DropFile& drop) {
          (handle == 0 ? "standard input" : "standard output") +
          ", which is not the same line as its standard " + (handle == 0 ? "output" : "input") +
          ": a caller's line on 0 or 1 is handed over as both";
+}
+
+// The screen the caller is left with, in its palette: the one from before a Ctrl-C (not DOS's
+// ^C and the scroll after it), lit if a fade had it dimmed.
+Frame LastScreenForCaller(const ProgramOutcome& outcome) {
+  Frame last = outcome.last_screen.frame;
+  last.dac_at_start = outcome.last_screen.palette;
+  last.dac_writes.clear();
+  return last;
 }
 
 }  // namespace
@@ -107,15 +150,10 @@ int RunMagazineForCaller(DoorFrontEnd& door, const Issue& issue, ClockKind clock
   Machine pc(door, MachineOptions{clock, door.CanShow50Lines()});
   // The caller has no sound: the music plays into the null output, which keeps its time.
   auto sink = std::make_unique<NullAudioSink>(pc);
-  const int exit_code = RunProgram(pc, *sink, issue, Show{}, line).exit_code;
+  const ProgramOutcome outcome = RunProgram(pc, *sink, issue, Show{}, line);
   sink.reset();
-  // The screen as it stands, in the palette as it stands: the last fade's last step may not
-  // have reached a frame of its own.
-  Frame last = pc.SnapshotFrame();
-  last.dac_at_start = pc.dac();
-  last.dac_writes.clear();
-  door.Finish(last);
-  return exit_code;
+  door.Finish(LastScreenForCaller(outcome));
+  return outcome.exit_code;
 }
 
 int RunDoor(const CallersLine& caller, const Issue& issue, RemoteLineDriver* line) {

@@ -1,5 +1,6 @@
 #include "host/door/caller_terminal.h"
 
+#include <cctype>
 #include <charconv>
 #include <vector>
 
@@ -31,7 +32,28 @@ bool IsTopRowAt(const std::vector<int>& position, int column) {
   return position.size() == 2 && ((position[0] == 1 && position[1] == column) ||
                                   (position[0] == column && position[1] == 1));
 }
+std::string Lowered(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lowered;
+}
 }  // namespace
+
+EncodingHint HintFromNames(std::string_view terminal_type, std::string_view locale) {
+  const std::string name = Lowered(terminal_type);
+  for (const std::string_view bbs : {"ansi", "ansi-bbs", "pcansi", "syncterm", "netrunner"}) {
+    if (name == bbs) return EncodingHint::kCp437;
+  }
+  bool modern = name.find("256color") != std::string::npos;
+  for (const std::string_view family : {"xterm", "screen", "tmux", "putty", "rxvt", "vte"}) {
+    modern = modern || name.starts_with(family);
+  }
+  if (!modern) return EncodingHint::kNone;
+  const std::string charset = Lowered(locale);
+  const bool utf8_locale =
+      charset.find("utf-8") != std::string::npos || charset.find("utf8") != std::string::npos;
+  return locale.empty() || utf8_locale ? EncodingHint::kUtf8 : EncodingHint::kNone;
+}
 
 std::string CallerProbe::Questions() {
   return "\x1b[0m\x1b[2J\x1b[1;1H\xC2\xA0\x1b[6n"  // NO-BREAK SPACE in UTF-8

@@ -16,6 +16,13 @@ struct CallerTerminal {
   bool answered = false;  // it answered the questions at all
 };
 
+// What the terminal's name (telnet's terminal type, or TERM on a terminal line) and the locale
+// (LC_ALL, LC_CTYPE or LANG, the first set) say of its glyphs, for a terminal that does not
+// answer the questions: a BBS terminal's name says code page 437; a modern one's says UTF-8
+// unless a locale is known and says otherwise.
+enum class EncodingHint { kNone, kUtf8, kCp437 };
+EncodingHint HintFromNames(std::string_view terminal_type, std::string_view locale);
+
 // Asks the questions and reads the answers.
 class CallerProbe {
  public:

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <utility>
 
 #include "formats/cp437.h"
@@ -27,9 +28,15 @@ constexpr std::string_view kLeaveTerminal = "\x1b[0m\x1b[?7h\x1b[?25h";
 constexpr uint32_t kNoticeForeground = 15;  // bright white on red
 constexpr uint32_t kNoticeBackground = 4;
 
+// The notice fits the page's width with a column to spare each side: a long handle is
+// shortened with an ellipsis.
 std::string TimeUpText(const std::string& user) {
-  const std::string who = user.empty() ? "" : ", " + user;
-  return "Your time on the BBS is up" + who + " - Vortzine closes with its credits";
+  const std::string before = "Your time on the BBS is up";
+  const std::string after = " - Vortzine closes with its credits";
+  const std::size_t room =
+      static_cast<std::size_t>(kColumns - 2) - before.size() - after.size() - 2;
+  std::string who = user.size() > room ? user.substr(0, room - 3) + "..." : user;
+  return before + (who.empty() ? "" : ", " + who) + after;
 }
 
 std::string IdleText(const std::string& user, int64_t lead_ns) {
@@ -64,6 +71,7 @@ DoorFrontEnd::DoorFrontEnd(DoorOptions options)
   if (options_.telnet) telnet_ = std::make_unique<TelnetSession>();
   // The terminal's answers may come late, after the greeting: they are never keys.
   decoder_.KeepReports(true);
+  fit_.AllowOneRowShort(true);  // an 80x24 caller reads the magazine too
   if (auto size = line_.TerminalSize()) UseScreenSize(size->first, size->second);
 }
 
@@ -103,11 +111,28 @@ std::optional<int> DoorFrontEnd::Greet() {
   }
   if (outside.end_code) stats_.greeting = GreetingEnd::kEnded;
   caller_ = probe.terminal();
+  if (!caller_.answered) caller_.utf8 = NamesHint() == EncodingHint::kUtf8;
   writer_ = CellWriter(caller_.ice ? ColourDepth::kAnsiBbsIce : ColourDepth::kAnsiBbs,
                        caller_.utf8 ? GlyphEncoding::kUtf8 : GlyphEncoding::kCp437);
   writer_.SetLastCellScrolls(caller_.last_cell_scrolls);
+  PlaceScreen();
   if (outside.ctrl_break) keys_.push_back(TerminalKey{TerminalKey::Kind::kCtrlBreak, {}});
   return outside.end_code;
+}
+
+// What the caller's terminal is called: telnet's terminal type, or on a terminal line (ssh, a
+// getty) TERM and the locale the door was started with.
+EncodingHint DoorFrontEnd::NamesHint() const {
+  if (telnet_) return HintFromNames(telnet_->terminal_type(), "");
+  if (options_.kind != LineKind::kTerminal) return EncodingHint::kNone;
+  const auto variable = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string_view(value ? value : "");
+  };
+  std::string_view locale = variable("LC_ALL");
+  if (locale.empty()) locale = variable("LC_CTYPE");
+  if (locale.empty()) locale = variable("LANG");
+  return HintFromNames(variable("TERM"), locale);
 }
 
 void DoorFrontEnd::Say(std::string_view text) {
@@ -199,8 +224,15 @@ void DoorFrontEnd::ProbeForHangUp() {
 
 void DoorFrontEnd::UseScreenSize(int columns, int rows) {
   fit_.SetScreenSize(columns, rows);
+  PlaceScreen();
   writer_.Invalidate();
   delivery_.RedrawNext();
+}
+
+// A caller wider than the page (a 132-column terminal) gets it centred.
+void DoorFrontEnd::PlaceScreen() {
+  const int columns = fit_.columns();
+  writer_.SetGeometry(std::max(columns - kColumns, 0) / 2, 0, std::max(columns, kColumns));
 }
 
 void DoorFrontEnd::Apply(Machine& machine, const Outside& outside) {

@@ -132,6 +132,7 @@ class DoorFrontEnd : public FrontEnd {
     std::optional<int> end_code;  // SIGTERM, SIGHUP, or the caller lost
     bool ctrl_break = false;
   };
+  EncodingHint NamesHint() const;
   void ReadSignals(Outside& outside);
   void ReadLine(Outside& outside, CallerProbe* probe);
   void ProbeForHangUp();
@@ -141,6 +142,7 @@ class DoorFrontEnd : public FrontEnd {
   void WatchTime(Machine& machine);
   void WatchIdle(Machine& machine);
   void UseScreenSize(int columns, int rows);
+  void PlaceScreen();
   // The door's own on the screen: no cursor shapes, the time-up notice.
   void DressScreen(TermScreen& screen) const;
   void Send(std::string_view bytes);

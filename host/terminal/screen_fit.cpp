@@ -1,6 +1,7 @@
 #include "host/terminal/screen_fit.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -39,8 +40,14 @@ int ScreenFit::NeededRows() const {
   return cut_accepted_ ? std::min(page_rows_, kBaseRows) : page_rows_;
 }
 
+int ScreenFit::FewestRows() const {
+  const int needed = NeededRows();
+  return one_row_short_ && needed == kBaseRows ? needed - 1 : needed;
+}
+
 bool ScreenFit::MayShowCut() const {
-  return page_rows_ > kBaseRows && !cut_accepted_ && columns_ >= kPageColumns && rows_ >= kBaseRows;
+  const int fewest = one_row_short_ ? kBaseRows - 1 : kBaseRows;
+  return page_rows_ > kBaseRows && !cut_accepted_ && columns_ >= kPageColumns && rows_ >= fewest;
 }
 
 int ScreenFit::Parts() const {
@@ -62,7 +69,7 @@ bool ScreenFit::TakeKey(PcKey key) {
     notice_shown_ = false;
     return true;
   }
-  if (page_rows_ > rows_) {
+  if (page_rows_ > std::max(rows_, kBaseRows)) {
     // A resize may have left fewer parts than there were.
     const int part = std::min(part_, Parts() - 1);
     if (IsNextPart(key) && part + 1 < Parts()) {
@@ -97,8 +104,48 @@ std::string ScreenFit::CutMark() const {
   return mark;
 }
 
+void ScreenFit::LeaveOutARow(TermScreen& screen) const {
+  const int cursor = screen.cursor_visible ? screen.cursor_row : 0;
+  const auto row_is = [&](int row, auto&& same) {
+    for (int column = 1; column <= kColumns; ++column) {
+      if (!same(column, row)) return false;
+    }
+    return true;
+  };
+  const auto uniform = [&](int row) {
+    return row_is(row, [&](int column, int r) { return screen.At(column, r) == screen.At(1, r); });
+  };
+  const auto repeats = [&](int row) {
+    return row_is(
+        row, [&](int column, int r) { return screen.At(column, r) == screen.At(column, r - 1); });
+  };
+  int left_out = cursor == 2 ? 3 : 2;
+  for (const auto& carries_nothing :
+       {std::function<bool(int)>(uniform), std::function<bool(int)>(repeats)}) {
+    int found = 0;
+    for (int row = 2; row < screen.rows && found == 0; ++row) {
+      if (row != cursor && carries_nothing(row)) found = row;
+    }
+    if (found != 0) {
+      left_out = found;
+      break;
+    }
+  }
+  for (int row = left_out; row < screen.rows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      screen.At(column, row) = screen.At(column, row + 1);
+    }
+  }
+  --screen.rows;
+  if (screen.cursor_row > left_out) --screen.cursor_row;
+}
+
 void ScreenFit::Cut(TermScreen& screen, ColourDepth depth) const {
   if (screen.rows <= rows_) return;
+  if (screen.rows == rows_ + 1 && screen.rows <= kBaseRows) {
+    LeaveOutARow(screen);
+    return;
+  }
   const int first = FirstRowOf(std::min(part_, Parts() - 1));
   const int shown = PartRows();
   for (int row = 1; row <= shown; ++row) {
@@ -121,7 +168,7 @@ void ScreenFit::Cut(TermScreen& screen, ColourDepth depth) const {
 }
 
 std::string ScreenFit::Notice(bool synchronized) const {
-  const std::string needed = "80x" + std::to_string(NeededRows());
+  const std::string needed = "80x" + std::to_string(FewestRows());
   std::vector<std::string> lines = {
       "Vortzine needs an " + needed + " terminal - this one is " + std::to_string(columns_) + "x" +
           std::to_string(rows_),

@@ -25,9 +25,14 @@ class ScreenFit {
   // The rows of the page shown now; a new height asks again before showing a tall page cut.
   void SetPageRows(int rows);
 
-  // The rows the screen needs for what it is asked to show.
+  // A 25-row page on a screen one row short is shown with one row left out (see
+  // LeaveOutARow); a door caller's 80x24 terminal (most terminals' default) reads it so.
+  void AllowOneRowShort(bool allow) { one_row_short_ = allow; }
+
+  // The rows the page needs, and the fewest the screen may have for it.
   int NeededRows() const;
-  bool TooSmall() const { return columns_ < kPageColumns || rows_ < NeededRows(); }
+  int FewestRows() const;
+  bool TooSmall() const { return columns_ < kPageColumns || rows_ < FewestRows(); }
   // A tall page on a screen of 25 rows or more may be shown cut once a key says so.
   bool MayShowCut() const;
 
@@ -66,6 +71,10 @@ class ScreenFit {
   int PartRows() const { return std::max(rows_ - 1, 1); }
   int Parts() const;
   int FirstRowOf(int part) const;
+  // The page one row taller than the screen, without the row that carries least: the first
+  // row of one glyph and colour, else one that repeats the row above, never the cursor's
+  // row, the top row (the bars) or the bottom one (the marquee, the key hints).
+  void LeaveOutARow(TermScreen& screen) const;
 
   std::string screen_;
   std::string otherwise_;
@@ -73,6 +82,7 @@ class ScreenFit {
   int rows_ = 25;
   int page_rows_ = 25;
   bool cut_accepted_ = false;
+  bool one_row_short_ = false;
   int part_ = 0;  // of the page shown cut, 0 at the top
   bool notice_shown_ = false;
   std::deque<PcKey> taken_;

@@ -37,9 +37,10 @@ constexpr int kHandle = 3;
 // nothing is given.
 constexpr std::chrono::milliseconds kHangGuard = 30s;
 
-std::string DropFile(int comm_type, int handle, int minutes, int emulation) {
+std::string DropFile(int comm_type, int handle, int minutes, int emulation,
+                     const std::string& user = "Quill") {
   return std::to_string(comm_type) + "\r\n" + std::to_string(handle) +
-         "\r\n38400\r\nLantern BBS 2.10\r\n17\r\nAda Q\r\nQuill\r\n30\r\n" +
+         "\r\n38400\r\nLantern BBS 2.10\r\n17\r\nAda Q\r\n" + user + "\r\n30\r\n" +
          std::to_string(minutes) + "\r\n" + std::to_string(emulation) + "\r\n4\r\n";
 }
 
@@ -193,21 +194,35 @@ TEST(DoorProgram, AHandleOf0To2IsTheCallersLineOnlyAsStandardInputAndOutputToget
   }
 }
 
+// The refusal's lines keep to 79 columns, broken between words, however long the handle.
 TEST(DoorProgram, ACallerWithoutAnsiIsRefusedPolitely) {
-  testing::TempDir dir;
-  std::ofstream(dir.File("DOOR32.SYS"), std::ios::binary) << DropFile(2, kHandle, 30, 0);
-  SocketPair socket;
-  Child door = StartDoor(Door32(dir), {{socket.fds[0], kHandle}}, dir);
-  ::close(std::exchange(socket.fds[0], -1));
-  TelnetCaller caller(socket.TakeCallerEnd(), CallerPlays{});
-  EXPECT_EQ(door.Wait(kHangGuard), 0);
-  EXPECT_TRUE(PumpUntil(caller, [&] { return caller.closed(); }));
-  EXPECT_NE(caller.data().find("Sorry, Quill: Vortzine is a magazine of ANSI screens"),
-            std::string::npos)
-      << caller.data();
-  EXPECT_EQ(caller.data().find('\x1b'), std::string::npos) << "no ANSI sent to it";
-  EXPECT_EQ(caller.raw(), caller.data()) << "nor telnet";
-  EXPECT_EQ(Errors(dir), "");
+  for (const std::string user : {"Quill", "Bartholomew the Magnificent, Node Seven"}) {
+    testing::TempDir dir;
+    std::ofstream(dir.File("DOOR32.SYS"), std::ios::binary) << DropFile(2, kHandle, 30, 0, user);
+    SocketPair socket;
+    Child door = StartDoor(Door32(dir), {{socket.fds[0], kHandle}}, dir);
+    ::close(std::exchange(socket.fds[0], -1));
+    TelnetCaller caller(socket.TakeCallerEnd(), CallerPlays{});
+    EXPECT_EQ(door.Wait(kHangGuard), 0);
+    EXPECT_TRUE(PumpUntil(caller, [&] { return caller.closed(); }));
+    std::string joined;  // the lines joined again, to read as one text
+    std::size_t at = 0;
+    while (at < caller.data().size()) {
+      const std::size_t end = std::min(caller.data().find("\r\n", at), caller.data().size());
+      const std::string line = caller.data().substr(at, end - at);
+      EXPECT_LE(line.size(), 79u) << line;
+      EXPECT_EQ(line.find('\n'), std::string::npos) << "lines end with CR LF";
+      if (!line.empty()) joined += (joined.empty() ? "" : " ") + line;
+      at = end + 2;
+    }
+    EXPECT_NE(joined.find("Sorry, " + user + ": Vortzine is a magazine of ANSI screens"),
+              std::string::npos)
+        << caller.data();
+    EXPECT_NE(joined.find("come back - we would be glad to see you."), std::string::npos);
+    EXPECT_EQ(caller.data().find('\x1b'), std::string::npos) << "no ANSI sent to it";
+    EXPECT_EQ(caller.raw(), caller.data()) << "nor telnet";
+    EXPECT_EQ(Errors(dir), "");
+  }
 }
 
 // Two lines on standard error (the journal) for each caller: who came, on what terminal, and

@@ -5,9 +5,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -177,15 +179,19 @@ TEST(DoorSession, AUtf8CallerGetsTheSameScreenInUtf8) {
 TEST(DoorSession, TheGreetingFindsOutWhatTheCallersTerminalIs) {
   struct Case {
     bool utf8, wraps, ice, answers;
+    const char* terminal_type = "ANSI";
   };
   const Case cases[] = {
       {false, false, false, true},
       {true, true, false, true},
       {false, true, true, true},
       {false, false, false, false},  // no answers: code page 437, and the last cell not written
+      {true, false, false, false, "xterm-256color"},  // no answers: UTF-8 by its name
+      {true, false, false, true, "ANSI"},             // the answers go before the name
   };
   for (const Case& c : cases) {
     CallerPlays plays;
+    plays.terminal_type = c.terminal_type;
     plays.utf8 = c.utf8;
     plays.wraps_at_once = c.wraps;
     plays.ice = c.ice;
@@ -194,7 +200,7 @@ TEST(DoorSession, TheGreetingFindsOutWhatTheCallersTerminalIs) {
       return !FirstFrameCame(caller);  // hangs up then: the greeting is over
     });
     EXPECT_EQ(run.caller.answered, c.answers);
-    EXPECT_EQ(run.caller.utf8, c.utf8 && c.answers);
+    EXPECT_EQ(run.caller.utf8, c.utf8) << c.terminal_type;
     EXPECT_EQ(run.caller.last_cell_scrolls, c.wraps || !c.answers);
     EXPECT_EQ(run.caller.ice, c.ice);
     // No waiting once the answers are in; without them, the whole wait.
@@ -222,25 +228,37 @@ TEST(DoorSession, TheTelnetOptionsAreAskedFor) {
 }
 
 // When the caller's time runs out the notice shows for a few seconds across the bottom row,
-// then the magazine ends through its exit page: the credits, exit code 0.
+// then the magazine ends through its exit page: the credits, exit code 0. A handle too long
+// for the row is shortened with an ellipsis.
 TEST(DoorSession, WhenTheTimeIsUpTheMagazineEndsThroughItsCredits) {
-  DoorOptions options;
-  options.user = "Quill";
-  options.time_left_ns = 60'000'000'000;
-  const DoorRun run = RunCaller(DosLikeCaller(), options, [](TelnetCaller& caller, CallerScreen&) {
-    // Reads the intro, the menu and a section until the time is up.
-    if (caller.data().size() > 1000 && caller.data().find("Velvet") == std::string::npos) {
-      caller.Type(" ");
-    }
-    return true;
-  });
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_NE(run.data.find("Your time on the BBS is up, Quill - Vortzine closes with its credits"),
-            std::string::npos);
-  CallerScreen last(false);
-  last.Catch(run.data);
-  Reference credits("space left enter");
-  EXPECT_EQ(Differences(last.pc(), credits.session.pc(), 25, true), std::vector<std::string>{});
+  const struct {
+    std::string user, shown;
+  } cases[] = {
+      {"Quill", "Quill"},
+      {"Bartholomew the Magnificent of Node 7", "Bartholomew ..."},
+  };
+  for (const auto& c : cases) {
+    DoorOptions options;
+    options.user = c.user;
+    options.time_left_ns = 60'000'000'000;
+    const DoorRun run =
+        RunCaller(DosLikeCaller(), options, [](TelnetCaller& caller, CallerScreen&) {
+          // Reads the intro, the menu and a section until the time is up.
+          if (caller.data().size() > 1000 && caller.data().find("Velvet") == std::string::npos) {
+            caller.Type(" ");
+          }
+          return true;
+        });
+    EXPECT_EQ(run.exit_code, 0);
+    const std::string notice =
+        "Your time on the BBS is up, " + c.shown + " - Vortzine closes with its credits";
+    EXPECT_NE(run.data.find(notice), std::string::npos) << c.user;
+    EXPECT_LE(notice.size(), 78u);
+    CallerScreen last(false);
+    last.Catch(run.data);
+    Reference credits("space left enter");
+    EXPECT_EQ(Differences(last.pc(), credits.session.pc(), 25, true), std::vector<std::string>{});
+  }
 }
 
 // A caller who presses no key for the idle limit is told on the bottom row, then the magazine
@@ -342,19 +360,33 @@ TEST(DoorSession, AFloodIsTakenAKilobyteAFrame) {
   EXPECT_LE(run.stats.bytes_read, (run.stats.frames + 40) * kInputBytesPerFrame);
 }
 
+// Ctrl-C ends the door as Ctrl-Break; the caller is left with the screen from before it,
+// without DOS's ^C or the scroll after it.
 TEST(DoorSession, CtrlCAndInterruptProcessAreCtrlBreak) {
+  Reference menu("space");
   for (const bool telnet_command : {false, true}) {
-    const DoorRun run = RunCaller(DosLikeCaller(), {}, [&](TelnetCaller& caller, CallerScreen&) {
-      if (caller.data().find("\x1b[?7l") != std::string::npos && caller.data().size() > 2000) {
-        if (telnet_command) {
-          caller.Command(244);  // IAC IP
-        } else {
-          caller.Type("\x03");
-        }
-      }
-      return true;
-    });
+    bool typed = false;
+    const DoorRun run =
+        RunCaller(DosLikeCaller(), {}, [&](TelnetCaller& caller, CallerScreen& screen) {
+          if (!typed) {
+            if (FirstFrameCame(caller)) caller.Type(" ");
+            typed = FirstFrameCame(caller);
+            return true;
+          }
+          if (Differences(screen.pc(), menu.session.pc(), 24, true).empty()) {
+            if (telnet_command) {
+              caller.Command(244);  // IAC IP
+            } else {
+              caller.Type("\x03");
+            }
+          }
+          return true;
+        });
     EXPECT_EQ(run.exit_code, 255) << telnet_command;
+    CallerScreen last(false);
+    last.Catch(run.data);
+    EXPECT_EQ(Differences(last.pc(), menu.session.pc(), 24, true), std::vector<std::string>{})
+        << telnet_command;
   }
 }
 
@@ -374,8 +406,8 @@ TEST(DoorSession, ASmallWindowGetsTheNoticeAndTheKeysTypedAtItGoNowhere) {
     const auto shows = [&](std::string_view text) {
       return caller.data().find(text) != std::string::npos;
     };
-    if (phase == 0 && shows("Vortzine needs an 80x25 terminal - this one is 70x20") &&
-        shows("Make your terminal's window at least 80x25") && shows("Ctrl-C quits")) {
+    if (phase == 0 && shows("Vortzine needs an 80x24 terminal - this one is 70x20") &&
+        shows("Make your terminal's window at least 80x24") && shows("Ctrl-C quits")) {
       caller.Type(std::string(" \x1bq") + std::string(kEnter));
       caller.Resize(70, 21);
       phase = 1;
@@ -406,6 +438,131 @@ TEST(DoorSession, ASmallWindowGetsTheNoticeAndTheKeysTypedAtItGoNowhere) {
   EXPECT_EQ(run.exit_code, kExitCarrierLost);
 }
 
+std::string RowText(const Machine& pc, int row) {
+  std::string text;
+  for (int column = 1; column <= kColumns; ++column) {
+    text += static_cast<char>(pc.CharAt(column, row));
+  }
+  return text;
+}
+
+// The caller's 24 rows against the magazine's 25 with one row left out, glyphs only: a row that
+// carries nothing (one glyph across, or the row above again), never the top or the bottom row.
+// Empty when they match, else where they first differ.
+std::string DiffersLeavingOutARow(const Machine& caller, const Machine& magazine) {
+  const auto glyph = [&](int column, int row) {
+    return LineByteForCell(magazine.CharAt(column, row));
+  };
+  const auto carries_nothing = [&](int row) {
+    bool uniform = true;
+    bool repeats = true;
+    for (int column = 1; column <= kColumns; ++column) {
+      uniform = uniform && glyph(column, row) == glyph(1, row);
+      repeats = repeats && glyph(column, row) == glyph(column, row - 1);
+    }
+    return uniform || repeats;
+  };
+  std::string first_difference = "no row left out carries nothing";
+  for (int left_out = 2; left_out < kBaseRows; ++left_out) {
+    if (!carries_nothing(left_out)) continue;
+    std::string difference;
+    for (int row = 1; row < kBaseRows && difference.empty(); ++row) {
+      const int from = row < left_out ? row : row + 1;
+      for (int column = 1; column <= kColumns && difference.empty(); ++column) {
+        // The bottom-right cell is left blank on a caller whose terminal would scroll there.
+        const bool last = row == kBaseRows - 1 && column == kColumns;
+        if (!last && caller.CharAt(column, row) != glyph(column, from)) {
+          difference = "row " + std::to_string(row) + " column " + std::to_string(column);
+        }
+      }
+    }
+    if (difference.empty()) return "";
+    if (first_difference.starts_with("no row")) first_difference = difference;
+  }
+  return first_difference;
+}
+
+// An 80x24 caller (most terminals' default) reads the magazine with one row left out, one that
+// carries nothing: the bars, the marquee and every line of an article stay in view.
+TEST(DoorSession, An80x24CallerWalksToAnArticleAndReadsIt) {
+  CallerPlays plays = DosLikeCaller();
+  plays.rows = 24;
+  const struct Look {
+    const char* reference_keys;
+    std::string type;
+  } looks[] = {
+      {"space", std::string(kEnter)},      {"space enter", std::string(kEnter)},
+      {"space enter enter", "\x1b[6~"},    {"space enter enter pgdn", "\x1b[6~"},
+      {"space enter enter pgdn pgdn", ""},
+  };
+  std::vector<std::unique_ptr<Reference>> references;
+  for (const Look& look : looks)
+    references.push_back(std::make_unique<Reference>(look.reference_keys));
+  std::size_t reached = 0;
+  std::string failure = "not reached";
+  bool typed_intro_key = false;
+  const DoorRun run = RunCaller(plays, {}, [&](TelnetCaller& caller, CallerScreen& screen) {
+    if (caller.data().find("needs an 80x") != std::string::npos) {
+      failure = "the notice";
+      return false;
+    }
+    if (!typed_intro_key) {
+      if (FirstFrameCame(caller)) caller.Type(" ");
+      typed_intro_key = FirstFrameCame(caller);
+      return true;
+    }
+    failure = DiffersLeavingOutARow(screen.pc(), references[reached]->session.pc());
+    if (!failure.empty()) {
+      failure = std::string(looks[reached].reference_keys) + ": " + failure;
+      return true;
+    }
+    caller.Type(looks[reached].type);
+    return ++reached < std::size(looks);
+  });
+  EXPECT_EQ(reached, std::size(looks)) << failure;
+  EXPECT_EQ(run.exit_code, kExitCarrierLost);
+}
+
+// A caller wider than the page gets it centred: every move of the cursor after the greeting
+// lands in the 80 columns from column 27 of 132, and the page's left edge is drawn.
+TEST(DoorSession, A132ColumnCallersScreenIsCentred) {
+  CallerPlays plays = DosLikeCaller();
+  plays.columns = 132;
+  Reference menu("space");
+  bool typed = false;
+  const DoorRun run = RunCaller(plays, {}, [&](TelnetCaller& caller, CallerScreen&) {
+    if (!typed && FirstFrameCame(caller)) {
+      caller.Type(" ");
+      typed = true;
+    }
+    return caller.data().find("LanternBBS") == std::string::npos;  // the main menu drawn
+  });
+  const std::size_t greeted = run.data.find("\x1b[2J", run.data.rfind("\x1b[6n"));
+  ASSERT_NE(greeted, std::string::npos);
+  int moves = 0;
+  int at_left_edge = 0;
+  std::string outside;
+  for (std::size_t at = run.data.find("\x1b[", greeted); at != std::string::npos;
+       at = run.data.find("\x1b[", at + 2)) {
+    std::size_t end = at + 2;
+    while (end < run.data.size() &&
+           (std::isdigit(static_cast<unsigned char>(run.data[end])) || run.data[end] == ';')) {
+      ++end;
+    }
+    if (end == run.data.size() || run.data[end] != 'H') continue;
+    const std::string numbers = run.data.substr(at + 2, end - at - 2);
+    const std::size_t semicolon = numbers.find(';');
+    const int column =
+        semicolon == std::string::npos ? 1 : std::stoi(numbers.substr(semicolon + 1));
+    ++moves;
+    at_left_edge += column == 27 ? 1 : 0;
+    if ((column < 27 || column > 106) && outside.empty()) outside = numbers;
+  }
+  EXPECT_GT(moves, 10);
+  EXPECT_GT(at_left_edge, 0);
+  EXPECT_EQ(outside, "") << "a move outside the centred page";
+}
+
 // The caller's rows 1-24 against the magazine's from `first` on, glyphs only; the first that
 // differs, or empty.
 std::string PartDiffers(const Machine& caller, const Machine& magazine, int first) {
@@ -417,14 +574,6 @@ std::string PartDiffers(const Machine& caller, const Machine& magazine, int firs
     }
   }
   return "";
-}
-
-std::string RowText(const Machine& pc, int row) {
-  std::string text;
-  for (int column = 1; column <= kColumns; ++column) {
-    text += static_cast<char>(pc.CharAt(column, row));
-  }
-  return text;
 }
 
 // The slideshow's 50-line pictures on a caller's 80x25 screen: the notice offers the page cut,

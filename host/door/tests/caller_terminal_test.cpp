@@ -33,6 +33,34 @@ TEST(CallerProbeTest, TheAnswersTellWhatTheTerminalIs) {
   }
 }
 
+TEST(CallerProbeTest, TheTerminalsNameAndLocaleHintAtItsGlyphs) {
+  const struct {
+    const char* terminal_type;
+    const char* locale;
+    EncodingHint hint;
+  } cases[] = {
+      {"XTERM", "", EncodingHint::kUtf8},  // telnet's names come in capitals
+      {"xterm-256color", "en_GB.UTF-8", EncodingHint::kUtf8},
+      {"foot-256color", "C.utf8", EncodingHint::kUtf8},
+      {"screen.xterm", "", EncodingHint::kUtf8},
+      {"tmux-256color", "de_DE.UTF-8", EncodingHint::kUtf8},
+      {"PuTTY", "", EncodingHint::kUtf8},
+      {"xterm", "en_US.ISO-8859-1", EncodingHint::kNone},  // a locale that says otherwise
+      {"xterm", "C", EncodingHint::kNone},
+      {"ANSI", "", EncodingHint::kCp437},
+      {"ansi-bbs", "en_US.UTF-8", EncodingHint::kCp437},  // the terminal's name goes first
+      {"SyncTERM", "", EncodingHint::kCp437},
+      {"netrunner", "", EncodingHint::kCp437},
+      {"vt100", "en_US.UTF-8", EncodingHint::kNone},
+      {"", "en_US.UTF-8", EncodingHint::kNone},
+      {"ansi-256color-ish", "", EncodingHint::kUtf8},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HintFromNames(c.terminal_type, c.locale), c.hint)
+        << c.terminal_type << " / " << c.locale;
+  }
+}
+
 TEST(CallerProbeTest, TheQuestionsLeaveAutowrapOff) {
   const std::string questions = CallerProbe::Questions();
   EXPECT_TRUE(questions.starts_with("\x1b[0m\x1b[2J\x1b[1;1H\xC2\xA0\x1b[6n")) << questions;

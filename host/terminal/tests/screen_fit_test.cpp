@@ -160,6 +160,51 @@ TEST(ScreenFitTest, TheCutKeepsItsPartThroughResizesAndTheCursorOnlyWhereItsRowS
   }
 }
 
+// A 25-row page on a screen one row short, where that is allowed, is shown without the first
+// row that carries nothing (one glyph across, else a repeat of the row above): never the top
+// row, the bottom one or the cursor's; with none of them, the second row goes (or the third,
+// the cursor being on the second). The cursor moves up with the rows below the one left out.
+TEST(ScreenFitTest, AScreenOneRowShortLeavesOutARowThatCarriesNothing) {
+  ScreenFit fit("the terminal", "");
+  fit.SetScreenSize(80, 24);
+  fit.SetPageRows(25);
+  EXPECT_TRUE(fit.TooSmall()) << "not unless allowed";
+  fit.AllowOneRowShort(true);
+  EXPECT_FALSE(fit.TooSmall());
+  const struct {
+    std::vector<int> uniform;  // rows made one glyph across
+    int repeated;              // a row made the same as the one above, or 0
+    int cursor;                // the cursor's row, or 0 for a hidden cursor
+    int left_out;
+  } cases[] = {
+      {{}, 0, 0, 2},   {{}, 0, 2, 3},     {{9}, 0, 0, 9},     {{9, 18}, 0, 9, 18}, {{9}, 0, 9, 2},
+      {{}, 14, 0, 14}, {{20}, 14, 0, 20}, {{1, 25}, 0, 0, 2}, {{}, 14, 14, 2},
+  };
+  for (const auto& c : cases) {
+    TermScreen screen = NumberedPage(25);
+    for (const int row : c.uniform) screen.At(1, row) = screen.At(2, row);
+    if (c.repeated != 0) screen.At(1, c.repeated) = screen.At(1, c.repeated - 1);
+    screen.cursor_visible = c.cursor != 0;
+    screen.cursor_row = c.cursor != 0 ? c.cursor : 25;
+    const TermScreen page = screen;
+    fit.Cut(screen, ColourDepth::kTrueColour);
+    ASSERT_EQ(screen.rows, 24);
+    for (int row = 1; row <= 24; ++row) {
+      const int from = row < c.left_out ? row : row + 1;
+      EXPECT_EQ(screen.At(1, row), page.At(1, from)) << "row " << row << ", case " << c.left_out;
+    }
+    if (c.cursor != 0) {
+      EXPECT_EQ(screen.cursor_row, c.cursor < c.left_out ? c.cursor : c.cursor - 1);
+    }
+  }
+  fit.SetScreenSize(79, 24);
+  EXPECT_TRUE(fit.TooSmall());
+  fit.SetScreenSize(80, 23);
+  EXPECT_TRUE(fit.TooSmall());
+  EXPECT_NE(fit.Notice(false).find("Vortzine needs an 80x24 terminal - this one is 80x23"),
+            std::string::npos);
+}
+
 TEST(ScreenFitTest, TheMarkIsInTheStandardColoursOfTheDepth) {
   ScreenFit fit("the terminal", "");
   fit.SetScreenSize(80, 30);
