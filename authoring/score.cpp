@@ -828,7 +828,7 @@ void CheckWholeScore(const Score& score, std::optional<int> open_pattern) {
   const auto first =
       std::min_element(faults.begin(), faults.end(),
                        [](const ScoreFault& a, const ScoreFault& b) { return a.line < b.line; });
-  if (first != faults.end()) throw *first;
+  if (first != faults.end()) throw ScoreFault(*first);
 }
 
 Score ReadScore(std::istream& in) {

@@ -45,7 +45,7 @@ TEST(TablesFile, HoldsEveryNumberOfSectionsThereAndBack) {
     const std::optional<IssueData> back = ReadTablesFile(bytes, &error);
     ASSERT_TRUE(back) << error;
     EXPECT_EQ(*back, data);
-    const HeldIssue held(std::move(*back), DataFiles{});
+    const HeldIssue held(*back, DataFiles{});
     EXPECT_EQ(held.issue().section_count, static_cast<int>(sections));
     EXPECT_EQ(held.issue().bars[sections + 1], data.bars.back());
   }
