@@ -25,6 +25,9 @@ struct TermScreen {
   // The terminal's cursor style (DECSCUSR), blinking as the VGA cursor does: 1 block,
   // 3 underline; 0 leaves the terminal's own.
   int cursor_style = 3;
+  // Whether a colour changed again and again inside the frame (raster bars): its colours are
+  // samples of a bar in motion.
+  bool raster_sampled = false;
 
   TermCell& At(int column, int row) { return cells[(row - 1) * kColumns + column - 1]; }
   const TermCell& At(int column, int row) const { return cells[(row - 1) * kColumns + column - 1]; }
