@@ -136,16 +136,6 @@ bool MarqueeLineMoved(const vz::Frame& a, const vz::Frame& b) {
   return std::memcmp(a.cells.data() + from, b.cells.data() + from, 79 * 2) != 0;
 }
 
-// Whether a colour is written more than once in the frame: raster bars, not a fade's step.
-bool BarsRun(const vz::Frame& frame) {
-  std::array<bool, 256> written{};
-  for (const vz::DacWrite& w : frame.dac_writes) {
-    if (written[w.index]) return true;
-    written[w.index] = true;
-  }
-  return false;
-}
-
 // Passes everything to the terminal front end, types each scene's keys into the terminal, and
 // keeps the figures of each scene.
 class SceneFrontEnd : public vz::FrontEnd {
@@ -162,7 +152,7 @@ class SceneFrontEnd : public vz::FrontEnd {
   void OnFrame(vz::Machine& machine, const vz::Frame& frame) override {
     if (!started_) StartScene(machine, 0);
     const uint64_t drawn_before = inner_.stats().frames_drawn;
-    if (figures_[scene_].rasters_from_ns < 0 && BarsRun(frame)) {
+    if (figures_[scene_].rasters_from_ns < 0 && vz::RasterBarsRun(frame)) {
       figures_[scene_].rasters_from_ns = machine.NowNs();
       figures_[scene_].rasters_from_bytes = inner_.stats().bytes_written;
     }

@@ -47,6 +47,10 @@ TermCell StandardCell(char32_t glyph, uint8_t attr, ColourDepth depth);
 // The PC attribute byte that shows an ANSI-BBS cell's colours (bit 7: SGR 5).
 uint8_t BbsAttribute(const TermCell& cell);
 
+// Whether a colour is written more than once in the frame: raster bars in motion, not a
+// fade's step.
+bool RasterBarsRun(const Frame& frame);
+
 // Resolves a frame's cells through its palette. Palette changes inside the frame (raster bars)
 // are sampled once per text row at its middle scanline; spaces, full blocks and half blocks
 // take two samples, one per half, drawn as a half block. With 16 colours and the ANSI-BBS depths
