@@ -123,6 +123,11 @@ struct SceneFigures {
   uint64_t bytes = 0;
   uint64_t full_redraw_bytes = 0;
   uint64_t marquee_steps = 0;  // frames in which the bottom line's columns 1-79 changed
+  // From the first frame of the intro's raster bars to the scene's end.
+  int64_t rasters_from_ns = -1;
+  uint64_t rasters_from_bytes = 0;
+  int64_t rasters_ns = 0;
+  uint64_t rasters_bytes = 0;
 };
 
 // Whether columns 1-79 of row 25 differ between two frames (a marquee step, in the main menu).
@@ -147,6 +152,10 @@ class SceneFrontEnd : public vz::FrontEnd {
   void OnFrame(vz::Machine& machine, const vz::Frame& frame) override {
     if (!started_) StartScene(machine, 0);
     const uint64_t drawn_before = inner_.stats().frames_drawn;
+    if (figures_[scene_].rasters_from_ns < 0 && vz::RasterBarsRun(frame)) {
+      figures_[scene_].rasters_from_ns = machine.NowNs();
+      figures_[scene_].rasters_from_bytes = inner_.stats().bytes_written;
+    }
     const int64_t published = WallNs();
     inner_.OnFrame(machine, frame);
     drawn_.Published(inner_, drawn_before, published, frame);
@@ -208,6 +217,10 @@ class SceneFrontEnd : public vz::FrontEnd {
     f.drawn = s.frames_drawn - start_stats_.frames_drawn;
     f.skipped = s.frames_skipped - start_stats_.frames_skipped;
     f.bytes = s.bytes_written - start_stats_.bytes_written;
+    if (f.rasters_from_ns >= 0) {
+      f.rasters_ns = machine.NowNs() - f.rasters_from_ns;
+      f.rasters_bytes = s.bytes_written - f.rasters_from_bytes;
+    }
   }
 
   vz::TerminalFrontEnd& inner_;
@@ -699,6 +712,16 @@ void PrintSummary(const std::vector<Scene>& scenes, const SceneRun& run) {
                 BytesPerFrame(f), RedrawBytesPerFrame(f),
                 BytesPerFrame(f) / RedrawBytesPerFrame(f));
   }
+  // What the terminal must parse once the bars run, the figure a slow terminal feels.
+  const SceneFigures& intro = figures[kIntro];
+  const double bars_kb_per_s = intro.rasters_ns > 0
+                                   ? static_cast<double>(intro.rasters_bytes) / 1024.0 /
+                                         (static_cast<double>(intro.rasters_ns) / 1e9)
+                                   : 0.0;
+  std::printf("intro after the bars start: %.1f KB/s over %.2f s\n", bars_kb_per_s,
+              static_cast<double>(intro.rasters_ns) / 1e9);
+  std::printf("= intro_kb_per_s_bars | %.1f KB/s | 80 KB/s target | %.3f\n", bars_kb_per_s,
+              bars_kb_per_s / 80.0);
   std::printf("= slideshow_rows | %d | 50 wanted | %.2f\n", run.slideshow_rows,
               run.slideshow_rows / 50.0);
   std::fflush(stdout);

@@ -19,7 +19,7 @@ Delivered FrameDelivery::Deliver(const Frame& frame, bool busy, FrameCounts& cou
     return Delivered::kNotice;
   }
   fit_.SetNoticeShown(false);
-  if (!redraw_ && LooksAlike(frame, drawn_)) return Delivered::kNothing;
+  if (!redraw_ && !writer_.Behind() && LooksAlike(frame, drawn_)) return Delivered::kNothing;
   redraw_ = false;
   drawn_ = frame;
   return Draw(frame, counts, dress);

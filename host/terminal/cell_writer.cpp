@@ -63,6 +63,18 @@ bool LooksAlike(const TermCell& a, const TermCell& b) {
          (a.bg == b.bg || !BackgroundShows(a));
 }
 
+// How far (0-255, each channel) a raster bar's colour may be from what a cell shows before the
+// cell is sent again: the bar moves a line a frame, a 6-bit level (4 here) a row.
+constexpr int kRasterLag = 16;
+
+bool ColourNear(uint32_t a, uint32_t b) {
+  for (int shift : {0, 8, 16}) {
+    const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+    if (d > kRasterLag || d < -kRasterLag) return false;
+  }
+  return true;
+}
+
 constexpr uint8_t kClearedAttr = 0x07;  // what ESC[0;40m ESC[2J leaves on a BBS caller's screen
 constexpr TermCell kClearedCell{U' ', kClearedAttr & 0x0F, 0};
 }  // namespace
@@ -130,6 +142,14 @@ void CellWriter::SetColours(const TermCell& cell, std::string& out) {
   if (bg) bg_ = cell.bg;
 }
 
+bool CellWriter::MayLag(const TermCell& shown, const TermCell& wanted, const TermCell& before,
+                        bool raster_sampled) const {
+  return raster_sampled && depth_ == ColourDepth::kTrueColour && wanted != before &&
+         shown.glyph == wanted.glyph &&
+         (!ForegroundShows(wanted) || ColourNear(shown.fg, wanted.fg)) &&
+         (!BackgroundShows(wanted) || ColourNear(shown.bg, wanted.bg));
+}
+
 void CellWriter::PutCell(int column, const TermCell& cell, std::string& out) {
   SetColours(cell, out);
   AppendGlyph(cell.glyph, out);
@@ -191,11 +211,14 @@ void CellWriter::Render(const TermScreen& next, std::string& out) {
   if (valid_ && next.rows != shown_.rows) valid_ = false;
   const bool draw_all = !valid_ && !bbs;
   if (!valid_) Clear(out);
+  behind_ = false;
   for (int row = 1; row <= next.rows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
       const TermCell& cell = next.At(column, row);
-      if (!draw_all &&
-          (bbs ? LooksAlike(shown_.At(column, row), cell) : shown_.At(column, row) == cell)) {
+      const TermCell& shown = shown_.At(column, row);
+      if (!draw_all && (bbs ? LooksAlike(shown, cell) : shown == cell)) continue;
+      if (!draw_all && MayLag(shown, cell, wanted_.At(column, row), next.raster_sampled)) {
+        behind_ = true;
         continue;
       }
       MoveTo(column, row, next, out);
@@ -210,6 +233,7 @@ void CellWriter::Render(const TermScreen& next, std::string& out) {
     }
   }
   shown_.rows = next.rows;
+  wanted_.cells = next.cells;
   valid_ = true;
   if (next.cursor_visible) {
     // Where the drawing left the terminal's cursor is known (or a move is made known): a cursor

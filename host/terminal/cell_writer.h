@@ -34,6 +34,9 @@ class CellWriter {
 
   ColourDepth depth() const { return depth_; }
   GlyphEncoding encoding() const { return encoding_; }
+  // Whether some cell of a raster bar shows a colour near, but not at, the one last asked for:
+  // the same screen drawn again sends the exact colours.
+  bool Behind() const { return behind_; }
   // Whether the cursor's shape was ever set: only then does the terminal need it put back.
   bool CursorStyleSent() const { return cursor_style_sent_; }
 
@@ -45,6 +48,10 @@ class CellWriter {
   void SetBbsColours(const TermCell& cell, std::string& out);
   // The attribute a cell needs, keeping what does not show on it as the far end has it.
   uint8_t BbsWanted(const TermCell& cell) const;
+  // Whether a cell may keep its look a while longer: a 24-bit raster bar's colour that moved
+  // less than the eye tells from one frame to the next, and is still moving.
+  bool MayLag(const TermCell& shown, const TermCell& wanted, const TermCell& before,
+              bool raster_sampled) const;
   void PutCell(int column, const TermCell& cell, std::string& out);
   void AppendGlyph(char32_t glyph, std::string& out) const;
   std::size_t GlyphSize(char32_t glyph) const;
@@ -54,6 +61,8 @@ class CellWriter {
   GlyphEncoding encoding_ = GlyphEncoding::kUtf8;
   bool last_cell_scrolls_ = false;
   TermScreen shown_{};
+  TermScreen wanted_{};  // the screen the last Render was asked for
+  bool behind_ = false;
   bool valid_ = false;
   int origin_column_ = 0;
   int origin_row_ = 0;

@@ -88,6 +88,15 @@ class PaletteWalk {
 };
 }  // namespace
 
+bool RasterBarsRun(const Frame& frame) {
+  std::array<bool, 256> written{};
+  for (const DacWrite& w : frame.dac_writes) {
+    if (written[w.index]) return true;
+    written[w.index] = true;
+  }
+  return false;
+}
+
 uint32_t DacRgb(Rgb6 c) {
   return (uint32_t{Expand6To8(c.r)} << 16) | (uint32_t{Expand6To8(c.g)} << 8) | Expand6To8(c.b);
 }
@@ -148,6 +157,7 @@ void ResolveFrame(const Frame& frame, ColourDepth depth, TermScreen& out) {
   // A BBS caller's terminal blinks cells itself, unless its SGR 5 means a bright background.
   const bool far_end_blinks = depth == ColourDepth::kAnsiBbs;
   const bool rasters = !frame.dac_writes.empty();
+  out.raster_sampled = RasterBarsRun(frame);
   PaletteWalk walk(frame, depth);
   ColourUses top{}, middle{}, bottom{};
   if (!rasters) middle = ColoursOf(frame.dac_at_start, depth);

@@ -25,6 +25,9 @@ struct TermScreen {
   // The terminal's cursor style (DECSCUSR), blinking as the VGA cursor does: 1 block,
   // 3 underline; 0 leaves the terminal's own.
   int cursor_style = 3;
+  // Whether a colour changed again and again inside the frame (raster bars): its colours are
+  // samples of a bar in motion.
+  bool raster_sampled = false;
 
   TermCell& At(int column, int row) { return cells[(row - 1) * kColumns + column - 1]; }
   const TermCell& At(int column, int row) const { return cells[(row - 1) * kColumns + column - 1]; }
@@ -43,6 +46,10 @@ uint8_t NearestTextColour(uint32_t rgb, int count);
 TermCell StandardCell(char32_t glyph, uint8_t attr, ColourDepth depth);
 // The PC attribute byte that shows an ANSI-BBS cell's colours (bit 7: SGR 5).
 uint8_t BbsAttribute(const TermCell& cell);
+
+// Whether a colour is written more than once in the frame: raster bars in motion, not a
+// fade's step.
+bool RasterBarsRun(const Frame& frame);
 
 // Resolves a frame's cells through its palette. Palette changes inside the frame (raster bars)
 // are sampled once per text row at its middle scanline; spaces, full blocks and half blocks

@@ -48,6 +48,25 @@ TEST(FrameDeliveryTest, AFrameAlikeIsNothingUntilARedrawIsAsked) {
   EXPECT_EQ(out.Deliver(TextFrame('a')), Delivered::kFrame);
 }
 
+// A raster bar that stops where a frame left it a step behind is drawn once more, exact.
+TEST(FrameDeliveryTest, ABarLeftAStepBehindIsDrawnAgainWhenItStops) {
+  Output out;
+  out.writer = CellWriter(ColourDepth::kTrueColour);
+  auto bar = [](uint8_t level) {
+    Frame f = TextFrame(' ');
+    for (std::size_t i = 1; i < f.cells.size(); i += 2) f.cells[i] = 0x30;  // on colour 3
+    for (int line : {0, 100, 200}) {
+      f.dac_writes.push_back(DacWrite{static_cast<uint16_t>(line), 3, Rgb6{0, level, level}});
+    }
+    return f;
+  };
+  EXPECT_EQ(out.Deliver(bar(30)), Delivered::kFrame);
+  EXPECT_EQ(out.Deliver(bar(31)), Delivered::kNothing);  // a step the eye does not tell
+  EXPECT_EQ(out.Deliver(bar(31)), Delivered::kFrame);
+  EXPECT_NE(out.delivery.bytes().find("48;2;0;125;125m"), std::string_view::npos);
+  EXPECT_EQ(out.Deliver(bar(31)), Delivered::kNothing);
+}
+
 TEST(FrameDeliveryTest, TheNoticeGoesOnceWhileTheScreenIsTooSmallThenThePageWhole) {
   Output out;
   out.Deliver(TextFrame('a'));

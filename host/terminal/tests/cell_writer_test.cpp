@@ -111,6 +111,48 @@ TEST(CellWriterTest, ShortGapsAreRewrittenOrSteppedOverNotAddressed) {
   EXPECT_EQ(w.Next(s), Bracketed("\x1b[3H\x1b[38;2;170;170;170ma b\x1b[26Cc"));
 }
 
+// A raster bar moves a line a frame: a 24-bit cell whose colour moved a step the eye does not
+// tell keeps its look while the bar moves on, and takes the exact colour once the bar stops.
+TEST(CellWriterTest, ARasterBarsSmallStepWaitsUntilTheBarStops) {
+  TermScreen s = BlankScreen();
+  s.raster_sampled = true;
+  s.At(1, 2) = TermCell{U'\u2580', 0x038686, 0x017575};
+  DrawnWriter w(s);
+  s.At(1, 2) = TermCell{U'\u2580', 0x038A8A, 0x017979};
+  EXPECT_EQ(w.Next(s), "");
+  EXPECT_TRUE(w.writer.Behind());
+  // The same screen again: the bar stands still.
+  EXPECT_EQ(w.Next(s), Bracketed("\x1b[2H\x1b[38;2;3;138;138;48;2;1;121;121m\xe2\x96\x80"));
+  EXPECT_FALSE(w.writer.Behind());
+}
+
+// What is sent at once however small the step: a larger step, a fade's step (the palette
+// changed once in the frame), a new glyph, a colour of the 256.
+TEST(CellWriterTest, OtherColourStepsAreSentAtOnce) {
+  struct Case {
+    const char* name;
+    bool raster_sampled;
+    ColourDepth depth;
+    TermCell next;
+  };
+  const TermCell first{U'\u2592', 0x55FFFF, 0x0C8686};
+  const Case cases[] = {
+      {"larger step", true, ColourDepth::kTrueColour, {U'\u2592', 0x55FFFF, 0x0C7474}},
+      {"fade", false, ColourDepth::kTrueColour, {U'\u2592', 0x55FFFF, 0x0C8A8A}},
+      {"new glyph", true, ColourDepth::kTrueColour, {U'\u2593', 0x55FFFF, 0x0C8A8A}},
+      {"256 colours", true, ColourDepth::k256, {U'\u2592', 51, 31}},
+  };
+  for (const Case& c : cases) {
+    TermScreen s = BlankScreen();
+    s.raster_sampled = c.raster_sampled;
+    s.At(4, 3) = c.depth == ColourDepth::k256 ? TermCell{first.glyph, 51, 30} : first;
+    DrawnWriter w(s, c.depth);
+    s.At(4, 3) = c.next;
+    EXPECT_NE(w.Next(s), "") << c.name;
+    EXPECT_FALSE(w.writer.Behind()) << c.name;
+  }
+}
+
 TEST(CellWriterTest, SpacesNeedOnlyTheirBackground) {
   TermScreen s = BlankScreen();
   DrawnWriter w(s);

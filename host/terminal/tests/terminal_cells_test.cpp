@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace vz {
 namespace {
 
@@ -56,6 +58,24 @@ TEST(ResolveFrameTest, BlinkingCellsHideInTheOffPhase) {
   ResolveFrame(f, ColourDepth::kTrueColour, s);
   EXPECT_EQ(s.At(5, 5).glyph, U' ');
   EXPECT_EQ(s.At(5, 5).bg, 0u);
+}
+
+// Bars write one colour again and again down the frame; a fade writes each colour once.
+TEST(ResolveFrameTest, BarsRunWhereAColourIsWrittenAgainInTheFrame) {
+  struct Case {
+    std::vector<DacWrite> writes;
+    bool bars;
+  };
+  const Case cases[] = {
+      {{}, false},
+      {{DacWrite{0, 1, Rgb6{1, 1, 1}}, DacWrite{0, 2, Rgb6{2, 2, 2}}}, false},
+      {{DacWrite{10, 3, Rgb6{0, 5, 5}}, DacWrite{11, 3, Rgb6{0, 6, 6}}}, true},
+  };
+  for (const Case& c : cases) {
+    Frame f = BlankFrame();
+    f.dac_writes = c.writes;
+    EXPECT_EQ(RasterBarsRun(f), c.bars) << c.writes.size();
+  }
 }
 
 TEST(ResolveFrameTest, RasterBarsSampleEachRowAndSplitBlankCells) {
