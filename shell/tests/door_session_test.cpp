@@ -726,21 +726,29 @@ CallerActs Stages(std::vector<Stage> stages, std::size_t& reached) {
 
 // The names in a shelf's folders, the list's box, the second issue read to its Exit, the list
 // back, the third read, and Esc at the list: the call ends as the magazine does, with 0.
-TEST(DoorShelf, ACallerPicksTheSecondIssueThenTheThirdThenLeaves) {
-  testing::TempDir dir;
-  const std::vector<std::string> names = {"Vortzine #1 (spring)", "Vortzine #2 (summer)",
-                                          "Vortzine #3 (autumn)"};
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    ShelveSample(dir.path(), "issue" + std::to_string(i + 1), names[i]);
+const std::vector<std::string> kShelfNames = {"Vortzine #1 (spring)", "Vortzine #2 (summer)",
+                                              "Vortzine #3 (autumn)"};
+
+// Three copies of the sample issue under the names above, and a folder that holds none.
+std::vector<ShelfIssue> ThreeIssueShelf(const testing::TempDir& dir) {
+  for (std::size_t i = 0; i < kShelfNames.size(); ++i) {
+    ShelveSample(dir.path(), "issue" + std::to_string(i + 1), kShelfNames[i]);
   }
   std::filesystem::create_directory(dir.File("notes"));  // no issue: not listed
   std::string error;
-  const std::optional<std::vector<ShelfIssue>> shelf = ReadShelf(dir.path(), &error);
-  ASSERT_TRUE(shelf) << error;
-  ASSERT_EQ(shelf->size(), 3u);
+  std::optional<std::vector<ShelfIssue>> shelf = ReadShelf(dir.path(), &error);
+  EXPECT_TRUE(shelf) << error;
+  return shelf ? std::move(*shelf) : std::vector<ShelfIssue>{};
+}
+
+TEST(DoorShelf, ACallerPicksTheSecondIssueThenTheThirdThenLeaves) {
+  testing::TempDir dir;
+  const std::vector<std::string>& names = kShelfNames;
+  const std::vector<ShelfIssue> shelf = ThreeIssueShelf(dir);
+  ASSERT_EQ(shelf.size(), 3u);
   // The sample issue's own screens, headless, to know where the caller is.
   testing::SessionFiles files;
-  files.issue = &(*shelf)[1].held->issue();
+  files.issue = &shelf[1].held->issue();
   const auto intro = std::make_shared<testing::Session>("", files);
   const auto menu = std::make_shared<testing::Session>("space", files);
   const auto exit_lit = std::make_shared<testing::Session>("space left", files);
@@ -777,11 +785,47 @@ TEST(DoorShelf, ACallerPicksTheSecondIssueThenTheThirdThenLeaves) {
       {"the list back", list(2), std::string(kEscape)},
   };
   std::size_t reached = 0;
-  const DoorRun run = RunCaller(DosLikeCaller(), {}, Stages(stages, reached), true, &*shelf);
+  const DoorRun run = RunCaller(DosLikeCaller(), {}, Stages(stages, reached), true, &shelf);
   EXPECT_EQ(reached, stages.size())
       << "stuck before " << stages[std::min(reached, stages.size() - 1)].what;
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_TRUE(run.data.ends_with("\x1b[0m\x1b[?7h\x1b[?25h")) << "the terminal given back";
+}
+
+// The time left counts for the whole call: spent partly in an issue, it runs out at the list,
+// which closes the call as the magazine closes at time up (with 0).
+TEST(DoorShelf, TheTimeLeftRunsOnAcrossIssuesAndEndsTheCallAtTheList) {
+  testing::TempDir dir;
+  const std::vector<ShelfIssue> shelf = ThreeIssueShelf(dir);
+  ASSERT_EQ(shelf.size(), 3u);
+  testing::SessionFiles files;
+  files.issue = &shelf[0].held->issue();
+  const auto menu = std::make_shared<testing::Session>("space", files);
+  const auto exit_lit = std::make_shared<testing::Session>("space left", files);
+  const auto intro = std::make_shared<testing::Session>("", files);
+  const auto at = [](std::shared_ptr<testing::Session> reference, int rows, bool colours) {
+    return [=](const Machine& pc) {
+      return Differences(pc, reference->pc(), rows, true, colours).empty();
+    };
+  };
+  const auto list = [](const Machine& pc) {
+    return ScreenText(pc).find("Choose an issue") != std::string::npos;
+  };
+  const std::vector<Stage> stages = {
+      {"the list", list, std::string(kEnter)},
+      {"the first issue's intro", at(intro, 25, false), " "},
+      {"its main menu", at(menu, 24, true), std::string(kLeft)},
+      {"its Exit lit", at(exit_lit, 24, true), std::string(kEnter)},
+      {"the list back", list, ""},  // then no key until the time is up
+  };
+  std::size_t reached = 0;
+  DoorOptions options;
+  options.time_left_ns = 60'000'000'000;
+  const DoorRun run = RunCaller(DosLikeCaller(), options, Stages(stages, reached), true, &shelf);
+  EXPECT_EQ(reached, stages.size())
+      << "stuck before " << stages[std::min(reached, stages.size() - 1)].what;
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(run.stats.closed_for_time);
 }
 
 // A shelf is folders holding an issue: a directory with none is refused with a line, a faulty
