@@ -160,6 +160,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
           cl.convert_to.empty()) {
         return fail("--convert-picture needs a picture to read and a file to write");
       }
+    } else if (arg == "--shelf") {
+      if (!value(cl.shelf_dir) || cl.shelf_dir.empty()) return fail("--shelf needs a directory");
     } else if (arg == "--issue") {
       if (!value(cl.issue_dir) || cl.issue_dir.empty()) return fail("--issue needs a directory");
     } else if (!arg.starts_with("-") || arg == "-") {
@@ -172,6 +174,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
     return fail("--type and --pipe exclude each other");
   if (!cl.record_path.empty() && cl.front_end == FrontEndKind::kWindow)
     return fail("--record records the terminal or a headless run, not the window");
+  if (!cl.shelf_dir.empty() && (cl.front_end != FrontEndKind::kDoor || !cl.issue_dir.empty()))
+    return fail("--shelf is for the door (--door or --door32), in place of --issue");
   if (cl.front_end == FrontEndKind::kDoor) {
     if (!cl.type_path.empty() || !cl.pipe_path.empty() || !cl.keys_path.empty() ||
         !cl.record_path.empty()) {

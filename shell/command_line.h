@@ -28,6 +28,7 @@ struct CommandLine {
   ColourChoice colours = ColourChoice::kAuto;  // --colors[=]truecolor|256|16|auto
 
   std::string door32_path;  // --door32 PATH: the door, its caller described by a drop file
+  std::string shelf_dir;    // --shelf DIR: the door lists the issues in DIR to pick from
   int idle_minutes = 10;    // --idle-minutes N: the door closes after N minutes without a key
 
   std::string issue_dir;         // --issue DIR: run the issue in DIR (a folder or built files)

@@ -80,6 +80,8 @@ std::string HelpText(const std::string& issue_one_dir) {
          "                         telnet socket from inetd or systemd, a pty, or a pipe)\n"
          "      --door32 PATH      a BBS door whose caller DOOR32.SYS at PATH describes (the\n"
          "                         file, or the node directory that holds it)\n"
+         "      --shelf DIR        the door: list the issues in DIR for the caller to pick\n"
+         "                         from (Esc or Q at the list ends the call)\n"
          "      --idle-minutes N   the door: close after N minutes without a key, through\n"
          "                         the credits (10; 0 for no limit; at most 1440)\n"
          "      --headless         run without output, on emulated time, for tests\n"

@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "display/screen_images.h"
 #include "host/files/whole_file.h"
@@ -23,6 +24,7 @@
 #include "shell/run_terminal.h"
 #include "shell/run_window.h"
 #include "shell/screen_files.h"
+#include "shell/shelf_folders.h"
 #include "shell/viewer.h"
 
 namespace {
@@ -98,6 +100,11 @@ int Run(int argc, char** argv) {
     line = vz::OpenRemoteLine(
         *setting,
         vz::LineOptions{vz::kStuckCallerMs, cl->front_end == vz::FrontEndKind::kTerminal});
+  }
+  if (door && !cl->shelf_dir.empty()) {
+    const std::optional<std::vector<vz::ShelfIssue>> shelf = vz::ReadShelf(cl->shelf_dir, &error);
+    if (!shelf) return Failed(error);
+    return vz::RunDoor(*door, *shelf, line.get());
   }
   // Where part of an issue is, the magazine says what it misses and ends as it always has (with
   // 0); this line follows, once the terminal is given back.

@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "host/audio/null_audio_sink.h"
 #include "host/door/door32_file.h"
@@ -16,6 +18,7 @@
 #include "machine/machine.h"
 #include "shell/door_log.h"
 #include "shell/run_program.h"
+#include "shell/shelf.h"
 #include "shell/viewer.h"
 
 namespace vz {
@@ -79,16 +82,30 @@ std::optional<std::string> StandardHandleFault(const DropFile& drop) {
          ": a caller's line on 0 or 1 is handed over as both";
 }
 
-// The screen the caller is left with, in its palette: the one from before a Ctrl-C (not DOS's
-// ^C and the scroll after it), lit if a fade had it dimmed.
-Frame LastScreenForCaller(const ProgramOutcome& outcome) {
-  Frame last = outcome.last_screen.frame;
-  last.dac_at_start = outcome.last_screen.palette;
-  last.dac_writes.clear();
-  return last;
+// Greets the caller (or turns an ASCII caller away), runs `magazine` for them and logs the call.
+int ServeCaller(const CallersLine& caller, const std::function<int(DoorFrontEnd&)>& magazine) {
+  DoorFrontEnd door(caller.options);
+  if (!caller.ansi) {
+    door.Say(Refusal(caller.options.user));
+    door.Flush();
+    return kExitNormal;
+  }
+  const int64_t came_ns = MonotonicNs();
+  const std::optional<int> greeted = door.Greet();
+  LogDoorLine(CallerCameLine(caller, door));
+  const int code = greeted ? *greeted : magazine(door);
+  LogDoorLine(CallerWentLine(code, door.stats(), MonotonicNs() - came_ns));
+  return code;
 }
 
 }  // namespace
+
+Frame LastScreenForCaller(const ShownScreen& shown) {
+  Frame last = shown.frame;
+  last.dac_at_start = shown.palette;
+  last.dac_writes.clear();
+  return last;
+}
 
 std::optional<CallersLine> TakeCallersLine(const CommandLine& cl, std::string* error) {
   std::optional<DropFile> drop;
@@ -152,23 +169,21 @@ int RunMagazineForCaller(DoorFrontEnd& door, const Issue& issue, ClockKind clock
   auto sink = std::make_unique<NullAudioSink>(pc);
   const ProgramOutcome outcome = RunProgram(pc, *sink, issue, Show{}, line);
   sink.reset();
-  door.Finish(LastScreenForCaller(outcome));
+  door.Finish(LastScreenForCaller(outcome.last_screen));
   return outcome.exit_code;
 }
 
 int RunDoor(const CallersLine& caller, const Issue& issue, RemoteLineDriver* line) {
-  DoorFrontEnd door(caller.options);
-  if (!caller.ansi) {
-    door.Say(Refusal(caller.options.user));
-    door.Flush();
-    return kExitNormal;
-  }
-  const int64_t came_ns = MonotonicNs();
-  const std::optional<int> greeted = door.Greet();
-  LogDoorLine(CallerCameLine(caller, door));
-  const int code = greeted ? *greeted : RunMagazineForCaller(door, issue, ClockKind::kReal, line);
-  LogDoorLine(CallerWentLine(code, door.stats(), MonotonicNs() - came_ns));
-  return code;
+  return ServeCaller(caller, [&](DoorFrontEnd& door) {
+    return RunMagazineForCaller(door, issue, ClockKind::kReal, line);
+  });
+}
+
+int RunDoor(const CallersLine& caller, const std::vector<ShelfIssue>& shelf,
+            RemoteLineDriver* line) {
+  return ServeCaller(caller, [&](DoorFrontEnd& door) {
+    return RunShelfForCaller(door, shelf, ClockKind::kReal, line);
+  });
 }
 
 }  // namespace vz

@@ -4,10 +4,13 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "display/palette.h"
 #include "host/door/door_front_end.h"
 #include "machine/clock.h"
 #include "shell/command_line.h"
+#include "shell/shelf.h"
 
 namespace vz {
 
@@ -29,6 +32,13 @@ std::optional<CallersLine> TakeCallersLine(const CommandLine& cl, std::string* e
 // Greets the caller (or turns an ASCII caller away) and runs the magazine of `issue` for them;
 // returns the exit code. `line`: remote mode's line, or null.
 int RunDoor(const CallersLine& caller, const Issue& issue, RemoteLineDriver* line);
+// The same with a shelf of issues (`--shelf DIR`) to pick from.
+int RunDoor(const CallersLine& caller, const std::vector<ShelfIssue>& shelf,
+            RemoteLineDriver* line);
+
+// The screen the caller is left with, in its palette: the one from before a Ctrl-C (not DOS's
+// ^C and the scroll after it), lit if a fade had it dimmed.
+Frame LastScreenForCaller(const ShownScreen& shown);
 
 // The magazine of `issue` for the caller on `door`, already greeted, on `clock`: a caller's (the
 // real one) or, for tests, emulated time alone. Returns the exit code; the door is finished.

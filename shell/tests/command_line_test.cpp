@@ -83,6 +83,30 @@ TEST(CommandLineTest, TheDoorsIdleLimitIsBounded) {
   }
 }
 
+// A shelf is the door's, in place of one issue.
+TEST(CommandLineTest, AShelfIsForTheDoorInPlaceOfAnIssue) {
+  for (auto args : {std::vector<const char*>{"--door", "--shelf", "issues"},
+                    std::vector<const char*>{"--door32", "DOOR32.SYS", "--shelf", "issues"}}) {
+    auto cl = Parse(args);
+    ASSERT_TRUE(cl) << args.front();
+    EXPECT_EQ(cl->shelf_dir, "issues");
+  }
+  const struct {
+    std::vector<const char*> args;
+    const char* error;
+  } refused[] = {
+      {{"--door", "--shelf"}, "--shelf needs a directory"},
+      {{"--shelf", "issues"}, "--shelf is for the door (--door or --door32), in place of --issue"},
+      {{"--door", "--shelf", "issues", "--issue", "one"},
+       "--shelf is for the door (--door or --door32), in place of --issue"},
+  };
+  for (const auto& c : refused) {
+    std::string error;
+    EXPECT_FALSE(Parse(c.args, &error)) << c.error;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
 TEST(CommandLineTest, ShortHelpAndStrayWords) {
   auto help = Parse({"-h"});
   ASSERT_TRUE(help);

@@ -126,6 +126,18 @@ TEST(DoorProgram, ADropFileOrLineItCannotUseIsOneLineAndCode2) {
   ::close(pipe_fds[1]);
 }
 
+// A shelf with no issue in it is refused before the caller is greeted.
+TEST(DoorProgram, AShelfWithoutAnIssueIsOneLineAndCode2) {
+  testing::TempDir dir;
+  std::filesystem::create_directories(dir.File("shelf/notes"));
+  SocketPair socket;
+  Child door = StartDoor({VORTZINE_BINARY, "--door", "--shelf", dir.File("shelf")},
+                         {{socket.fds[0], 0}, {socket.fds[0], 1}}, dir);
+  EXPECT_EQ(door.Wait(kHangGuard), 2);
+  EXPECT_EQ(Errors(dir), "vortzine: " + dir.File("shelf") +
+                             " holds no issue (a folder with issue.toml or VORTZINE.TAB)\n");
+}
+
 // Descriptors 0-2 as the comm handle. 0 and 1 are the caller's line when the BBS hands it over
 // as both, as inetd does; otherwise they are the door's own, as standard error always is: under
 // systemd standard output and error are the journal's socket, and the caller's screen would go

@@ -8,9 +8,11 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -22,6 +24,7 @@
 
 #include "host/door/door_front_end.h"
 #include "shell/run_door.h"
+#include "shell/shelf_folders.h"
 #include "shell/tests/door_caller.h"
 #include "shell/tests/session.h"
 
@@ -56,7 +59,7 @@ struct DoorRun {
 constexpr auto kHangGuard = std::chrono::seconds(180);
 
 DoorRun RunCaller(const CallerPlays& plays, DoorOptions options, CallerActs acts,
-                  bool caller_reads = true) {
+                  bool caller_reads = true, const std::vector<ShelfIssue>* shelf = nullptr) {
   int fds[2];
   EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
   if (!caller_reads) {
@@ -102,7 +105,8 @@ DoorRun RunCaller(const CallerPlays& plays, DoorOptions options, CallerActs acts
     if (const std::optional<int> code = door.Greet()) {
       run.exit_code = *code;
     } else {
-      run.exit_code = RunMagazineForCaller(door, BuiltInIssue(), ClockKind::kVirtual);
+      run.exit_code = shelf ? RunShelfForCaller(door, *shelf, ClockKind::kVirtual)
+                            : RunMagazineForCaller(door, BuiltInIssue(), ClockKind::kVirtual);
     }
     run.stats = door.stats();
     run.caller = door.caller();
@@ -674,6 +678,198 @@ TEST(DoorSession, TheIntrosRasterBarsGlowRowByRowInTheNearestColours) {
   std::size_t glowing = 0;
   for (const auto& backgrounds : seen) glowing += backgrounds.size() >= 3 ? 1 : 0;
   EXPECT_GE(glowing, cells.size() * 3 / 4) << "rows whose cyan showed three colours or more";
+}
+
+// ---------------------------------------------------------------- the shelf
+
+// The caller's screen as text, its rows one after another.
+std::string ScreenText(const Machine& pc) {
+  std::string text;
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      text += static_cast<char>(pc.CharAt(column, row));
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+// A copy of the sample issue in `shelf`/`folder`, named `name` in its issue.toml.
+void ShelveSample(const std::filesystem::path& shelf, const std::string& folder,
+                  const std::string& name) {
+  const std::filesystem::path to = shelf / folder;
+  std::filesystem::copy(VZ_SAMPLE_ISSUE, to, std::filesystem::copy_options::recursive);
+  std::ifstream in(to / "issue.toml");
+  const std::string toml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  std::ofstream(to / "issue.toml")
+      << std::regex_replace(toml, std::regex("^name = .*$", std::regex::multiline),
+                            "name = \"" + name + "\"", std::regex_constants::format_first_only);
+}
+
+// One screen of a caller's walk: typed once the caller's screen passes `shown`.
+struct Stage {
+  std::string what;
+  std::function<bool(const Machine&)> shown;
+  std::string type;
+};
+
+CallerActs Stages(std::vector<Stage> stages, std::size_t& reached) {
+  return [stages = std::move(stages), &reached](TelnetCaller& caller, CallerScreen& screen) {
+    if (reached < stages.size() && stages[reached].shown(screen.pc())) {
+      caller.Type(stages[reached].type);
+      ++reached;
+    }
+    return true;
+  };
+}
+
+// The names in a shelf's folders, the list's box, the second issue read to its Exit, the list
+// back, the third read, and Esc at the list: the call ends as the magazine does, with 0.
+const std::vector<std::string> kShelfNames = {"Vortzine #1 (spring)", "Vortzine #2 (summer)",
+                                              "Vortzine #3 (autumn)"};
+
+// Three copies of the sample issue under the names above, and a folder that holds none.
+std::vector<ShelfIssue> ThreeIssueShelf(const testing::TempDir& dir) {
+  for (std::size_t i = 0; i < kShelfNames.size(); ++i) {
+    ShelveSample(dir.path(), "issue" + std::to_string(i + 1), kShelfNames[i]);
+  }
+  std::filesystem::create_directory(dir.File("notes"));  // no issue: not listed
+  std::string error;
+  std::optional<std::vector<ShelfIssue>> shelf = ReadShelf(dir.path(), &error);
+  EXPECT_TRUE(shelf) << error;
+  return shelf ? std::move(*shelf) : std::vector<ShelfIssue>{};
+}
+
+TEST(DoorShelf, ACallerPicksTheSecondIssueThenTheThirdThenLeaves) {
+  testing::TempDir dir;
+  const std::vector<std::string>& names = kShelfNames;
+  const std::vector<ShelfIssue> shelf = ThreeIssueShelf(dir);
+  ASSERT_EQ(shelf.size(), 3u);
+  // The sample issue's own screens, headless, to know where the caller is.
+  testing::SessionFiles files;
+  files.issue = &shelf[1].held->issue();
+  const auto intro = std::make_shared<testing::Session>("", files);
+  const auto menu = std::make_shared<testing::Session>("space", files);
+  const auto exit_lit = std::make_shared<testing::Session>("space left", files);
+  const auto at = [](std::shared_ptr<testing::Session> reference, int rows, bool colours) {
+    return [=](const Machine& pc) {
+      return Differences(pc, reference->pc(), rows, true, colours).empty();
+    };
+  };
+  const auto list = [&names](int lit) {
+    return [&names, lit](const Machine& pc) {
+      const std::string text = ScreenText(pc);
+      for (const std::string& name : names) {
+        if (text.find(name) == std::string::npos) return false;
+      }
+      // The lit row: the issue's number and name in bright white on blue.
+      const std::size_t where = text.find(names[static_cast<std::size_t>(lit)]);
+      const int row = static_cast<int>(where / (kColumns + 1)) + 1;
+      const int column = static_cast<int>(where % (kColumns + 1)) + 1;
+      return text.find("Choose an issue") != std::string::npos && pc.AttrAt(column, row) == 0x1F;
+    };
+  };
+  const std::string down = "\x1b[B";
+  const std::vector<Stage> stages = {
+      {"the list, the first lit", list(0), down},
+      {"the list, the second lit", list(1), std::string(kEnter)},
+      {"the second issue's intro", at(intro, 25, false), " "},
+      {"its main menu", at(menu, 24, true), std::string(kLeft)},
+      {"its Exit lit", at(exit_lit, 24, true), std::string(kEnter)},
+      {"the list back, the second lit", list(1), down},
+      {"the list, the third lit", list(2), "3" + std::string(kEnter)},
+      {"the third issue's intro", at(intro, 25, false), " "},
+      {"its main menu", at(menu, 24, true), std::string(kLeft)},
+      {"its Exit lit", at(exit_lit, 24, true), std::string(kEnter)},
+      {"the list back", list(2), std::string(kEscape)},
+  };
+  std::size_t reached = 0;
+  const DoorRun run = RunCaller(DosLikeCaller(), {}, Stages(stages, reached), true, &shelf);
+  EXPECT_EQ(reached, stages.size())
+      << "stuck before " << stages[std::min(reached, stages.size() - 1)].what;
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(run.data.ends_with("\x1b[0m\x1b[?7h\x1b[?25h")) << "the terminal given back";
+}
+
+// The time left counts for the whole call: spent partly in an issue, it runs out at the list,
+// which closes the call as the magazine closes at time up (with 0).
+TEST(DoorShelf, TheTimeLeftRunsOnAcrossIssuesAndEndsTheCallAtTheList) {
+  testing::TempDir dir;
+  const std::vector<ShelfIssue> shelf = ThreeIssueShelf(dir);
+  ASSERT_EQ(shelf.size(), 3u);
+  testing::SessionFiles files;
+  files.issue = &shelf[0].held->issue();
+  const auto menu = std::make_shared<testing::Session>("space", files);
+  const auto exit_lit = std::make_shared<testing::Session>("space left", files);
+  const auto intro = std::make_shared<testing::Session>("", files);
+  const auto at = [](std::shared_ptr<testing::Session> reference, int rows, bool colours) {
+    return [=](const Machine& pc) {
+      return Differences(pc, reference->pc(), rows, true, colours).empty();
+    };
+  };
+  const auto list = [](const Machine& pc) {
+    return ScreenText(pc).find("Choose an issue") != std::string::npos;
+  };
+  const std::vector<Stage> stages = {
+      {"the list", list, std::string(kEnter)},
+      {"the first issue's intro", at(intro, 25, false), " "},
+      {"its main menu", at(menu, 24, true), std::string(kLeft)},
+      {"its Exit lit", at(exit_lit, 24, true), std::string(kEnter)},
+      {"the list back", list, ""},  // then no key until the time is up
+  };
+  std::size_t reached = 0;
+  DoorOptions options;
+  options.time_left_ns = 60'000'000'000;
+  const DoorRun run = RunCaller(DosLikeCaller(), options, Stages(stages, reached), true, &shelf);
+  EXPECT_EQ(reached, stages.size())
+      << "stuck before " << stages[std::min(reached, stages.size() - 1)].what;
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(run.stats.closed_for_time);
+}
+
+// A shelf is folders holding an issue: a directory with none is refused with a line, a faulty
+// issue is listed and cannot be opened, a link out of the directory is not followed.
+TEST(DoorShelf, OnlyIssuesInsideTheDirectoryAreListed) {
+  testing::TempDir dir;
+  std::string error;
+  std::filesystem::create_directory(dir.File("notes"));
+  EXPECT_FALSE(ReadShelf(dir.path(), &error));
+  EXPECT_EQ(error, dir.path() + " holds no issue (a folder with issue.toml or VORTZINE.TAB)");
+  testing::TempDir outside;
+  ShelveSample(outside.path(), "elsewhere", "Out of reach");
+  std::filesystem::create_directory_symlink(outside.File("elsewhere"), dir.File("link-out"));
+  ShelveSample(dir.path(), "good", "Good");
+  std::filesystem::create_directory_symlink(dir.File("good"), dir.File("link-in"));
+  std::filesystem::create_directory(dir.File("broken"));
+  std::ofstream(dir.File("broken/issue.toml")) << "name = \"Broken\"\nthis is not toml\n";
+  const std::optional<std::vector<ShelfIssue>> shelf = ReadShelf(dir.path(), &error);
+  ASSERT_TRUE(shelf) << error;
+  std::vector<std::string> listed;
+  for (const ShelfIssue& issue : *shelf) {
+    listed.push_back(issue.name + (issue.held ? "" : " (cannot be read)"));
+  }
+  EXPECT_EQ(listed, (std::vector<std::string>{"broken (cannot be read)", "Good", "Good"}));
+}
+
+// Which rows of the list show: the lit one always, the list moving only when it must, a mark
+// where more is above or below.
+TEST(DoorShelf, AListOfUpToFiftyScrollsAroundTheLitRow) {
+  const struct {
+    int count, chosen, first_before;
+    ShelfWindow want;
+  } cases[] = {
+      {1, 0, 0, {0, false, false}},   {3, 2, 0, {0, false, false}},  {15, 14, 0, {0, false, false}},
+      {16, 14, 0, {0, false, true}},  {16, 15, 0, {1, true, false}}, {50, 20, 0, {6, true, true}},
+      {50, 20, 10, {10, true, true}}, {50, 9, 10, {9, true, true}},  {50, 49, 0, {35, true, false}},
+      {50, 0, 35, {0, false, true}},
+  };
+  for (const auto& c : cases) {
+    const ShelfWindow got = WindowOver(c.count, c.chosen, 15, c.first_before);
+    EXPECT_EQ(got.first, c.want.first) << c.count << " " << c.chosen << " " << c.first_before;
+    EXPECT_EQ(got.more_above, c.want.more_above) << c.count << " " << c.chosen;
+    EXPECT_EQ(got.more_below, c.want.more_below) << c.count << " " << c.chosen;
+  }
 }
 
 }  // namespace
