@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
     if (arg == "--size") o.size = argv[++i];
   }
   if (!OnPath("Xvfb") || !OnPath("xdotool")) {
-    std::printf("window_bench: needs Xvfb and xdotool (scripts/setup-debian --test installs them)\n");
+    std::printf(
+        "window_bench: needs Xvfb and xdotool (scripts/setup-debian --test installs them)\n");
     return 0;
   }
 

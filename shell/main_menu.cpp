@@ -39,7 +39,8 @@ void Program::ShowMainMenu(int item) {
   writer_.WritePipeLine(issue_.bars[static_cast<std::size_t>(item)]);
   // The bar's closing reset leaves light grey on black, so this blanks the marquee line.
   WipeMarqueeLine();
-  pc_.TellPlace(Place::Of(Place::Kind::kMainMenu, item, 0, issue_.marquees[static_cast<std::size_t>(item)]));
+  pc_.TellPlace(
+      Place::Of(Place::Kind::kMainMenu, item, 0, issue_.marquees[static_cast<std::size_t>(item)]));
   effects_.Marquee(kMarqueeRow, 1, kMarqueeLastColumn, kMarqueeAttr, kMarqueeDelayMs,
                    issue_.marquees[static_cast<std::size_t>(item)]);
 }

@@ -83,7 +83,7 @@ TEST(DescriptorLineTest, ATerminalIsRawOnlyWhenAskedAndGivenBackAfter) {
     const char* sent;      // what the caller types
     const char* received;  // what the line reads of it
   } cases[] = {
-      {TerminalModes::kRaw, "k\r", "k\r"},         // a byte at a time, CR as it is
+      {TerminalModes::kRaw, "k\r", "k\r"},        // a byte at a time, CR as it is
       {TerminalModes::kAsTheyAre, "k\n", "k\n"},  // a canonical line, once it is whole
   };
   for (const auto& c : cases) {
