@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 
@@ -141,15 +142,23 @@ int CheckIssue(const std::string& named) {
   return std::fflush(stdout) == 0 ? kExitNormal : kExitBadInput;
 }
 
-bool WriteExported(const fs::path& path, std::string_view bytes, std::string* error) {
-  if (!WriteWholeFile(path.string(), bytes, error)) return false;
+namespace {
+
+// The line on standard output for each file an export writes.
+bool SayWritten(const fs::path& path, std::uintmax_t size, std::string* error) {
   const std::string line =
-      PrintableText("wrote " + path.string() + " (" + std::to_string(bytes.size()) + " bytes)");
+      PrintableText("wrote " + path.string() + " (" + std::to_string(size) + " bytes)");
   if (std::printf("%s\n", line.c_str()) < 0 || std::fflush(stdout) != 0) {
     if (error) *error = "write error";
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool WriteExported(const fs::path& path, std::string_view bytes, std::string* error) {
+  return WriteWholeFile(path.string(), bytes, error) && SayWritten(path, bytes.size(), error);
 }
 
 bool ExportIssue(const Issue& issue, const std::string& issue_name, const std::string& dir,
@@ -173,7 +182,11 @@ bool ExportIssue(const Issue& issue, const std::string& issue_name, const std::s
       !WriteExported(out / kIssueNameFileName, issue_name + "\n", error)) {
     return false;
   }
-  return WriteIssueManifest(dir, error);
+  if (!WriteIssueManifest(dir, error)) return false;
+  const fs::path manifest = out / kIssueManifestName;
+  std::error_code size_error;
+  const std::uintmax_t size = fs::file_size(manifest, size_error);
+  return SayWritten(manifest, size_error ? 0 : size, error);
 }
 
 }  // namespace vz

@@ -108,8 +108,8 @@ TEST(FirstRun, ExportSaysWhatItWroteAndCheckTakesTheIssueToml) {
   EXPECT_EQ(exported.exit_code, 0) << exported.errors;
   EXPECT_EQ(exported.errors, "");
   std::string lines;
-  for (const char* name :
-       {"VORTZINE.DAT", "MAGMUSIC.0", "MAGMUSIC.1", "VORTZINE.TAB", "VORTZINE.NAM"}) {
+  for (const char* name : {"VORTZINE.DAT", "MAGMUSIC.0", "MAGMUSIC.1", "VORTZINE.TAB",
+                           "VORTZINE.NAM", "vortzine-issue.json"}) {
     const fs::path file = fs::canonical(dir.path()) / "site" / name;
     lines += "wrote " + file.string() + " (" + std::to_string(fs::file_size(file)) + " bytes)\n";
   }
