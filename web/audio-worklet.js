@@ -4,7 +4,9 @@
 // moment, so that the page can tell how far it has got since.
 'use strict';
 
-const REPORT_EVERY = 8;  // render quanta (128 frames each)
+// Render quanta (128 frames each): about one report for each of the output's 40 ms bursts, each
+// a wake-up of the page's main thread.
+const REPORT_EVERY = 14;
 
 class VortzineSound extends AudioWorkletProcessor {
   constructor(options) {

@@ -196,6 +196,7 @@
   // ------------------------------------------------------------------ the sound
   // An AudioWorklet plays the slices the program's player prepares; browsers allow sound only
   // after the reader's first key or click, so the context is made then.
+  const OUTPUT_LATENCY_S = 0.04;
   const audio = {
     rate: 0, context: null, node: null, gain: null, ready: false, starting: false,
     generation: 0, played: 0, playedAt: 0, pending: [],
@@ -209,10 +210,13 @@
       if (this.context || this.starting || !this.rate) return;
       this.starting = true;
       try {
+        // 40 ms a burst, as the other editions' sound output: the browser's sound thread (and
+        // the worklet in it) wakes 25 times a second, where 'interactive' woke it 100 times.
+        const latencyHint = OUTPUT_LATENCY_S;
         try {
-          this.context = new AudioContext({ sampleRate: this.rate, latencyHint: 'interactive' });
+          this.context = new AudioContext({ sampleRate: this.rate, latencyHint });
         } catch {
-          this.context = new AudioContext({ latencyHint: 'interactive' });  // resampled, then
+          this.context = new AudioContext({ latencyHint });  // resampled, then
         }
         await this.context.audioWorklet.addModule(workletUrl());
         this.node = new AudioWorkletNode(this.context, 'vortzine-sound', {
