@@ -9,6 +9,7 @@
 //   wall second, from the scheduler's run time of each thread, and wake-ups per second, from
 //   the threads' voluntary context switches; beside it, measured the same way over the same
 //   seconds, a reference process that wakes once a frame (70 times a second) and does nothing;
+//   and the wake-ups of SDL's sound thread alone, where SDL opened a sound device;
 // - peak memory (maximum resident set size) of that terminal run and of a headless run;
 // - headless speed: the tour session script played with --headless --report, emulated seconds
 //   (the report's emulated_ms) per wall second; the best of N runs.
@@ -31,6 +32,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "process_run_time.h"
@@ -142,6 +144,51 @@ class PtyChild {
 using vz::bench::ProcessRunNs;
 using vz::bench::ProcessWakeUps;
 
+// SDL names its playback thread "SDLAudioP" and the device's number ("SDLAudioP2"): the thread
+// the sound output's callback runs on.
+constexpr std::string_view kSoundThreadPrefix = "SDLAudioP";
+constexpr double kSoundThreadWakeUpsTarget = 25;
+
+// The sound thread's voluntary context switches, or -1 where the process has none (SDL opened
+// no sound device).
+int64_t SoundThreadWakeUps(pid_t pid) {
+  bool found = false;
+  const int64_t wakes = vz::bench::SumOverThreads(pid, [&found](const std::string& thread) {
+    std::ifstream in(thread + "/comm");
+    std::string name;
+    if (!(in >> name) || name.rfind(kSoundThreadPrefix, 0) != 0) return int64_t{0};
+    found = true;
+    return vz::bench::ThreadWakeUps(thread);
+  });
+  return found ? wakes : -1;
+}
+
+// The sound thread's wake-ups per second over the menu's seconds, and what they stand for: SDL's
+// dummy output has no device behind it, and its thread sleeps a device buffer's time between
+// callbacks, so there they are the pace at which SDL asks for sound, not a sound card's.
+void PrintSoundThread(int64_t wakes0, int64_t wakes, double seconds) {
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  if (wakes0 < 0 || wakes < 0) {
+    std::printf(
+        "the sound thread: none; SDL opened no sound device (%s), so the music played nowhere "
+        "and no sound thread is in the figures above (SDL_AUDIODRIVER=dummy gives SDL's dummy "
+        "output)\n",
+        driver ? driver : "SDL_AUDIODRIVER unset");
+    std::printf("= wakeups_menu_sound_thread | none (no sound device) | %.0f /s target | -\n",
+                kSoundThreadWakeUpsTarget);
+    return;
+  }
+  const double per_s = static_cast<double>(wakes - wakes0) / seconds;
+  const bool dummy = driver && std::string_view(driver) == "dummy";
+  std::printf("the sound thread (%s*) in the menu, %s: %.1f wake-ups a second\n",
+              std::string(kSoundThreadPrefix).c_str(),
+              dummy ? "SDL's dummy output (no device: SDL sleeps a buffer's time between callbacks)"
+                    : "SDL's sound device",
+              per_s);
+  std::printf("= wakeups_menu_sound_thread | %.1f /s | %.0f /s target | %.2f\n", per_s,
+              kSoundThreadWakeUpsTarget, per_s / kSoundThreadWakeUpsTarget);
+}
+
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -191,12 +238,14 @@ void MenuInTerminal(const Options& o, double& peak_mb) {
   const int64_t wakes0 = ProcessWakeUps(child.pid());
   const int64_t ref_cpu0 = ProcessRunNs(reference);
   const int64_t ref_wakes0 = ProcessWakeUps(reference);
+  const int64_t sound_wakes0 = SoundThreadWakeUps(child.pid());
   const int64_t wall0 = WallNs();
   child.ReadFor(o.menu_seconds * 1000);
   const int64_t cpu = ProcessRunNs(child.pid()) - cpu0;
   const int64_t wakes = ProcessWakeUps(child.pid()) - wakes0;
   const int64_t ref_cpu = ProcessRunNs(reference) - ref_cpu0;
   const int64_t ref_wakes = ProcessWakeUps(reference) - ref_wakes0;
+  const int64_t sound_wakes = SoundThreadWakeUps(child.pid());
   const int64_t wall = WallNs() - wall0;
   ::kill(reference, SIGKILL);
   ::waitpid(reference, nullptr, 0);
@@ -221,6 +270,7 @@ void MenuInTerminal(const Options& o, double& peak_mb) {
       per_s, ref_per_s);
   std::printf("= wakeups_menu_process | %.1f /s | %.1f /s once a frame | %.2f\n", per_s, ref_per_s,
               ref_per_s > 0 ? per_s / ref_per_s : 0.0);
+  PrintSoundThread(sound_wakes0, sound_wakes, seconds);
 }
 
 // Runs the headless tour once; returns wall ns and fills the report's emulated ms and usage.

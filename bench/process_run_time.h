@@ -34,18 +34,20 @@ inline int64_t ProcessRunNs(pid_t pid) {
   });
 }
 
-// How often the threads have gone to sleep of their own accord (each sleep ends in one
-// wake-up): their voluntary context switches.
+// How often a thread (its folder in /proc) has gone to sleep of its own accord (each sleep ends
+// in one wake-up): its voluntary context switches.
+inline int64_t ThreadWakeUps(const std::string& thread) {
+  std::ifstream in(thread + "/status");
+  const std::string key = "voluntary_ctxt_switches:";
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(key, 0) == 0) return static_cast<int64_t>(std::stoll(line.substr(key.size())));
+  }
+  return int64_t{0};
+}
+
 inline int64_t ProcessWakeUps(pid_t pid) {
-  return SumOverThreads(pid, [](const std::string& thread) {
-    std::ifstream in(thread + "/status");
-    const std::string key = "voluntary_ctxt_switches:";
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.rfind(key, 0) == 0) return static_cast<int64_t>(std::stoll(line.substr(key.size())));
-    }
-    return int64_t{0};
-  });
+  return SumOverThreads(pid, ThreadWakeUps);
 }
 
 }  // namespace vz::bench
