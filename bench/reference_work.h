@@ -1,6 +1,12 @@
-// A fixed piece of work timed beside a benchmark's own figures: on a shared machine whose speed
-// changes from run to run, a figure divided by it holds stiller than the figure alone.
+// Fixed pieces of work timed beside a benchmark's own figures: on a shared machine whose speed
+// changes from run to run, a figure divided by one holds stiller than the figure alone.
 #pragma once
+
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,6 +34,37 @@ inline double ReferenceWorkUs() {
   if (state == 0) us.push_back(0);
   std::nth_element(us.begin(), us.begin() + static_cast<std::ptrdiff_t>(us.size() / 2), us.end());
   return us[us.size() / 2];
+}
+
+// A process that does nothing but wake once a frame (70 times a second), as a program waiting
+// for the retrace at best does: started beside a measured program and read over the same
+// seconds (its CPU from /proc, process_run_time.h), it shows what the machine charges for the
+// wake-ups alone. Stopped when it goes out of scope.
+class FrameSleeper {
+ public:
+  FrameSleeper() : pid_(::fork()) {
+    if (pid_ == 0) {
+      const timespec frame{0, 14'268'000};
+      for (;;) ::nanosleep(&frame, nullptr);
+    }
+  }
+  ~FrameSleeper() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  FrameSleeper(const FrameSleeper&) = delete;
+  FrameSleeper& operator=(const FrameSleeper&) = delete;
+
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// `measured` against `reference`, or 0 where the reference took nothing measurable.
+inline double RatioTo(double measured, double reference) {
+  return reference > 0 ? measured / reference : 0.0;
 }
 
 }  // namespace vz::bench
