@@ -9,8 +9,8 @@
 // - the main menu with the marquee running, every caller in it: each door process's CPU per
 //   wall second (from the scheduler's statistics), its resident memory (RSS, and PSS: the
 //   shared pages divided among the processes that share them), and the bytes each caller
-//   receives per second; beside them a process that wakes once a frame and does nothing, over the
-//   same seconds, which each door's CPU and wake-ups are given against as well.
+//   receives per second; beside them ten processes that wake once a frame and do nothing, over
+//   the same seconds, whose median each door's CPU (and wake-ups) are given against as well.
 // Lines that start with "= " are the summary scripts/bench collects.
 #include <poll.h>
 #include <signal.h>
@@ -187,24 +187,23 @@ int main(int argc, char** argv) {
   // Into the main menu: the intro's key, its fade and the backdrop's, then the marquee.
   for (auto& c : callers) c->Type(" ");
   PumpAll(callers, 4);
-  const vz::bench::FrameSleeper sleeper;
+  vz::bench::FrameSleepers<10> sleepers;
   std::vector<int64_t> run_before;
   int64_t wakes_before = 0;
   for (pid_t pid : pids) {
     run_before.push_back(vz::bench::ProcessRunNs(pid));
     wakes_before += vz::bench::ProcessWakeUps(pid);
   }
-  const int64_t sleeper_run_before = vz::bench::ProcessRunNs(sleeper.pid());
-  const int64_t sleeper_wakes_before = vz::bench::ProcessWakeUps(sleeper.pid());
+  sleepers.Start(vz::bench::ProcessRunNs);
+  const int64_t sleeper_wakes_before = vz::bench::ProcessWakeUps(sleepers.pid(0));
   const std::size_t menu_from = TotalBytes(callers);
   const auto menu_start = Clock::now();
   PumpAll(callers, o.menu_seconds);
   const double wall_s = std::chrono::duration<double>(Clock::now() - menu_start).count();
-  const double sleeper_cpu =
-      100.0 * static_cast<double>(vz::bench::ProcessRunNs(sleeper.pid()) - sleeper_run_before) /
-      1e9 / wall_s;
+  const double sleeper_cpu = sleepers.PercentOfCore(vz::bench::ProcessRunNs);
   const double sleeper_wakes =
-      static_cast<double>(vz::bench::ProcessWakeUps(sleeper.pid()) - sleeper_wakes_before) / wall_s;
+      static_cast<double>(vz::bench::ProcessWakeUps(sleepers.pid(0)) - sleeper_wakes_before) /
+      wall_s;
   int64_t wakes_after = 0;
   for (pid_t pid : pids) wakes_after += vz::bench::ProcessWakeUps(pid);
   const double menu_bytes_per_s =
@@ -229,8 +228,8 @@ int main(int argc, char** argv) {
               rss_sum / n, rss_max, pss_sum / n);
   const double wakes_per_door = static_cast<double>(wakes_after - wakes_before) / wall_s / n;
   std::printf("wake-ups per door:              %8.1f /s\n", wakes_per_door);
-  std::printf("a process waking once a frame:  %8.3f%% of one core, %.1f wake-ups/s\n", sleeper_cpu,
-              sleeper_wakes);
+  std::printf("a process waking once a frame:  %8.3f%% of one core (median of 10), %.1f /s\n",
+              sleeper_cpu, sleeper_wakes);
 
   std::printf("= door_cpu_per_caller_menu | %.3f %%core (%d callers) | 0.5 %%core target | %.2f\n",
               cpu_sum / n, o.callers, cpu_sum / n / 0.5);

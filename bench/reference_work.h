@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <vector>
@@ -60,6 +61,40 @@ class FrameSleeper {
 
  private:
   pid_t pid_ = -1;
+};
+
+// The share of one core that each of several frame sleepers used between two readings, as the
+// median of them: one sleeper's few milliseconds over ten seconds wander by a third from run to
+// run, the median of ten holds.
+template <std::size_t N>
+class FrameSleepers {
+ public:
+  // Takes the first reading.
+  template <typename RunNs>
+  void Start(RunNs run_ns) {
+    for (std::size_t i = 0; i < N; ++i) before_[i] = run_ns(sleepers_[i].pid());
+    start_ = std::chrono::steady_clock::now();
+  }
+  // Per cent of one core, the median over the sleepers since Start.
+  template <typename RunNs>
+  double PercentOfCore(RunNs run_ns) const {
+    const double wall_ns =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start_).count();
+    std::vector<double> percent;
+    for (std::size_t i = 0; i < N; ++i) {
+      percent.push_back(100.0 * static_cast<double>(run_ns(sleepers_[i].pid()) - before_[i]) /
+                        wall_ns);
+    }
+    std::nth_element(percent.begin(), percent.begin() + static_cast<std::ptrdiff_t>(N / 2),
+                     percent.end());
+    return percent[N / 2];
+  }
+  pid_t pid(std::size_t i) const { return sleepers_[i].pid(); }
+
+ private:
+  std::array<FrameSleeper, N> sleepers_;
+  std::array<int64_t, N> before_{};
+  std::chrono::steady_clock::time_point start_{};
 };
 
 // `measured` against `reference`, or 0 where the reference took nothing measurable.

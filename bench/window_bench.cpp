@@ -7,8 +7,8 @@
 // the sound going to SDL's dummy driver (the music is still mixed), and reads the CPU time of
 // the program's process (every thread, from the scheduler's statistics) over N seconds of the
 // intro's raster bars and of the main menu with its marquee; the X server's own CPU beside it,
-// and a process that wakes once a frame and does nothing, over the same seconds, which the
-// program's CPU is given against as well.
+// and ten processes that wake once a frame and do nothing, over the same seconds, whose median
+// the program's CPU is given against as well.
 // Lines that start with "= " are the summary scripts/bench collects.
 #include <fcntl.h>
 #include <signal.h>
@@ -43,22 +43,21 @@ bool OnPath(const std::string& program) {
 struct Usage {
   double program = 0;
   double server = 0;
-  double reference = 0;  // the process that wakes once a frame
+  double reference = 0;  // a process that wakes once a frame (the median of ten)
 };
 
 Usage Measure(pid_t program, pid_t server, int seconds) {
-  const vz::bench::FrameSleeper sleeper;
+  vz::bench::FrameSleepers<10> sleepers;
   const int64_t p0 = vz::bench::ProcessRunNs(program), s0 = vz::bench::ProcessRunNs(server);
-  const int64_t r0 = vz::bench::ProcessRunNs(sleeper.pid());
+  sleepers.Start(vz::bench::ProcessRunNs);
   const auto start = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   const int64_t p1 = vz::bench::ProcessRunNs(program), s1 = vz::bench::ProcessRunNs(server);
-  const int64_t r1 = vz::bench::ProcessRunNs(sleeper.pid());
+  const double reference = sleepers.PercentOfCore(vz::bench::ProcessRunNs);
   const double wall_ns =
       std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
   return Usage{100.0 * static_cast<double>(p1 - p0) / wall_ns,
-               100.0 * static_cast<double>(s1 - s0) / wall_ns,
-               100.0 * static_cast<double>(r1 - r0) / wall_ns};
+               100.0 * static_cast<double>(s1 - s0) / wall_ns, reference};
 }
 
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& directory, int stdout_fd) {
