@@ -13,11 +13,13 @@ std::unique_ptr<SdlCalls> LoadSdl() {
   if (!library) return nullptr;
   auto calls = std::make_unique<SdlCalls>();
   bool all = true;
+  // NOLINTBEGIN(bugprone-macro-parentheses): members named as the functions
 #define VZ_SDL_LOOK_UP(name)                                                  \
   calls->name = reinterpret_cast<decltype(&::name)>(::dlsym(library, #name)); \
   all = all && calls->name != nullptr;
   VZ_SDL_CALLS(VZ_SDL_LOOK_UP)
 #undef VZ_SDL_LOOK_UP
+  // NOLINTEND(bugprone-macro-parentheses)
   return all ? std::move(calls) : nullptr;
 }
 }  // namespace

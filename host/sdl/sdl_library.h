@@ -59,9 +59,12 @@ namespace vz {
   X(SDL_getenv)
 
 struct SdlCalls {
+// A member named as the function: a name cannot be put in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define VZ_SDL_POINTER(name) decltype(&::name) name = nullptr;
   VZ_SDL_CALLS(VZ_SDL_POINTER)
 #undef VZ_SDL_POINTER
+  // NOLINTEND(bugprone-macro-parentheses)
 };
 
 // SDL's functions, loaded on the first call (from any thread); null where SDL cannot be loaded.
