@@ -9,7 +9,8 @@
 // - the main menu with the marquee running, every caller in it: each door process's CPU per
 //   wall second (from the scheduler's statistics), its resident memory (RSS, and PSS: the
 //   shared pages divided among the processes that share them), and the bytes each caller
-//   receives per second.
+//   receives per second; beside them ten processes that wake once a frame and do nothing, over
+//   the same seconds, whose median each door's CPU (and wake-ups) are given against as well.
 // Lines that start with "= " are the summary scripts/bench collects.
 #include <poll.h>
 #include <signal.h>
@@ -31,6 +32,7 @@
 #include <vector>
 
 #include "process_run_time.h"
+#include "reference_work.h"
 #include "testing/telnet_caller.h"
 
 #ifndef VORTZINE_BENCH_PROGRAM
@@ -185,12 +187,25 @@ int main(int argc, char** argv) {
   // Into the main menu: the intro's key, its fade and the backdrop's, then the marquee.
   for (auto& c : callers) c->Type(" ");
   PumpAll(callers, 4);
+  vz::bench::FrameSleepers<10> sleepers;
   std::vector<int64_t> run_before;
-  for (pid_t pid : pids) run_before.push_back(vz::bench::ProcessRunNs(pid));
+  int64_t wakes_before = 0;
+  for (pid_t pid : pids) {
+    run_before.push_back(vz::bench::ProcessRunNs(pid));
+    wakes_before += vz::bench::ProcessWakeUps(pid);
+  }
+  sleepers.Start(vz::bench::ProcessRunNs);
+  const int64_t sleeper_wakes_before = vz::bench::ProcessWakeUps(sleepers.pid(0));
   const std::size_t menu_from = TotalBytes(callers);
   const auto menu_start = Clock::now();
   PumpAll(callers, o.menu_seconds);
   const double wall_s = std::chrono::duration<double>(Clock::now() - menu_start).count();
+  const double sleeper_cpu = sleepers.PercentOfCore(vz::bench::ProcessRunNs);
+  const double sleeper_wakes =
+      static_cast<double>(vz::bench::ProcessWakeUps(sleepers.pid(0)) - sleeper_wakes_before) /
+      wall_s;
+  int64_t wakes_after = 0;
+  for (pid_t pid : pids) wakes_after += vz::bench::ProcessWakeUps(pid);
   const double menu_bytes_per_s =
       static_cast<double>(TotalBytes(callers) - menu_from) / wall_s / o.callers;
   double cpu_sum = 0, cpu_max = 0, rss_sum = 0, rss_max = 0, pss_sum = 0;
@@ -209,11 +224,23 @@ int main(int argc, char** argv) {
   std::printf("main menu, per caller:          %8.0f bytes/s\n", menu_bytes_per_s);
   std::printf("main menu, CPU per door:        %8.3f%% of one core (most %.3f%%; all %.1f%%)\n",
               cpu_sum / n, cpu_max, cpu_sum);
-  std::printf("resident memory per door:       %8.1f MB RSS (most %.1f MB), %.1f MB PSS\n",
+  std::printf("resident memory per door:       %8.1f MB RSS (most %.1f MB), %.2f MB PSS\n",
               rss_sum / n, rss_max, pss_sum / n);
+  const double wakes_per_door = static_cast<double>(wakes_after - wakes_before) / wall_s / n;
+  std::printf("wake-ups per door:              %8.1f /s\n", wakes_per_door);
+  std::printf("a process waking once a frame:  %8.3f%% of one core (median of 10), %.1f /s\n",
+              sleeper_cpu, sleeper_wakes);
 
   std::printf("= door_cpu_per_caller_menu | %.3f %%core (%d callers) | 0.5 %%core target | %.2f\n",
               cpu_sum / n, o.callers, cpu_sum / n / 0.5);
+  std::printf(
+      "= door_cpu_per_caller_vs_frame_sleeper | %.3f %%core (%d callers) | %.3f %%core a process "
+      "waking 70 times a second | %.2f\n",
+      cpu_sum / n, o.callers, sleeper_cpu, vz::bench::RatioTo(cpu_sum / n, sleeper_cpu));
+  std::printf("= door_wakeups_per_caller | %.1f /s | %.1f /s once a frame | %.2f\n", wakes_per_door,
+              sleeper_wakes, vz::bench::RatioTo(wakes_per_door, sleeper_wakes));
+  std::printf("= door_pss_per_caller | %.2f MB PSS (%d callers) | 1.7 MB target | %.2f\n",
+              pss_sum / n, o.callers, pss_sum / n / 1.7);
   std::printf("= door_rss_per_caller | %.1f MB RSS (%.1f MB PSS) | 12 MB target | %.2f\n",
               rss_sum / n, pss_sum / n, rss_sum / n / 12);
   std::printf("= door_bytes_per_caller_menu | %.0f B/s | intro %.0f B/s | %.3f\n", menu_bytes_per_s,

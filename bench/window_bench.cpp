@@ -6,7 +6,9 @@
 // It starts Xvfb (1280x1024 by default), then `vortzine --window` from the issue directory with
 // the sound going to SDL's dummy driver (the music is still mixed), and reads the CPU time of
 // the program's process (every thread, from the scheduler's statistics) over N seconds of the
-// intro's raster bars and of the main menu with its marquee; the X server's own CPU beside it.
+// intro's raster bars and of the main menu with its marquee; the X server's own CPU beside it,
+// and ten processes that wake once a frame and do nothing, over the same seconds, whose median
+// the program's CPU is given against as well.
 // Lines that start with "= " are the summary scripts/bench collects.
 #include <fcntl.h>
 #include <signal.h>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "process_run_time.h"
+#include "reference_work.h"
 
 namespace {
 
@@ -36,21 +39,25 @@ bool OnPath(const std::string& program) {
   return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// The share of one core two processes used over the given wall time.
+// The share of one core three processes used over the given wall time.
 struct Usage {
   double program = 0;
   double server = 0;
+  double reference = 0;  // a process that wakes once a frame (the median of ten)
 };
 
 Usage Measure(pid_t program, pid_t server, int seconds) {
+  vz::bench::FrameSleepers<10> sleepers;
   const int64_t p0 = vz::bench::ProcessRunNs(program), s0 = vz::bench::ProcessRunNs(server);
+  sleepers.Start(vz::bench::ProcessRunNs);
   const auto start = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   const int64_t p1 = vz::bench::ProcessRunNs(program), s1 = vz::bench::ProcessRunNs(server);
+  const double reference = sleepers.PercentOfCore(vz::bench::ProcessRunNs);
   const double wall_ns =
       std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
   return Usage{100.0 * static_cast<double>(p1 - p0) / wall_ns,
-               100.0 * static_cast<double>(s1 - s0) / wall_ns};
+               100.0 * static_cast<double>(s1 - s0) / wall_ns, reference};
 }
 
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& directory, int stdout_fd) {
@@ -129,9 +136,12 @@ int main(int argc, char** argv) {
 
     std::printf("X server %s, window as it opens there; %d s of each scene\n", o.size.c_str(),
                 o.seconds);
-    std::printf("%-28s %14s %14s\n", "scene", "program_%core", "X server_%core");
-    std::printf("%-28s %14.2f %14.2f\n", "intro (raster bars)", intro.program, intro.server);
-    std::printf("%-28s %14.2f %14.2f\n", "main menu (marquee)", menu.program, menu.server);
+    std::printf("%-28s %14s %14s %16s\n", "scene", "program_%core", "X server_%core",
+                "frame sleeper_%core");
+    std::printf("%-28s %14.2f %14.2f %16.3f\n", "intro (raster bars)", intro.program, intro.server,
+                intro.reference);
+    std::printf("%-28s %14.2f %14.2f %16.3f\n", "main menu (marquee)", menu.program, menu.server,
+                menu.reference);
     std::printf(
         "targets: main menu at most 3%% of one core: %.2f%% (%s); intro at most 10%%: "
         "%.2f%% (%s)\n",
@@ -141,6 +151,16 @@ int main(int argc, char** argv) {
                 menu.program, menu.program / 3.0);
     std::printf("= window_cpu_intro (X %s) | %.2f %%core | 10 %%core target | %.2f\n",
                 o.size.c_str(), intro.program, intro.program / 10.0);
+    std::printf(
+        "= window_cpu_menu_vs_frame_sleeper (X %s) | %.2f %%core | %.3f %%core a process "
+        "waking 70 times a second | %.1f\n",
+        o.size.c_str(), menu.program, menu.reference,
+        vz::bench::RatioTo(menu.program, menu.reference));
+    std::printf(
+        "= window_cpu_intro_vs_frame_sleeper (X %s) | %.2f %%core | %.3f %%core a process "
+        "waking 70 times a second | %.1f\n",
+        o.size.c_str(), intro.program, intro.reference,
+        vz::bench::RatioTo(intro.program, intro.reference));
     std::printf("= window_x_server_cpu_menu (X %s) | %.2f %%core | program %.2f %%core | %.2f\n",
                 o.size.c_str(), menu.server, menu.program,
                 menu.program > 0 ? menu.server / menu.program : 0.0);

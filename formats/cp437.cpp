@@ -1,5 +1,6 @@
 #include "formats/cp437.h"
 
+#include <algorithm>
 #include <array>
 
 #include "formats/utf8.h"
@@ -56,12 +57,33 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-std::optional<uint8_t> UnicodeToCp437(char32_t code_point) {
-  if (code_point == 0x20) return uint8_t{0x20};
-  for (size_t byte = 1; byte < kCp437.size(); ++byte) {
-    if (kCp437[byte] == code_point) return static_cast<uint8_t>(byte);
+namespace {
+struct GlyphByte {
+  char32_t code_point = 0;
+  uint8_t byte = 0;
+};
+
+// Bytes 1-255 by their code points, for a binary search: a door writes every changed cell
+// through this, and a search of the whole page cost more than the rest of the cell.
+constexpr std::array<GlyphByte, 255> kByCodePoint = [] {
+  std::array<GlyphByte, 255> table{};
+  for (std::size_t byte = 1; byte < kCp437.size(); ++byte) {
+    table[byte - 1] = GlyphByte{kCp437[byte], static_cast<uint8_t>(byte)};
   }
-  return std::nullopt;
+  std::sort(table.begin(), table.end(),
+            [](const GlyphByte& a, const GlyphByte& b) { return a.code_point < b.code_point; });
+  return table;
+}();
+}  // namespace
+
+std::optional<uint8_t> UnicodeToCp437(char32_t code_point) {
+  // Printable ASCII is itself (space is 32, never byte 0).
+  if (code_point >= 0x20 && code_point < 0x7F) return static_cast<uint8_t>(code_point);
+  const auto it = std::lower_bound(
+      kByCodePoint.begin(), kByCodePoint.end(), code_point,
+      [](const GlyphByte& entry, char32_t wanted) { return entry.code_point < wanted; });
+  if (it == kByCodePoint.end() || it->code_point != code_point) return std::nullopt;
+  return it->byte;
 }
 
 std::string Cp437ToUtf8(std::string_view bytes) {

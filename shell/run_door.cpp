@@ -4,14 +4,13 @@
 
 #include <algorithm>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "host/audio/null_audio_sink.h"
+#include "host/audio/no_audio_sink.h"
 #include "host/door/door32_file.h"
 #include "host/door/door_front_end.h"
 #include "machine/exit_status.h"
@@ -165,10 +164,9 @@ std::optional<CallersLine> TakeCallersLine(const CommandLine& cl, std::string* e
 int RunMagazineForCaller(DoorFrontEnd& door, const Issue& issue, ClockKind clock,
                          RemoteLineDriver* line) {
   Machine pc(door, MachineOptions{clock, door.CanShow50Lines()});
-  // The caller has no sound: the music plays into the null output, which keeps its time.
-  auto sink = std::make_unique<NullAudioSink>(pc);
-  const ProgramOutcome outcome = RunProgram(pc, *sink, issue, Show{}, line);
-  sink.reset();
+  // The caller has no sound: the music keeps its state but is not mixed at all.
+  NoAudioSink sink;
+  const ProgramOutcome outcome = RunProgram(pc, sink, issue, Show{}, line);
   door.Finish(LastScreenForCaller(outcome.last_screen));
   return outcome.exit_code;
 }

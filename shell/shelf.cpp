@@ -1,11 +1,10 @@
 #include "shell/shelf.h"
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <utility>
 
-#include "host/audio/null_audio_sink.h"
+#include "host/audio/no_audio_sink.h"
 #include "host/door/door_front_end.h"
 #include "machine/exit_status.h"
 #include "machine/machine.h"
@@ -161,7 +160,7 @@ int RunShelfForCaller(DoorFrontEnd& door, const std::vector<ShelfIssue>& shelf, 
                       RemoteLineDriver* line) {
   // One machine for the whole call: its clock is the one the time left and the idle limit run on.
   Machine pc(door, MachineOptions{clock, door.CanShow50Lines()});
-  auto sink = std::make_unique<NullAudioSink>(pc);
+  NoAudioSink sink;  // the caller has no sound: the music is not mixed
   int chosen = 0;
   int code = kExitNormal;
   ShownScreen last{pc.LastScreen(), pc.dac()};
@@ -179,7 +178,7 @@ int RunShelfForCaller(DoorFrontEnd& door, const std::vector<ShelfIssue>& shelf, 
       break;
     }
     const ProgramOutcome outcome =
-        RunProgram(pc, *sink, shelf[static_cast<std::size_t>(*pick)].held->issue(), Show{}, line);
+        RunProgram(pc, sink, shelf[static_cast<std::size_t>(*pick)].held->issue(), Show{}, line);
     const DoorStats& stats = door.stats();
     if (!outcome.ended || outcome.exit_code != kExitNormal || door.lost() ||
         stats.closed_for_time || stats.closed_for_idle) {
@@ -188,7 +187,6 @@ int RunShelfForCaller(DoorFrontEnd& door, const std::vector<ShelfIssue>& shelf, 
       break;
     }
   }
-  sink.reset();
   door.Finish(LastScreenForCaller(last));
   return code;
 }

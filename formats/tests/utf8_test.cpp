@@ -118,5 +118,18 @@ TEST(Utf8Test, NextUtf8StepsOverBadUnits) {
   EXPECT_EQ(steps, want);
 }
 
+// Every byte's glyph leads back to the byte (byte 0 shows a space, which is byte 32); what the
+// page has no glyph for gives nothing.
+TEST(Cp437Test, EveryGlyphComesBackToItsByte) {
+  for (int byte = 1; byte < 256; ++byte) {
+    EXPECT_EQ(UnicodeToCp437(Cp437ToUnicode(static_cast<uint8_t>(byte))), byte) << byte;
+  }
+  EXPECT_EQ(UnicodeToCp437(Cp437ToUnicode(0)), 32);
+  for (char32_t outside :
+       {char32_t{0}, char32_t{0x1F}, char32_t{0x7F}, char32_t{0x2601}, char32_t{0x10FFFF}}) {
+    EXPECT_EQ(UnicodeToCp437(outside), std::nullopt) << static_cast<uint32_t>(outside);
+  }
+}
+
 }  // namespace
 }  // namespace vz

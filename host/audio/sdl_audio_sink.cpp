@@ -3,7 +3,6 @@
 // ending SDL's audio, which the thread that made the sink does.
 #include "host/audio/sdl_audio_sink.h"
 
-#include <SDL.h>
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "host/audio/player.h"
+#include "host/sdl/sdl_library.h"
 
 namespace vz {
 
@@ -38,18 +38,20 @@ class SdlAudioSink : public AudioSink {
   // Starts SDL's audio on the calling thread, which must be the one that runs SDL's video too
   // (the main thread), before any other thread uses SDL.
   SdlAudioSink() {
+    if (!SdlLibrary()) return;  // no SDL here: silence, as without a device
     // SDL's messages about sound go nowhere while the sink lives; the rest go where they went.
-    SDL_LogGetOutputFunction(&usual_log_, &usual_log_data_);
-    SDL_LogSetOutputFunction(&SdlAudioSink::Log, this);
+    SdlLibrary()->SDL_LogGetOutputFunction(&usual_log_, &usual_log_data_);
+    SdlLibrary()->SDL_LogSetOutputFunction(&SdlAudioSink::Log, this);
     // Signals belong to the front end.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    subsystem_up_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    SdlLibrary()->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    subsystem_up_ = SdlLibrary()->SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (subsystem_up_) QuietenAlsa();
   }
   ~SdlAudioSink() override {
     CloseDevice();
-    if (subsystem_up_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    SDL_LogSetOutputFunction(usual_log_, usual_log_data_);
+    if (!SdlLibrary()) return;
+    if (subsystem_up_) SdlLibrary()->SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    SdlLibrary()->SDL_LogSetOutputFunction(usual_log_, usual_log_data_);
   }
   SdlAudioSink(const SdlAudioSink&) = delete;
   SdlAudioSink& operator=(const SdlAudioSink&) = delete;
@@ -67,7 +69,7 @@ class SdlAudioSink : public AudioSink {
     want.userdata = this;
     SDL_AudioSpec have{};
     // SDL converts to whatever the device wants.
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    device_ = SdlLibrary()->SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device_ == 0) return false;
     rate_hz_ = rate_hz;
     // Room for the slices the player keeps ahead, and some to spare.
@@ -93,15 +95,15 @@ class SdlAudioSink : public AudioSink {
   }
 
   void Start() override {
-    if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
+    if (device_ != 0) SdlLibrary()->SDL_PauseAudioDevice(device_, 0);
   }
 
   void Stop() override {
     if (device_ == 0) return;
-    SDL_PauseAudioDevice(device_, 1);
-    SDL_LockAudioDevice(device_);
+    SdlLibrary()->SDL_PauseAudioDevice(device_, 1);
+    SdlLibrary()->SDL_LockAudioDevice(device_);
     read_.store(write_.load());
-    SDL_UnlockAudioDevice(device_);
+    SdlLibrary()->SDL_UnlockAudioDevice(device_);
   }
 
  private:
@@ -125,8 +127,8 @@ class SdlAudioSink : public AudioSink {
 
   void CloseDevice() {
     if (device_ == 0) return;
-    SDL_PauseAudioDevice(device_, 1);
-    SDL_CloseAudioDevice(device_);
+    SdlLibrary()->SDL_PauseAudioDevice(device_, 1);
+    SdlLibrary()->SDL_CloseAudioDevice(device_);
     device_ = 0;
   }
 

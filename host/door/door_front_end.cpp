@@ -164,10 +164,10 @@ void DoorFrontEnd::ReadSignals(Outside& outside) {
   }
 }
 
-void DoorFrontEnd::ReadLine(Outside& outside, CallerProbe* probe) {
+void DoorFrontEnd::ReadLine(Outside& outside, CallerProbe* probe, bool readable) {
   std::array<char, kReadChunk> buffer{};
-  bool all_read = false;
-  while (input_budget_ > 0 && answer_bytes_ < kTelnetAnswerBytes) {
+  bool all_read = !readable;
+  while (readable && input_budget_ > 0 && answer_bytes_ < kTelnetAnswerBytes) {
     const std::size_t n = line_.Read(
         buffer.data(), static_cast<std::size_t>(std::min<uint64_t>(buffer.size(), input_budget_)));
     if (n == 0) {
@@ -247,8 +247,13 @@ void DoorFrontEnd::Apply(Machine& machine, const Outside& outside) {
 void DoorFrontEnd::Look(Machine& machine) {
   now_ns_ = machine.NowNs();
   Outside outside;
-  ReadSignals(outside);
-  ReadLine(outside, nullptr);
+  // A caller in a menu looks a hundred times a second and almost always finds nothing: one
+  // poll says so for both descriptors, where a read of each would take two calls.
+  std::array<pollfd, 2> fds = {pollfd{signals_.fd(), POLLIN, 0},
+                               pollfd{line_.read_fd(), POLLIN | POLLRDHUP, 0}};
+  const bool polled = ::poll(fds.data(), fds.size(), 0) >= 0;
+  if (!polled || fds[0].revents != 0) ReadSignals(outside);
+  ReadLine(outside, nullptr, !polled || fds[1].revents != 0);
   Apply(machine, outside);
   Deliver(machine);
   if (!pending_.empty()) Drain();
@@ -375,7 +380,11 @@ void DoorFrontEnd::Queue(std::string_view bytes) {
 }
 
 bool DoorFrontEnd::Drain() {
-  if (unsent_known_) WatchTaken();  // what the caller took since the last look
+  // Where the kernel held nothing for the caller at the last look, it cannot have taken
+  // anything since: the kernel is asked only what it holds after our writes.
+  const bool kernel_clear = owed_bytes_ == pending_.size() - pending_from_;
+  if (unsent_known_ && !kernel_clear) WatchTaken();  // what the caller took since the last look
+  const bool nothing_to_write = pending_from_ == pending_.size();
   while (pending_from_ < pending_.size()) {
     const std::size_t n = line_.Write(std::string_view(pending_).substr(pending_from_));
     if (n == 0) break;
@@ -392,7 +401,8 @@ bool DoorFrontEnd::Drain() {
     answer_bytes_ = 0;
   }
   if (unsent_known_) {
-    WatchTaken();  // the level after our writes, for the next look to compare with
+    // The level after our writes, for the next look to compare with.
+    if (!(kernel_clear && nothing_to_write)) WatchTaken();
   } else if (!drained) {
     stuck_.Refused();
   }

@@ -134,7 +134,9 @@ class DoorFrontEnd : public FrontEnd {
   };
   EncodingHint NamesHint() const;
   void ReadSignals(Outside& outside);
-  void ReadLine(Outside& outside, CallerProbe* probe);
+  // `readable`: the line may have input (a hang-up too); otherwise only what was read before
+  // is looked at (the keys an ESC's timeout lets go, telnet's interrupt and resize).
+  void ReadLine(Outside& outside, CallerProbe* probe, bool readable = true);
   void ProbeForHangUp();
   void Apply(Machine& machine, const Outside& outside);
   void Look(Machine& machine);

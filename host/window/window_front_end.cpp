@@ -1,6 +1,5 @@
 #include "host/window/window_front_end.h"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/eventfd.h>
@@ -24,6 +23,7 @@
 #include "formats/printable_text.h"
 #include "host/front_end/bell_limiter.h"
 #include "host/front_end/signal_watch.h"
+#include "host/sdl/sdl_library.h"
 #include "host/window/screen_scaler.h"
 #include "host/window/window_keys.h"
 #include "host/window/x_errors.h"
@@ -54,12 +54,13 @@ constexpr int64_t kNoticeNs = 3'000'000'000;
 // scaling the picture in the window's own surface, only where it changed, costs far less.
 bool DrawsOnTheCpu(SDL_Renderer* renderer) {
   SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0) return true;
+  if (SdlLibrary()->SDL_GetRendererInfo(renderer, &info) != 0) return true;
   if ((info.flags & SDL_RENDERER_ACCELERATED) == 0) return true;
   if (std::strncmp(info.name, "opengl", 6) != 0) return false;
   using GetString = const unsigned char* (*)(unsigned int);
   constexpr unsigned int kGlRenderer = 0x1F01;
-  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const auto get_string =
+      reinterpret_cast<GetString>(SdlLibrary()->SDL_GL_GetProcAddress("glGetString"));
   const unsigned char* name = get_string ? get_string(kGlRenderer) : nullptr;
   if (name == nullptr) return true;
   const std::string renderer_name = reinterpret_cast<const char*>(name);
@@ -177,13 +178,13 @@ struct WindowFrontEnd::Sdl {
   std::string picture_dir;
 
   ~Sdl() {
-    if (prescaled) SDL_DestroyTexture(prescaled);
-    if (screen) SDL_DestroyTexture(screen);
-    if (renderer) SDL_DestroyRenderer(renderer);
-    if (window) SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (prescaled) SdlLibrary()->SDL_DestroyTexture(prescaled);
+    if (screen) SdlLibrary()->SDL_DestroyTexture(screen);
+    if (renderer) SdlLibrary()->SDL_DestroyRenderer(renderer);
+    if (window) SdlLibrary()->SDL_DestroyWindow(window);
+    SdlLibrary()->SDL_QuitSubSystem(SDL_INIT_VIDEO);
     // The last one out lets SDL close what it holds besides (its D-Bus connection, say).
-    if (SDL_WasInit(0) == 0) SDL_Quit();
+    if (SdlLibrary()->SDL_WasInit(0) == 0) SdlLibrary()->SDL_Quit();
     if (wake_fd >= 0) ::close(wake_fd);
   }
 
@@ -211,7 +212,7 @@ struct WindowFrontEnd::Sdl {
     const std::string& text = MonotonicNs() < notice_until_ns ? notice : base_title;
     if (text == title) return;
     title = text;
-    SDL_SetWindowTitle(window, title.c_str());
+    SdlLibrary()->SDL_SetWindowTitle(window, title.c_str());
   }
   void Notice(const std::string& text) {
     notice = "Vortzine (" + text + ")";
@@ -221,8 +222,8 @@ struct WindowFrontEnd::Sdl {
 
   void ToggleFullscreen() {
     fullscreen = !fullscreen;
-    SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
+    SdlLibrary()->SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SdlLibrary()->SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
   }
 
   // Brings the prescaled texture to a whole multiple of 720x400 at least as big as `target`.
@@ -230,10 +231,11 @@ struct WindowFrontEnd::Sdl {
     const int w = kScreenWidth * std::max(1, (target.w + kScreenWidth - 1) / kScreenWidth);
     const int h = kScreenHeight * std::max(1, (target.h + kScreenHeight - 1) / kScreenHeight);
     if (prescaled && w == prescaled_w && h == prescaled_h) return true;
-    if (prescaled) SDL_DestroyTexture(prescaled);
-    prescaled = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (prescaled) SdlLibrary()->SDL_DestroyTexture(prescaled);
+    prescaled = SdlLibrary()->SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888,
+                                                SDL_TEXTUREACCESS_TARGET, w, h);
     if (!prescaled) return false;
-    SDL_SetTextureScaleMode(prescaled, SDL_ScaleModeLinear);
+    SdlLibrary()->SDL_SetTextureScaleMode(prescaled, SDL_ScaleModeLinear);
     prescaled_w = w;
     prescaled_h = h;
     return true;
@@ -272,28 +274,28 @@ struct WindowFrontEnd::Sdl {
       pixels = flashed.data();
     }
     const SDL_Rect band{0, first, kScreenWidth, last - first + 1};
-    SDL_UpdateTexture(screen, &band, pixels, kScreenWidth * 3);
+    SdlLibrary()->SDL_UpdateTexture(screen, &band, pixels, kScreenWidth * 3);
     int output_w = 0, output_h = 0;
-    SDL_GetRendererOutputSize(renderer, &output_w, &output_h);
+    SdlLibrary()->SDL_GetRendererOutputSize(renderer, &output_w, &output_h);
     const ShownRect shown_rect = FitShownScreen(output_w, output_h);
     const SDL_Rect target{shown_rect.x, shown_rect.y, shown_rect.w, shown_rect.h};
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
+    SdlLibrary()->SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SdlLibrary()->SDL_RenderClear(renderer);
     // The stretch from 400 to 540 lines is not a whole step: blow the frame up with sharp
     // edges first, then smooth only the last, fractional part.
-    if (SDL_RenderTargetSupported(renderer) && PreparePrescaled(target) &&
-        SDL_SetRenderTarget(renderer, prescaled) == 0) {
-      SDL_RenderCopy(renderer, screen, nullptr, nullptr);
-      SDL_SetRenderTarget(renderer, nullptr);
-      SDL_RenderCopy(renderer, prescaled, nullptr, &target);
+    if (SdlLibrary()->SDL_RenderTargetSupported(renderer) && PreparePrescaled(target) &&
+        SdlLibrary()->SDL_SetRenderTarget(renderer, prescaled) == 0) {
+      SdlLibrary()->SDL_RenderCopy(renderer, screen, nullptr, nullptr);
+      SdlLibrary()->SDL_SetRenderTarget(renderer, nullptr);
+      SdlLibrary()->SDL_RenderCopy(renderer, prescaled, nullptr, &target);
     } else {
-      SDL_RenderCopy(renderer, screen, nullptr, &target);
+      SdlLibrary()->SDL_RenderCopy(renderer, screen, nullptr, &target);
     }
-    SDL_RenderPresent(renderer);
+    SdlLibrary()->SDL_RenderPresent(renderer);
   }
 
   void PresentInSurface(const std::bitset<kScreenHeight>& changed, bool whole) {
-    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    SDL_Surface* surface = SdlLibrary()->SDL_GetWindowSurface(window);
     if (!surface) return;
     const std::optional<PixelLayout> layout = LayoutOf(surface);
     if (!layout) return;
@@ -306,15 +308,15 @@ struct WindowFrontEnd::Sdl {
     const bool invert = Flashing();
     if (!whole && changed.none() && invert == shown_inverted) return;
     shown_inverted = invert;
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    if (SDL_MUSTLOCK(surface) && SdlLibrary()->SDL_LockSurface(surface) != 0) return;
     if (whole)
       std::memset(surface->pixels, 0, static_cast<std::size_t>(surface->pitch) * surface->h);
     const std::vector<RowSpan>& spans =
         scaler.Scale(raster.image(), changed, whole, invert, static_cast<uint8_t*>(surface->pixels),
                      surface->pitch);
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (SDL_MUSTLOCK(surface)) SdlLibrary()->SDL_UnlockSurface(surface);
     if (whole) {
-      SDL_UpdateWindowSurface(window);
+      SdlLibrary()->SDL_UpdateWindowSurface(window);
       return;
     }
     update_rects.clear();
@@ -322,8 +324,8 @@ struct WindowFrontEnd::Sdl {
     for (const RowSpan& span : spans)
       update_rects.push_back(SDL_Rect{t.x, span.first, t.w, span.count});
     if (!update_rects.empty()) {
-      SDL_UpdateWindowSurfaceRects(window, update_rects.data(),
-                                   static_cast<int>(update_rects.size()));
+      SdlLibrary()->SDL_UpdateWindowSurfaceRects(window, update_rects.data(),
+                                                 static_cast<int>(update_rects.size()));
     }
   }
 
@@ -392,66 +394,73 @@ struct WindowFrontEnd::Sdl {
 
 std::unique_ptr<WindowFrontEnd> WindowFrontEnd::Open(const WindowOptions& options,
                                                      std::string* error) {
+  if (!SdlLibrary()) {
+    if (error) *error = "no display to open a window on (SDL2 cannot be loaded)";
+    return nullptr;
+  }
   auto fail = [error](const std::string& what) -> std::unique_ptr<WindowFrontEnd> {
-    if (error) *error = what + " (" + SDL_GetError() + ")";
+    if (error) *error = what + " (" + SdlLibrary()->SDL_GetError() + ")";
     return nullptr;
   };
   auto sdl = std::make_unique<Sdl>();
   sdl->picture_dir = options.picture_dir;
   // Before SDL starts any thread of its own; the signals are the event loop's, not SDL's.
   if (!sdl->WatchSignals(error)) return nullptr;
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SdlLibrary()->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Only drivers that show something: without a display SDL would otherwise fall back to
   // drawing into memory. Wayland is left out unless its socket is named, as libwayland's own
   // complaint would make the one-line message two.
-  if (!SDL_getenv("SDL_VIDEODRIVER")) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER,
-                SDL_getenv("WAYLAND_DISPLAY") ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
+  if (!SdlLibrary()->SDL_getenv("SDL_VIDEODRIVER")) {
+    SdlLibrary()->SDL_SetHint(SDL_HINT_VIDEODRIVER, SdlLibrary()->SDL_getenv("WAYLAND_DISPLAY")
+                                                        ? "x11,wayland,KMSDRM"
+                                                        : "x11,KMSDRM");
   }
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("no display to open a window on");
+  if (SdlLibrary()->SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    return fail("no display to open a window on");
   ForgiveLateWakeUps();
   int scale = 1;
   SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= 2 * kShownWidth &&
+  if (SdlLibrary()->SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= 2 * kShownWidth &&
       usable.h >= 2 * kShownHeight + 64) {
     scale = 2;
   }
-  sdl->window = SDL_CreateWindow("Vortzine", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 kShownWidth * scale, kShownHeight * scale,
-                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  sdl->window = SdlLibrary()->SDL_CreateWindow(
+      "Vortzine", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kShownWidth * scale,
+      kShownHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!sdl->window) return fail("cannot open a window");
-  SDL_SetWindowMinimumSize(sdl->window, kShownWidth / 2, kShownHeight / 2);
+  SdlLibrary()->SDL_SetWindowMinimumSize(sdl->window, kShownWidth / 2, kShownHeight / 2);
   // A GPU scales the picture best. Without one (GL drawn on the CPU, as on a virtual machine's
   // desktop or over remote X) the window's own surface is drawn here, only where it changed;
   // that surface is then the X server's image, not a GL texture of SDL's making.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  sdl->renderer = SDL_CreateRenderer(
+  SdlLibrary()->SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  sdl->renderer = SdlLibrary()->SDL_CreateRenderer(
       sdl->window, -1,
       SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
   if (sdl->renderer && DrawsOnTheCpu(sdl->renderer)) {
-    SDL_DestroyRenderer(sdl->renderer);
+    SdlLibrary()->SDL_DestroyRenderer(sdl->renderer);
     sdl->renderer = nullptr;
   }
   if (sdl->renderer) {
-    sdl->screen = SDL_CreateTexture(sdl->renderer, SDL_PIXELFORMAT_RGB24,
-                                    SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
+    sdl->screen =
+        SdlLibrary()->SDL_CreateTexture(sdl->renderer, SDL_PIXELFORMAT_RGB24,
+                                        SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
     if (!sdl->screen) return fail("cannot make the screen texture");
-    SDL_SetTextureScaleMode(sdl->screen, SDL_ScaleModeNearest);
+    SdlLibrary()->SDL_SetTextureScaleMode(sdl->screen, SDL_ScaleModeNearest);
   } else {
-    SDL_Surface* surface = SDL_GetWindowSurface(sdl->window);
+    SDL_Surface* surface = SdlLibrary()->SDL_GetWindowSurface(sdl->window);
     if (!surface) return fail("cannot draw in the window");
     if (!LayoutOf(surface)) {
-      SDL_SetError("its pixels are not 32-bit");
+      SdlLibrary()->SDL_SetError("its pixels are not 32-bit");
       return fail("cannot draw in the window");
     }
   }
-  sdl->wake_event = SDL_RegisterEvents(1);
+  sdl->wake_event = SdlLibrary()->SDL_RegisterEvents(1);
   if (sdl->wake_event == static_cast<uint32_t>(-1)) return fail("no SDL user event left");
   sdl->shown.dac_at_start = DefaultVgaDac();
   sdl->shown.cursor_visible = false;
   sdl->SetTitle(TitleFor(0));
   sdl->Show(sdl->shown);
-  SDL_StartTextInput();
+  SdlLibrary()->SDL_StartTextInput();
   return std::unique_ptr<WindowFrontEnd>(new WindowFrontEnd(std::move(sdl)));
 }
 
@@ -533,7 +542,7 @@ void WindowFrontEnd::WakeEventLoop() {
   if (sdl_->wake_pending.exchange(true)) return;
   SDL_Event event{};
   event.type = sdl_->wake_event;
-  SDL_PushEvent(&event);
+  SdlLibrary()->SDL_PushEvent(&event);
 }
 
 // ---------------------------------------------------------------- the main thread
@@ -551,9 +560,9 @@ void WindowFrontEnd::RunEventLoop() {
 
 void WindowFrontEnd::HandleEvents(int timeout_ms) {
   SDL_Event event;
-  if (!SDL_WaitEventTimeout(&event, timeout_ms)) return;
+  if (!SdlLibrary()->SDL_WaitEventTimeout(&event, timeout_ms)) return;
   HandleEvent(event);
-  while (SDL_PollEvent(&event)) HandleEvent(event);
+  while (SdlLibrary()->SDL_PollEvent(&event)) HandleEvent(event);
 }
 
 void WindowFrontEnd::HandleEvent(const SDL_Event& event) {
@@ -634,7 +643,7 @@ void WindowFrontEnd::HandleClose() {
     sdl.done = true;
     return;
   }
-  SDL_HideWindow(sdl.window);
+  SdlLibrary()->SDL_HideWindow(sdl.window);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!mailbox_.close_requested) {

@@ -3,16 +3,22 @@
 //   player_bench [MODULE ...]     (default: the issue's MAGMUSIC.0 and MAGMUSIC.1)
 //
 // Plays each module for two minutes of emulated time, polling every 10 ms as the magazine's
-// loops do, and prints the host time spent inside PlayerPoll.
+// loops do, and prints the host time spent inside PlayerPoll; beside it the fixed busy loop of
+// bench/reference_work.h, which each figure is given against as well.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/audio/null_audio_sink.h"
 #include "host/audio/player.h"
 #include "machine/front_end.h"
 #include "machine/machine.h"
+#include "reference_work.h"
 
 namespace {
 
@@ -24,7 +30,8 @@ class QuietFrontEnd : public vz::FrontEnd {
 
 using Clock = std::chrono::steady_clock;
 
-void Measure(const std::string& path) {
+// PlayerPoll's microseconds per second of music, or nothing where the module cannot be loaded.
+std::optional<double> Measure(const std::string& path) {
   constexpr int kSeconds = 120;
   constexpr int kGapMs = 10;
   QuietFrontEnd front_end;
@@ -33,7 +40,7 @@ void Measure(const std::string& path) {
   vz::Player player(pc, sink);
   if (!player.PlayerLoad(path.c_str())) {
     std::printf("%-40s cannot be loaded\n", path.c_str());
-    return;
+    return std::nullopt;
   }
   player.PlayerInit(220, 1, 260, 0);
   player.PlayerStart();
@@ -59,6 +66,7 @@ void Measure(const std::string& path) {
       " %lld frames, starved %lld ms\n",
       path.c_str(), busy_us / kSeconds, busy_us / kSeconds / 1e4, idle_ns,
       static_cast<long long>(sink.FramesPlayed()), static_cast<long long>(sink.StarvedMs()));
+  return busy_us / kSeconds;
 }
 
 }  // namespace
@@ -70,6 +78,18 @@ int main(int argc, char** argv) {
                std::string(VZ_ISSUE_DIR) + "/MAGMUSIC.1"};
   }
   std::printf("PlayerPoll at 22000 Hz, %d ms slices, polled every 10 ms\n", vz::kSliceMs);
-  for (const std::string& m : modules) Measure(m);
+  const double before_us = vz::bench::ReferenceWorkUs();
+  std::vector<std::pair<std::string, double>> polls;
+  for (const std::string& m : modules) {
+    if (const std::optional<double> us = Measure(m)) polls.emplace_back(m, *us);
+  }
+  // The loop before and after the modules: the slower of the two, as the machine was then.
+  const double reference_us = std::max(before_us, vz::bench::ReferenceWorkUs());
+  std::printf("fixed busy loop (median of 31): %.0f us\n", reference_us);
+  for (const auto& [path, us] : polls) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    std::printf("= player_poll_vs_reference_loop (%s) | %.1f us | the loop %.0f us | %.4f\n",
+                name.c_str(), us, reference_us, vz::bench::RatioTo(us, reference_us));
+  }
   return 0;
 }
