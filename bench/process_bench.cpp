@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "process_run_time.h"
+#include "reference_work.h"
 
 #ifndef VORTZINE_BENCH_PROGRAM
 #define VORTZINE_BENCH_PROGRAM "vortzine"
@@ -141,6 +142,7 @@ class PtyChild {
   std::string tail_;
 };
 
+using vz::bench::FrameSleeper;
 using vz::bench::ProcessRunNs;
 using vz::bench::ProcessWakeUps;
 
@@ -216,24 +218,15 @@ void StartUp(const Options& o) {
               ms.empty() ? 0 : Median(ms) / *std::min_element(ms.begin(), ms.end()));
 }
 
-// A process that does nothing but wake once a frame, as a program waiting for the retrace at
-// best does: what the menu's CPU and wake-ups are held against.
-pid_t StartFrameSleeper() {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const timespec frame{0, 14'268'000};
-    for (;;) ::nanosleep(&frame, nullptr);
-  }
-  return pid;
-}
-
 void MenuInTerminal(const Options& o, double& peak_mb) {
   PtyChild child(o, {});
   if (!child.ok()) return;
   child.ReadFor(2000);  // the intro's raster bars
   child.Type(" ");
   child.ReadFor(2500);  // the fades, and the main menu begins
-  const pid_t reference = StartFrameSleeper();
+  // What the menu's CPU and wake-ups are held against.
+  const FrameSleeper sleeper;
+  const pid_t reference = sleeper.pid();
   const int64_t cpu0 = ProcessRunNs(child.pid());
   const int64_t wakes0 = ProcessWakeUps(child.pid());
   const int64_t ref_cpu0 = ProcessRunNs(reference);
@@ -247,8 +240,6 @@ void MenuInTerminal(const Options& o, double& peak_mb) {
   const int64_t ref_wakes = ProcessWakeUps(reference) - ref_wakes0;
   const int64_t sound_wakes = SoundThreadWakeUps(child.pid());
   const int64_t wall = WallNs() - wall0;
-  ::kill(reference, SIGKILL);
-  ::waitpid(reference, nullptr, 0);
   const rusage usage = child.End();
   peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;
   const double seconds = static_cast<double>(wall) / 1e9;
