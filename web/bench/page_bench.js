@@ -145,7 +145,7 @@ function row(name, measured, against, ratio) {
     row('web_first_frame', `${firsts[2].toFixed(0)} ms (median of 5)`, 'target at most 1000 ms', (firsts[2] / 1000).toFixed(2));
     const core = (cpu) => `${cpu.shown.toFixed(2)}% of one core`;
     row('web_cpu_intro', core(intro), 'target at most 8%', (intro.shown / 8).toFixed(2));
-    row('web_cpu_intro_vs_reference', core(intro), `bare page, whole canvas every frame ${introReference.shown.toFixed(2)}%`,
+    row('web_cpu_intro_vs_reference', core(intro), `bare page, a third of its canvas every frame ${introReference.shown.toFixed(2)}%`,
         (intro.shown / introReference.shown).toFixed(2));
     row('web_cpu_main_menu', core(menu), 'target at most 5%', (menu.shown / 5).toFixed(2));
     row('web_cpu_main_menu_vs_reference', core(menu), `bare page, marquee strip and silent sound ${menuReference.shown.toFixed(2)}%`,
