@@ -452,8 +452,11 @@ std::string RowText(const Machine& pc, int row) {
 
 // The caller's 24 rows against the magazine's 25 with one row left out, glyphs only: a row that
 // carries nothing (one glyph across, or the row above again), never the top or the bottom row.
-// Empty when they match, else where they first differ.
-std::string DiffersLeavingOutARow(const Machine& caller, const Machine& magazine) {
+// Where the marquee moves on the bottom row, that row is only looked at for the marquee's being
+// there (it matches the reference at one frame of its run, which a look may not see). Empty when
+// they match, else where they first differ.
+std::string DiffersLeavingOutARow(const Machine& caller, const Machine& magazine,
+                                  bool marquee_moves) {
   const auto glyph = [&](int column, int row) {
     return LineByteForCell(magazine.CharAt(column, row));
   };
@@ -466,11 +469,22 @@ std::string DiffersLeavingOutARow(const Machine& caller, const Machine& magazine
     }
     return uniform || repeats;
   };
+  if (marquee_moves) {
+    // Something on the caller's bottom row, and not the magazine's row above the marquee.
+    bool shown = false;
+    bool row_above = true;
+    for (int column = 1; column <= kColumns; ++column) {
+      shown = shown || caller.CharAt(column, kBaseRows - 1) != ' ';
+      row_above = row_above && caller.CharAt(column, kBaseRows - 1) == glyph(column, kBaseRows - 1);
+    }
+    if (!shown || row_above) return "no marquee on the bottom row";
+  }
+  const int rows_compared = marquee_moves ? kBaseRows - 2 : kBaseRows - 1;
   std::string first_difference = "no row left out carries nothing";
   for (int left_out = 2; left_out < kBaseRows; ++left_out) {
     if (!carries_nothing(left_out)) continue;
     std::string difference;
-    for (int row = 1; row < kBaseRows && difference.empty(); ++row) {
+    for (int row = 1; row <= rows_compared && difference.empty(); ++row) {
       const int from = row < left_out ? row : row + 1;
       for (int column = 1; column <= kColumns && difference.empty(); ++column) {
         // The bottom-right cell is left blank on a caller whose terminal would scroll there.
@@ -494,9 +508,10 @@ TEST(DoorSession, An80x24CallerWalksToAnArticleAndReadsIt) {
   const struct Look {
     const char* reference_keys;
     std::string type;
+    bool marquee_moves = false;
   } looks[] = {
-      {"space", std::string(kEnter)},      {"space enter", std::string(kEnter)},
-      {"space enter enter", "\x1b[6~"},    {"space enter enter pgdn", "\x1b[6~"},
+      {"space", std::string(kEnter), true}, {"space enter", std::string(kEnter)},
+      {"space enter enter", "\x1b[6~"},     {"space enter enter pgdn", "\x1b[6~"},
       {"space enter enter pgdn pgdn", ""},
   };
   std::vector<std::unique_ptr<Reference>> references;
@@ -515,7 +530,8 @@ TEST(DoorSession, An80x24CallerWalksToAnArticleAndReadsIt) {
       typed_intro_key = FirstFrameCame(caller);
       return true;
     }
-    failure = DiffersLeavingOutARow(screen.pc(), references[reached]->session.pc());
+    failure = DiffersLeavingOutARow(screen.pc(), references[reached]->session.pc(),
+                                    looks[reached].marquee_moves);
     if (!failure.empty()) {
       failure = std::string(looks[reached].reference_keys) + ": " + failure;
       return true;
