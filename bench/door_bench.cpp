@@ -231,8 +231,8 @@ int main(int argc, char** argv) {
   std::printf("a process waking once a frame:  %8.3f%% of one core (median of 10), %.1f /s\n",
               sleeper_cpu, sleeper_wakes);
 
-  std::printf("= door_cpu_per_caller_menu | %.3f %%core (%d callers) | 0.5 %%core target | %.2f\n",
-              cpu_sum / n, o.callers, cpu_sum / n / 0.5);
+  std::printf("= door_cpu_per_caller_menu | %.3f %%core (%d callers) | 0.25 %%core target | %.2f\n",
+              cpu_sum / n, o.callers, cpu_sum / n / 0.25);
   std::printf(
       "= door_cpu_per_caller_vs_frame_sleeper | %.3f %%core (%d callers) | %.3f %%core a process "
       "waking 70 times a second | %.2f\n",
