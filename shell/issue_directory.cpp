@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 
@@ -142,23 +141,15 @@ int CheckIssue(const std::string& named) {
   return std::fflush(stdout) == 0 ? kExitNormal : kExitBadInput;
 }
 
-namespace {
-
-// The line on standard output for each file an export writes.
-bool SayWritten(const fs::path& path, std::uintmax_t size, std::string* error) {
+bool WriteExported(const fs::path& path, std::string_view bytes, std::string* error) {
+  if (!WriteWholeFile(path.string(), bytes, error)) return false;
   const std::string line =
-      PrintableText("wrote " + path.string() + " (" + std::to_string(size) + " bytes)");
+      PrintableText("wrote " + path.string() + " (" + std::to_string(bytes.size()) + " bytes)");
   if (std::printf("%s\n", line.c_str()) < 0 || std::fflush(stdout) != 0) {
     if (error) *error = "write error";
     return false;
   }
   return true;
-}
-
-}  // namespace
-
-bool WriteExported(const fs::path& path, std::string_view bytes, std::string* error) {
-  return WriteWholeFile(path.string(), bytes, error) && SayWritten(path, bytes.size(), error);
 }
 
 bool ExportIssue(const Issue& issue, const std::string& issue_name, const std::string& dir,
@@ -168,6 +159,8 @@ bool ExportIssue(const Issue& issue, const std::string& issue_name, const std::s
   const std::filesystem::path out(dir);
   std::vector<std::string_view> names(kModuleFileNames.begin(), kModuleFileNames.end());
   names.insert(names.begin(), kArticleFileName);
+  // The manifest lists the files as they were written, with the name VORTZINE.NAM holds.
+  std::vector<ManifestFile> listed;
   for (std::string_view name : names) {
     std::string bytes;
     if (const std::string* held = issue.files ? issue.files->Held(name) : nullptr) {
@@ -177,16 +170,15 @@ bool ExportIssue(const Issue& issue, const std::string& issue_name, const std::s
       return false;
     }
     if (!WriteExported(out / name, bytes, error)) return false;
+    listed.push_back(ManifestFile{std::string(name), std::move(bytes)});
   }
-  if (!WriteExported(out / kTablesFileName, TablesFileBytes(DataOf(issue)), error) ||
+  std::string tables = TablesFileBytes(DataOf(issue));
+  if (!WriteExported(out / kTablesFileName, tables, error) ||
       !WriteExported(out / kIssueNameFileName, issue_name + "\n", error)) {
     return false;
   }
-  if (!WriteIssueManifest(dir, error)) return false;
-  const fs::path manifest = out / kIssueManifestName;
-  std::error_code size_error;
-  const std::uintmax_t size = fs::file_size(manifest, size_error);
-  return SayWritten(manifest, size_error ? 0 : size, error);
+  listed.push_back(ManifestFile{std::string(kTablesFileName), std::move(tables)});
+  return WriteExported(out / kIssueManifestName, IssueManifestText(issue_name, listed), error);
 }
 
 }  // namespace vz

@@ -1,15 +1,9 @@
 #include "shell/issue_manifest.h"
 
-#include <toml++/toml.h>
-
 #include <array>
 #include <cstdio>
-#include <filesystem>
 
 #include "formats/sha256.h"
-#include "host/files/whole_file.h"
-#include "issue_folder/issue_folder.h"
-#include "issue_folder/tables_file.h"
 
 namespace vz {
 
@@ -33,16 +27,6 @@ std::string Quoted(std::string_view text) {
   return out + "\"";
 }
 
-// The exported issue was read and checked before it was written, so its issue.toml parses.
-std::string IssueName() {
-  if (!std::filesystem::is_regular_file("issue.toml")) return "";
-  try {
-    return std::string(toml::parse_file("issue.toml")["name"].value_or(std::string_view{}));
-  } catch (const toml::parse_error&) {
-    return "";
-  }
-}
-
 }  // namespace
 
 std::string IssueManifestText(std::string_view issue_name, const std::vector<ManifestFile>& files) {
@@ -55,23 +39,6 @@ std::string IssueManifestText(std::string_view issue_name, const std::vector<Man
            Sha256Hex(files[i].bytes) + "\"}" + (i + 1 < files.size() ? ",\n" : "\n");
   }
   return out + "  ]\n}\n";
-}
-
-bool WriteIssueManifest(const std::string& dir, std::string* error) {
-  const std::filesystem::path out(dir);
-  std::vector<ManifestFile> files;
-  for (const std::string_view name :
-       {kArticleFileName, kModuleFileNames[0], kModuleFileNames[1], kTablesFileName}) {
-    ManifestFile file{std::string(name), {}};
-    const std::string path = (out / name).string();
-    if (!ReadWholeFile(path, file.bytes)) {
-      if (error) *error = "cannot read " + path + " back for the manifest";
-      return false;
-    }
-    files.push_back(std::move(file));
-  }
-  return WriteWholeFile((out / kIssueManifestName).string(), IssueManifestText(IssueName(), files),
-                        error);
 }
 
 }  // namespace vz

@@ -19,9 +19,4 @@ struct ManifestFile {
 // The manifest's text: JSON, one file to a line, in the order given.
 std::string IssueManifestText(std::string_view issue_name, const std::vector<ManifestFile>& files);
 
-// Writes the manifest of the built issue's files in `dir` (read back as they were written),
-// named as the current directory's issue.toml names the issue (no name without one). False,
-// with `error` set, when a file cannot be read or the manifest written.
-bool WriteIssueManifest(const std::string& dir, std::string* error);
-
 }  // namespace vz
