@@ -47,23 +47,27 @@ std::optional<std::vector<ShelfIssue>> ReadShelf(const fs::path& dir, std::strin
     return std::nullopt;
   }
   std::sort(entries.begin(), entries.end());
-  std::vector<ShelfIssue> shelf;
+  // The issues are counted before any is read: a shelf of thousands is refused at once.
+  std::vector<std::pair<fs::path, fs::path>> issues;  // the entry and the folder it stands for
   for (const fs::path& entry : entries) {
     const std::optional<fs::path> folder = FolderInside(entry, inside);
-    if (!folder || !HoldsAnIssue(*folder)) continue;  // not an issue: left unsaid
-    ChosenIssue chosen;
-    std::vector<std::string> faults;
-    const bool readable = ChooseIssue(*folder, entry.string(), chosen, faults);
-    shelf.push_back(ShelfIssue{chosen.name, readable ? std::move(chosen.held) : nullptr});
+    if (folder && HoldsAnIssue(*folder)) issues.emplace_back(entry, *folder);  // else left unsaid
   }
-  if (shelf.empty()) {
+  if (issues.empty()) {
     *error = dir.string() + " holds no issue (a folder with issue.toml or VORTZINE.TAB)";
     return std::nullopt;
   }
-  if (shelf.size() > kShelfMost) {
-    *error = dir.string() + " holds " + std::to_string(shelf.size()) +
+  if (issues.size() > kShelfMost) {
+    *error = dir.string() + " holds " + std::to_string(issues.size()) +
              " issues: a shelf lists at most " + std::to_string(kShelfMost);
     return std::nullopt;
+  }
+  std::vector<ShelfIssue> shelf;
+  for (const auto& [entry, folder] : issues) {
+    ChosenIssue chosen;
+    std::vector<std::string> faults;
+    const bool readable = ChooseIssue(folder, entry.string(), chosen, faults);
+    shelf.push_back(ShelfIssue{chosen.name, readable ? std::move(chosen.held) : nullptr});
   }
   return shelf;
 }
