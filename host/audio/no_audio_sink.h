@@ -1,6 +1,6 @@
-// The output of a listener who hears nothing (a door's caller): it says there is no output, so
-// the player mixes nothing at all, while the music's state (playing, stopped, its volume) goes
-// on as the magazine sets it, as on a PC without a sound device.
+// The output of a listener who hears nothing (a door's caller, a host without a sound device):
+// it says there is no output, so the player mixes nothing at all, while the music's state
+// (playing, stopped, its volume) goes on as the magazine sets it.
 #pragma once
 
 #include <cstdint>

@@ -746,6 +746,14 @@ const std::vector<std::string> kShelfNames = {"Vortzine #1 (spring)", "Vortzine 
                                               "Vortzine #3 (autumn)"};
 
 // Three copies of the sample issue under the names above, and a folder that holds none.
+// A stage shown when the caller's first `rows` rows are the reference's (in its colours too).
+std::function<bool(const Machine&)> At(std::shared_ptr<testing::Session> reference, int rows,
+                                       bool colours) {
+  return [=](const Machine& pc) {
+    return Differences(pc, reference->pc(), rows, true, colours).empty();
+  };
+}
+
 std::vector<ShelfIssue> ThreeIssueShelf(const testing::TempDir& dir) {
   for (std::size_t i = 0; i < kShelfNames.size(); ++i) {
     ShelveSample(dir.path(), "issue" + std::to_string(i + 1), kShelfNames[i]);
@@ -768,11 +776,6 @@ TEST(DoorShelf, ACallerPicksTheSecondIssueThenTheThirdThenLeaves) {
   const auto intro = std::make_shared<testing::Session>("", files);
   const auto menu = std::make_shared<testing::Session>("space", files);
   const auto exit_lit = std::make_shared<testing::Session>("space left", files);
-  const auto at = [](std::shared_ptr<testing::Session> reference, int rows, bool colours) {
-    return [=](const Machine& pc) {
-      return Differences(pc, reference->pc(), rows, true, colours).empty();
-    };
-  };
   const auto list = [&names](int lit) {
     return [&names, lit](const Machine& pc) {
       const std::string text = ScreenText(pc);
@@ -790,14 +793,14 @@ TEST(DoorShelf, ACallerPicksTheSecondIssueThenTheThirdThenLeaves) {
   const std::vector<Stage> stages = {
       {"the list, the first lit", list(0), down},
       {"the list, the second lit", list(1), std::string(kEnter)},
-      {"the second issue's intro", at(intro, 25, false), " "},
-      {"its main menu", at(menu, 24, true), std::string(kLeft)},
-      {"its Exit lit", at(exit_lit, 24, true), std::string(kEnter)},
+      {"the second issue's intro", At(intro, 25, false), " "},
+      {"its main menu", At(menu, 24, true), std::string(kLeft)},
+      {"its Exit lit", At(exit_lit, 24, true), std::string(kEnter)},
       {"the list back, the second lit", list(1), down},
       {"the list, the third lit", list(2), "3" + std::string(kEnter)},
-      {"the third issue's intro", at(intro, 25, false), " "},
-      {"its main menu", at(menu, 24, true), std::string(kLeft)},
-      {"its Exit lit", at(exit_lit, 24, true), std::string(kEnter)},
+      {"the third issue's intro", At(intro, 25, false), " "},
+      {"its main menu", At(menu, 24, true), std::string(kLeft)},
+      {"its Exit lit", At(exit_lit, 24, true), std::string(kEnter)},
       {"the list back", list(2), std::string(kEscape)},
   };
   std::size_t reached = 0;
@@ -819,19 +822,14 @@ TEST(DoorShelf, TheTimeLeftRunsOnAcrossIssuesAndEndsTheCallAtTheList) {
   const auto menu = std::make_shared<testing::Session>("space", files);
   const auto exit_lit = std::make_shared<testing::Session>("space left", files);
   const auto intro = std::make_shared<testing::Session>("", files);
-  const auto at = [](std::shared_ptr<testing::Session> reference, int rows, bool colours) {
-    return [=](const Machine& pc) {
-      return Differences(pc, reference->pc(), rows, true, colours).empty();
-    };
-  };
   const auto list = [](const Machine& pc) {
     return ScreenText(pc).find("Choose an issue") != std::string::npos;
   };
   const std::vector<Stage> stages = {
       {"the list", list, std::string(kEnter)},
-      {"the first issue's intro", at(intro, 25, false), " "},
-      {"its main menu", at(menu, 24, true), std::string(kLeft)},
-      {"its Exit lit", at(exit_lit, 24, true), std::string(kEnter)},
+      {"the first issue's intro", At(intro, 25, false), " "},
+      {"its main menu", At(menu, 24, true), std::string(kLeft)},
+      {"its Exit lit", At(exit_lit, 24, true), std::string(kEnter)},
       {"the list back", list, ""},  // then no key until the time is up
   };
   std::size_t reached = 0;

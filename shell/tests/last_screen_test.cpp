@@ -7,19 +7,18 @@
 #include <optional>
 #include <string>
 
+#include "host/audio/no_audio_sink.h"
 #include "host/audio/null_audio_sink.h"
 #include "host/terminal/cell_writer.h"
 #include "machine/exit_status.h"
 #include "shell/machine_thread.h"
 #include "shell/run_program.h"
 #include "shell/tests/session.h"
-#include "testing/no_sound_device.h"
 
 namespace vz {
 namespace {
 
 using testing::HookedFrontEnd;
-using testing::NoSoundDevice;
 using testing::TempDir;
 
 // The data files in a directory of its own, the current one while it lives.
@@ -122,7 +121,7 @@ TEST(LastScreen, TheWindowKeepsTheScreenFromBeforeTheCaretAndHearsHowItEnded) {
     const Show show;
     const KeyScript script = ScriptOptions(c.keys).script;
     const MachineRun run{MachineOptions{ClockKind::kVirtual, true}, &show, &script, ""};
-    NoSoundDevice device;
+    NoAudioSink device;
     std::optional<Frame> last_screen;
     bool ctrl_break = !c.ctrl_break;
     const MachineOutcome outcome =

@@ -10,15 +10,13 @@
 #include <stdexcept>
 #include <thread>
 
+#include "host/audio/no_audio_sink.h"
 #include "host/headless/headless.h"
 #include "machine/machine.h"
-#include "testing/no_sound_device.h"
 #include "testing/test_files.h"
 
 namespace vz {
 namespace {
-
-using testing::NoSoundDevice;
 
 // A front end whose display goes away at the fifth frame.
 class FailingFrontEnd : public FrontEnd {
@@ -52,7 +50,7 @@ Ended RunInEmptyIssue(FrontEnd& front_end, const std::string& wav_name = "",
   const KeyScript script;
   MachineRun run{MachineOptions{ClockKind::kVirtual, true}, &show, &script, ""};
   if (!wav_name.empty()) run.wav_path = wav_name[0] == '/' ? wav_name : dir.File(wav_name);
-  NoSoundDevice sink;
+  NoAudioSink sink;
   Ended ended;
   std::thread machine_thread([&] {
     ended.outcome =
